@@ -1,0 +1,54 @@
+# Shared build settings for every KeyRush target.
+
+add_library(keyrush_options INTERFACE)
+target_compile_options(keyrush_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wno-missing-field-initializers)
+if(KEYRUSH_WERROR)
+  target_compile_options(keyrush_options INTERFACE -Werror)
+endif()
+target_include_directories(keyrush_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(keyrush_options INTERFACE
+  KEYRUSH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(KEYRUSH_DEV_SWITCHES)
+  target_compile_definitions(keyrush_options INTERFACE KEYRUSH_DEV_SWITCHES=1)
+endif()
+
+if(KEYRUSH_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds every direct sub-folder of DIR (and DIR itself) that has a CMakeLists.txt.
+function(keyrush_add_subdirectories dir)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/${dir}
+       ${PROJECT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# keyrush_library(NAME SOURCES... [DEPS ...]): a static library of one folder.
+function(keyrush_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC keyrush_options ${ARG_DEPS})
+endfunction()
+
+# keyrush_test(NAME SOURCES... DEPS ... [LABELS ...]): one GoogleTest executable.
+function(keyrush_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE keyrush_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}"
+    ENVIRONMENT "KEYRUSH_INSTALL_DIR=${PROJECT_SOURCE_DIR};SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endfunction()
