@@ -10,16 +10,14 @@ HALCYON_REGISTER_CLASS(halcyon::EventManager, "halcyon.controllers::EventManager
 
 namespace halcyon {
 
-std::vector<EventManager::Record>::iterator EventManager::find(const void* targetKey, const std::string& eventType,
-                                                               const EventCallback& cb)
-{
+std::vector<EventManager::Record>::iterator
+EventManager::find(const void* targetKey, const std::string& eventType, const EventCallback& cb) {
     return std::find_if(records_.begin(), records_.end(), [&](const Record& r) {
         return r.targetKey == targetKey && r.eventType == eventType && r.cb == cb;
     });
 }
 
-void EventManager::removeAllEventListenersFromObjectType(std::type_index type)
-{
+void EventManager::removeAllEventListenersFromObjectType(std::type_index type) {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         if (records_[i].target.isExactly(type) || records_[i].owner.isExactly(type)) {
             auto unsubscribe = std::move(records_[i].unsubscribe);
@@ -31,8 +29,7 @@ void EventManager::removeAllEventListenersFromObjectType(std::type_index type)
     Updater::getInstance().removeTasksFromObjectType(type);
 }
 
-void EventManager::removeAllEventListeners()
-{
+void EventManager::removeAllEventListeners() {
     auto records = std::move(records_);
     records_.clear();
     for (auto& record : records) {
@@ -41,8 +38,7 @@ void EventManager::removeAllEventListeners()
     Updater::getInstance().removeAllTasks();
 }
 
-std::string EventManager::dumpText() const
-{
+std::string EventManager::dumpText() const {
     const auto& names = ClassRegistry::instance();
     std::string text = "\n----------------- EVENT STACK ----------------\n";
     for (const auto& record : records_) {
@@ -57,8 +53,7 @@ std::string EventManager::dumpText() const
     return text;
 }
 
-void EventManager::dumpInfo() const
-{
+void EventManager::dumpInfo() const {
     const std::string text = dumpText();
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);

@@ -21,9 +21,8 @@ public:
     EventManager() = default;
 
     template <class T>
-    void addEventListener(const std::shared_ptr<T>& target, const std::string& eventType, const EventCallback& cb,
-                          ObjectRef owner = {})
-    {
+    void addEventListener(const std::shared_ptr<T>& target, const std::string& eventType,
+                          const EventCallback& cb, ObjectRef owner = {}) {
         if (!target || find(target.get(), eventType, cb) != records_.end()) {
             return;
         }
@@ -38,8 +37,8 @@ public:
     }
 
     template <class T>
-    void removeEventListener(const std::shared_ptr<T>& target, const std::string& eventType, const EventCallback& cb)
-    {
+    void removeEventListener(const std::shared_ptr<T>& target, const std::string& eventType,
+                             const EventCallback& cb) {
         if (!target) {
             return;
         }
@@ -71,7 +70,8 @@ private:
         std::function<void()> unsubscribe;
     };
 
-    std::vector<Record>::iterator find(const void* targetKey, const std::string& eventType, const EventCallback& cb);
+    std::vector<Record>::iterator find(const void* targetKey, const std::string& eventType,
+                                       const EventCallback& cb);
 
     std::vector<Record> records_;
 };

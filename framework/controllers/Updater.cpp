@@ -10,8 +10,7 @@ HALCYON_REGISTER_CLASS(halcyon::Updater, "halcyon.controllers::Updater")
 namespace halcyon {
 
 namespace {
-bool sameOwnerClass(const ObjectRef& a, const ObjectRef& b)
-{
+bool sameOwnerClass(const ObjectRef& a, const ObjectRef& b) {
     if (a.empty() || b.empty()) {
         return a.empty() == b.empty();
     }
@@ -23,8 +22,7 @@ bool sameOwnerClass(const ObjectRef& a, const ObjectRef& b)
 }
 } // namespace
 
-void Updater::init(platform::FrameLoop& loop)
-{
+void Updater::init(platform::FrameLoop& loop) {
     if (hookedLoop_ == &loop) {
         return;
     }
@@ -37,15 +35,13 @@ void Updater::init(platform::FrameLoop& loop)
     });
 }
 
-std::shared_ptr<TaskRecord> Updater::addTask(TaskFunc func, ObjectRef owner)
-{
+std::shared_ptr<TaskRecord> Updater::addTask(TaskFunc func, ObjectRef owner) {
     auto record = std::make_shared<TaskRecord>(TaskRecord{std::move(func), std::move(owner)});
     tasks_.push_back(record);
     return record;
 }
 
-void Updater::removeTask(const TaskFunc& func, const ObjectRef& owner)
-{
+void Updater::removeTask(const TaskFunc& func, const ObjectRef& owner) {
     for (cursor_ = 0; cursor_ < static_cast<std::ptrdiff_t>(tasks_.size()); ++cursor_) {
         const auto& record = tasks_[static_cast<std::size_t>(cursor_)];
         if (record->func == func && sameOwnerClass(record->owner, owner)) {
@@ -56,8 +52,7 @@ void Updater::removeTask(const TaskFunc& func, const ObjectRef& owner)
     }
 }
 
-void Updater::pauseTask(const std::shared_ptr<TaskRecord>& record)
-{
+void Updater::pauseTask(const std::shared_ptr<TaskRecord>& record) {
     auto it = std::find(tasks_.begin(), tasks_.end(), record);
     if (it == tasks_.end()) {
         return;
@@ -66,8 +61,7 @@ void Updater::pauseTask(const std::shared_ptr<TaskRecord>& record)
     paused_.push_back(record);
 }
 
-void Updater::resumeTask(const std::shared_ptr<TaskRecord>& record)
-{
+void Updater::resumeTask(const std::shared_ptr<TaskRecord>& record) {
     auto it = std::find(paused_.begin(), paused_.end(), record);
     if (it == paused_.end()) {
         return;
@@ -76,8 +70,7 @@ void Updater::resumeTask(const std::shared_ptr<TaskRecord>& record)
     tasks_.push_back(record);
 }
 
-void Updater::removeTasksFromObjectType(std::type_index type)
-{
+void Updater::removeTasksFromObjectType(std::type_index type) {
     for (cursor_ = 0; cursor_ < static_cast<std::ptrdiff_t>(tasks_.size()); ++cursor_) {
         if (tasks_[static_cast<std::size_t>(cursor_)]->owner.isExactly(type)) {
             tasks_.erase(tasks_.begin() + cursor_);
@@ -86,14 +79,12 @@ void Updater::removeTasksFromObjectType(std::type_index type)
     }
 }
 
-void Updater::removeAllTasks()
-{
+void Updater::removeAllTasks() {
     tasks_.clear();
     paused_.clear();
 }
 
-void Updater::onEnterFrame(const FrameEvent& event)
-{
+void Updater::onEnterFrame(const FrameEvent& event) {
     for (cursor_ = 0; cursor_ < static_cast<std::ptrdiff_t>(tasks_.size()); ++cursor_) {
         // Hold the record: the task may remove itself while it runs.
         std::shared_ptr<TaskRecord> record = tasks_[static_cast<std::size_t>(cursor_)];
@@ -104,13 +95,11 @@ void Updater::onEnterFrame(const FrameEvent& event)
     }
 }
 
-bool Updater::isPaused(const std::shared_ptr<TaskRecord>& record) const
-{
+bool Updater::isPaused(const std::shared_ptr<TaskRecord>& record) const {
     return std::find(paused_.begin(), paused_.end(), record) != paused_.end();
 }
 
-bool Updater::isScheduled(const std::shared_ptr<TaskRecord>& record) const
-{
+bool Updater::isScheduled(const std::shared_ptr<TaskRecord>& record) const {
     return std::find(tasks_.begin(), tasks_.end(), record) != tasks_.end();
 }
 

@@ -20,8 +20,7 @@ public:
     void registerClass(std::type_index type, std::string qualifiedName);
 
     template <class Base>
-    void registerFactory(std::type_index type, std::function<std::shared_ptr<Base>()> factory)
-    {
+    void registerFactory(std::type_index type, std::function<std::shared_ptr<Base>()> factory) {
         factories_[Key{type, std::type_index(typeid(Base))}] = [f = std::move(factory)]() {
             return std::static_pointer_cast<void>(f());
         };
@@ -32,9 +31,7 @@ public:
     // Accepts "a.b::C" and the dotted form "a.b.C".
     [[nodiscard]] std::optional<std::type_index> classFromName(std::string_view name) const;
 
-    template <class Base>
-    [[nodiscard]] std::shared_ptr<Base> create(std::type_index type) const
-    {
+    template <class Base> [[nodiscard]] std::shared_ptr<Base> create(std::type_index type) const {
         auto it = factories_.find(Key{type, std::type_index(typeid(Base))});
         if (it == factories_.end()) {
             return nullptr;
@@ -62,20 +59,16 @@ private:
 };
 
 namespace detail {
-template <class T>
-struct ClassRegistration {
-    explicit ClassRegistration(const char* name)
-    {
+template <class T> struct ClassRegistration {
+    explicit ClassRegistration(const char* name) {
         ClassRegistry::instance().registerClass(std::type_index(typeid(T)), name);
     }
 };
-template <class T, class Base>
-struct CreatableRegistration {
-    explicit CreatableRegistration(const char* name)
-    {
+template <class T, class Base> struct CreatableRegistration {
+    explicit CreatableRegistration(const char* name) {
         ClassRegistry::instance().registerClass(std::type_index(typeid(T)), name);
-        ClassRegistry::instance().registerFactory<Base>(std::type_index(typeid(T)),
-                                                        [] { return std::shared_ptr<Base>(std::make_shared<T>()); });
+        ClassRegistry::instance().registerFactory<Base>(
+            std::type_index(typeid(T)), [] { return std::shared_ptr<Base>(std::make_shared<T>()); });
     }
 };
 } // namespace detail
@@ -86,14 +79,15 @@ struct CreatableRegistration {
 #define HALCYON_CONCAT(a, b) HALCYON_CONCAT_INNER(a, b)
 
 // Names a class: HALCYON_REGISTER_CLASS(halcyon::Updater, "halcyon.controllers::Updater")
-#define HALCYON_REGISTER_CLASS(Type, name)                                                                     \
+#define HALCYON_REGISTER_CLASS(Type, name)                                                                   \
     namespace {                                                                                              \
-    const ::halcyon::detail::ClassRegistration<Type> HALCYON_CONCAT(halcyonClassRegistration, __LINE__){name}; \
+    const ::halcyon::detail::ClassRegistration<Type> HALCYON_CONCAT(halcyonClassRegistration,                \
+                                                                    __LINE__){name};                         \
     }
 
 // Names a class and lets it be created by name as a Base (it needs a default constructor).
-#define HALCYON_REGISTER_CREATABLE_CLASS(Type, Base, name)                                                     \
+#define HALCYON_REGISTER_CREATABLE_CLASS(Type, Base, name)                                                   \
     namespace {                                                                                              \
-    const ::halcyon::detail::CreatableRegistration<Type, Base> HALCYON_CONCAT(halcyonClassRegistration,        \
-                                                                             __LINE__){name};                \
+    const ::halcyon::detail::CreatableRegistration<Type, Base> HALCYON_CONCAT(halcyonClassRegistration,      \
+                                                                              __LINE__){name};               \
     }

@@ -19,14 +19,16 @@ public:
     {
         static_assert(std::is_polymorphic_v<T>, "owners and targets must be polymorphic");
         if (object) {
-            weak_ = std::static_pointer_cast<const void>(std::shared_ptr<const void>(object, dynamic_cast<const void*>(object.get())));
+            weak_ = std::static_pointer_cast<const void>(
+                std::shared_ptr<const void>(object, dynamic_cast<const void*>(object.get())));
             address_ = dynamic_cast<const void*>(object.get());
             type_ = typeid(*object);
         }
     }
 
     template <class T>
-    ObjectRef(const std::weak_ptr<T>& object) : ObjectRef(object.lock()) {}
+    ObjectRef(const std::weak_ptr<T>& object)
+        : ObjectRef(object.lock()) {}
 
     [[nodiscard]] bool empty() const { return address_ == nullptr; }
     [[nodiscard]] bool expired() const { return !empty() && weak_.expired(); }
@@ -36,15 +38,9 @@ public:
     [[nodiscard]] std::type_index type() const { return type_; }
     [[nodiscard]] bool isExactly(std::type_index type) const { return !empty() && type_ == type; }
 
-    template <class T>
-    [[nodiscard]] bool isExactly() const
-    {
-        return isExactly(std::type_index(typeid(T)));
-    }
+    template <class T> [[nodiscard]] bool isExactly() const { return isExactly(std::type_index(typeid(T))); }
 
-    template <class T>
-    [[nodiscard]] std::shared_ptr<T> lockAs() const
-    {
+    template <class T> [[nodiscard]] std::shared_ptr<T> lockAs() const {
         auto locked = weak_.lock();
         if (!locked || type_ != std::type_index(typeid(T))) {
             return nullptr;

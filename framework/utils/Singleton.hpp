@@ -9,13 +9,11 @@ namespace halcyon {
 
 // getInstance() creates the one instance on first use; building a second one throws.
 // Derive as `class Updater : public Singleton<Updater>` with a public default constructor.
-template <class T>
-class Singleton {
+template <class T> class Singleton {
 public:
     static T& getInstance() { return *getShared(); }
 
-    static std::shared_ptr<T> getShared()
-    {
+    static std::shared_ptr<T> getShared() {
         auto& slot = instanceSlot();
         if (!slot) {
             auto created = std::make_shared<T>();
@@ -31,8 +29,7 @@ public:
     Singleton& operator=(const Singleton&) = delete;
 
 protected:
-    Singleton()
-    {
+    Singleton() {
         if (alive()) {
             throw std::logic_error("Object is a singleton.");
         }
@@ -41,13 +38,11 @@ protected:
     ~Singleton() { alive() = false; }
 
 private:
-    static std::shared_ptr<T>& instanceSlot()
-    {
+    static std::shared_ptr<T>& instanceSlot() {
         static std::shared_ptr<T> slot;
         return slot;
     }
-    static bool& alive()
-    {
+    static bool& alive() {
         static bool flag = false;
         return flag;
     }

@@ -20,17 +20,18 @@ using testing::FrameworkTest;
 // Four tasks "A".."D" log their name; one of them does something in its first run.
 struct RemovalCase {
     std::string name;
-    char actor;                                                  // which task acts
+    char actor;                                                   // which task acts
     std::function<void(Updater&, std::map<char, TaskFunc>&)> act; // what it does, once
-    std::string expected;                                        // names run in the first frame
+    std::string expected;                                         // names run in the first frame
 };
 
-void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpdaterRemovalTest : public FrameworkTest, public ::testing::WithParamInterface<RemovalCase> {};
 
-TEST_P(UpdaterRemovalTest, RemovalDuringAPassMovesTheSharedCursor)
-{
+TEST_P(UpdaterRemovalTest, RemovalDuringAPassMovesTheSharedCursor) {
     const RemovalCase& c = GetParam();
     auto& updater = Updater::getInstance();
     auto owner = std::make_shared<OwnerA>();
@@ -53,8 +54,7 @@ TEST_P(UpdaterRemovalTest, RemovalDuringAPassMovesTheSharedCursor)
     EXPECT_EQ(log, c.expected);
 }
 
-const ObjectRef& ownerOfA()
-{
+const ObjectRef& ownerOfA() {
     static auto owner = std::make_shared<OwnerA>();
     static ObjectRef ref(owner);
     return ref;
@@ -74,18 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"SameFuncOtherOwnerClass", 'B',
                     [](Updater& u, auto& f) { u.removeTask(f['D'], ObjectRef(std::make_shared<OwnerB>())); },
                     "AB"},
-        RemovalCase{"ByType", 'B',
-                    [](Updater& u, auto&) { u.removeTasksFromObjectType(typeid(OwnerB)); }, "AB"},
+        RemovalCase{"ByType", 'B', [](Updater& u, auto&) { u.removeTasksFromObjectType(typeid(OwnerB)); },
+                    "AB"},
         RemovalCase{"All", 'B', [](Updater& u, auto&) { u.removeAllTasks(); }, "AB"},
-        RemovalCase{"AddedTaskRunsSamePass", 'B',
-                    [](Updater& u, auto&) {
-                        u.addTask(TaskFunc::fromFunction([](const FrameEvent&) {}), {});
-                    },
-                    "ABCD"}),
+        RemovalCase{
+            "AddedTaskRunsSamePass", 'B',
+            [](Updater& u, auto&) { u.addTask(TaskFunc::fromFunction([](const FrameEvent&) {}), {}); },
+            "ABCD"}),
     [](const ::testing::TestParamInfo<RemovalCase>& param) { return param.param.name; });
 
-TEST_F(FrameworkTest, RemovalMatchesOwnerByClassNotIdentity)
-{
+TEST_F(FrameworkTest, RemovalMatchesOwnerByClassNotIdentity) {
     auto& updater = Updater::getInstance();
     int runs = 0;
     auto func = TaskFunc::fromFunction([&](const FrameEvent&) { ++runs; });
@@ -94,8 +92,7 @@ TEST_F(FrameworkTest, RemovalMatchesOwnerByClassNotIdentity)
     EXPECT_EQ(updater.taskCount(), 0U);
 }
 
-TEST_F(FrameworkTest, TaskAddedDuringAPassRunsInThatPass)
-{
+TEST_F(FrameworkTest, TaskAddedDuringAPassRunsInThatPass) {
     auto& updater = Updater::getInstance();
     std::string log;
     auto late = TaskFunc::fromFunction([&](const FrameEvent&) { log += 'L'; });
@@ -111,8 +108,7 @@ TEST_F(FrameworkTest, TaskAddedDuringAPassRunsInThatPass)
     EXPECT_EQ(log, "AL");
 }
 
-TEST_F(FrameworkTest, PausingItselfSkipsTheFollowingTaskThatFrame)
-{
+TEST_F(FrameworkTest, PausingItselfSkipsTheFollowingTaskThatFrame) {
     auto& updater = Updater::getInstance();
     std::string log;
     std::shared_ptr<TaskRecord> a;
@@ -131,8 +127,7 @@ TEST_F(FrameworkTest, PausingItselfSkipsTheFollowingTaskThatFrame)
     EXPECT_EQ(log, "BCA");
 }
 
-TEST_F(FrameworkTest, RemoveByTypeKeepsPausedAndRemoveAllDropsThem)
-{
+TEST_F(FrameworkTest, RemoveByTypeKeepsPausedAndRemoveAllDropsThem) {
     auto& updater = Updater::getInstance();
     auto owner = std::make_shared<OwnerA>();
     auto paused = updater.addTask(TaskFunc::fromFunction([](const FrameEvent&) {}), owner);
@@ -147,8 +142,7 @@ TEST_F(FrameworkTest, RemoveByTypeKeepsPausedAndRemoveAllDropsThem)
     EXPECT_EQ(updater.pausedCount(), 0U);
 }
 
-TEST_F(FrameworkTest, TaskOfAGoneOwnerNeverRuns)
-{
+TEST_F(FrameworkTest, TaskOfAGoneOwnerNeverRuns) {
     auto& updater = Updater::getInstance();
     int runs = 0;
     auto owner = std::make_shared<OwnerA>();
@@ -158,8 +152,7 @@ TEST_F(FrameworkTest, TaskOfAGoneOwnerNeverRuns)
     EXPECT_EQ(runs, 0);
 }
 
-TEST_F(FrameworkTest, BoundMemberTaskIsRemovedByValueAndSkippedWhenGone)
-{
+TEST_F(FrameworkTest, BoundMemberTaskIsRemovedByValueAndSkippedWhenGone) {
     struct Ticker : Object {
         int ticks = 0;
         void tick(const FrameEvent&) { ++ticks; }
@@ -173,8 +166,7 @@ TEST_F(FrameworkTest, BoundMemberTaskIsRemovedByValueAndSkippedWhenGone)
     EXPECT_EQ(updater.taskCount(), 0U);
 }
 
-TEST_F(FrameworkTest, FrameLoopDrivesThePassOnce)
-{
+TEST_F(FrameworkTest, FrameLoopDrivesThePassOnce) {
     platform::FrameLoop loop;
     auto& updater = Updater::getInstance();
     updater.init(loop);
@@ -185,8 +177,7 @@ TEST_F(FrameworkTest, FrameLoopDrivesThePassOnce)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(FrameworkTest, SecondConstructionThrows)
-{
+TEST_F(FrameworkTest, SecondConstructionThrows) {
     Updater::getInstance();
     EXPECT_THROW({ Updater second; }, std::logic_error);
     try {
