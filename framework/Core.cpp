@@ -3,6 +3,9 @@
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/Updater.hpp"
 
+#include "platform/display/Stage.hpp"
+#include "platform/tween/TweenEngine.hpp"
+
 #include <cstdio>
 
 HALCYON_REGISTER_CLASS(halcyon::Core, "halcyon::Core")
@@ -14,6 +17,31 @@ Core::Core() = default;
 void Core::init(Game& game, CoreContext context) {
     game_ = &game;
     context_ = std::move(context);
+    if (context_.stage) {
+        std::weak_ptr<platform::Stage> weakStage = context_.stage;
+        auto onStage = [weakStage](const std::string& type) {
+            return [weakStage, type](const EventCallback& cb) {
+                if (auto stage = weakStage.lock()) {
+                    listen(*stage, type, cb);
+                }
+            };
+        };
+        if (!context_.subscribeKeyDown) {
+            context_.subscribeKeyDown = onStage(Event::KEY_DOWN);
+        }
+        if (!context_.subscribeActivate) {
+            context_.subscribeActivate = onStage(Event::ACTIVATE);
+        }
+        if (!context_.subscribeDeactivate) {
+            context_.subscribeDeactivate = onStage(Event::DEACTIVATE);
+        }
+    }
+    if (!context_.tweens) {
+        context_.tweens = std::make_shared<platform::TweenEngine>();
+        if (context_.frameLoop != nullptr) {
+            context_.tweens->install(*context_.frameLoop);
+        }
+    }
     if (context_.alignStageToBottom) {
         context_.alignStageToBottom();
     }
@@ -93,7 +121,7 @@ void Core::print(const std::string& line) const {
     std::fflush(stdout);
 }
 
-void Core::onKeyDown(const Event& event) {
+void Core::onKeyDown(Event& event) {
     if (event.keyCode == KEY_E) {
         print(EventManager::getInstance().dumpText());
     } else if (event.keyCode == KEY_P) {
@@ -101,6 +129,13 @@ void Core::onKeyDown(const Event& event) {
             context_.saveSnapshot();
         }
     }
+}
+
+platform::TweenEngine& Core::tweens() {
+    if (!context_.tweens) {
+        context_.tweens = std::make_shared<platform::TweenEngine>();
+    }
+    return *context_.tweens;
 }
 
 void Core::forgetGame(const Game& game) {

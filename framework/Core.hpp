@@ -14,7 +14,10 @@
 
 namespace platform {
 class FrameLoop;
-}
+class Stage;
+class TweenEngine;
+class TimerScheduler;
+} // namespace platform
 
 namespace halcyon {
 
@@ -23,14 +26,19 @@ class Game;
 // What the runner hands the framework at start-up: the loop, the device and the
 // platform switches that start-up sets.
 struct CoreContext {
+    // The display root, the value animations and the timers of the run. Core makes its
+    // own animation engine when none is given (tests); the timers are optional.
+    std::shared_ptr<platform::Stage> stage;
+    std::shared_ptr<platform::TweenEngine> tweens;
+    std::shared_ptr<platform::TimerScheduler> timers;
     platform::FrameLoop* frameLoop = nullptr;
     std::string osDescription;
     std::string runtimeVersion;
     int screenWidth = 0;  // device pixels
     int screenHeight = 0; // device pixels
-    // Key presses on the display root, for the debug shortcuts.
+    // Key presses for the debug shortcuts; by default the stage's key events.
     std::function<void(const EventCallback&)> subscribeKeyDown;
-    // The application's activated / deactivated events.
+    // The application's activated / deactivated events; by default the stage's.
     std::function<void(const EventCallback&)> subscribeActivate;
     std::function<void(const EventCallback&)> subscribeDeactivate;
     // Start-up switches of the platform; each may be left empty.
@@ -77,11 +85,14 @@ public:
     void setLogSink(std::function<void(const std::string&)> sink) { logSink_ = std::move(sink); }
     void print(const std::string& line) const;
 
-    void onKeyDown(const Event& event);
+    void onKeyDown(Event& event);
 
     // The application object; null before init and after it has gone.
     [[nodiscard]] Game* game() const { return game_; }
     void forgetGame(const Game& game);
+    [[nodiscard]] const std::shared_ptr<platform::Stage>& stage() const { return context_.stage; }
+    [[nodiscard]] platform::TweenEngine& tweens();
+    [[nodiscard]] platform::TimerScheduler* timers() const { return context_.timers.get(); }
     [[nodiscard]] int screenWidth() const { return context_.screenWidth; }
     [[nodiscard]] int screenHeight() const { return context_.screenHeight; }
     [[nodiscard]] const CoreContext& context() const { return context_; }

@@ -26,12 +26,12 @@ public:
         if (!target || find(target.get(), eventType, cb) != records_.end()) {
             return;
         }
-        subscribeEvent(*target, eventType, cb);
+        auto unsubscribe = subscribeEvent(*target, eventType, cb);
         std::weak_ptr<T> weak = target;
         records_.push_back(Record{ObjectRef(target), static_cast<const void*>(target.get()), eventType, cb,
-                                  std::move(owner), [weak, eventType, cb] {
+                                  std::move(owner), [weak, unsubscribe] {
                                       if (auto locked = weak.lock()) {
-                                          unsubscribeEvent(*locked, eventType, cb);
+                                          unsubscribe(*locked);
                                       }
                                   }});
     }

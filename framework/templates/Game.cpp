@@ -7,17 +7,18 @@ HALCYON_REGISTER_CLASS(halcyon::Game, "halcyon.templates::Game")
 namespace halcyon {
 
 Game::Game(CoreContext context) {
-    auto subscribeActivate = context.subscribeActivate;
-    auto subscribeDeactivate = context.subscribeDeactivate;
-    Core::getInstance().init(*this, std::move(context));
+    auto& core = Core::getInstance();
+    core.init(*this, std::move(context));
+    const auto& subscribeActivate = core.context().subscribeActivate;
+    const auto& subscribeDeactivate = core.context().subscribeDeactivate;
     // The platform may outlive this object; the guard keeps its events from reaching a gone game.
     if (subscribeActivate) {
         subscribeActivate(
-            EventCallback::guarded(alive_, [this](const Event& e) { onApplicationDidEnterInForeground(e); }));
+            EventCallback::guarded(alive_, [this](Event& e) { onApplicationDidEnterInForeground(e); }));
     }
     if (subscribeDeactivate) {
         subscribeDeactivate(
-            EventCallback::guarded(alive_, [this](const Event& e) { onApplicationDidEnterInBackground(e); }));
+            EventCallback::guarded(alive_, [this](Event& e) { onApplicationDidEnterInBackground(e); }));
     }
 }
 

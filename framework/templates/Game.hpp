@@ -2,15 +2,16 @@
 
 #include "framework/Core.hpp"
 #include "framework/controllers/EventAdapter.hpp"
-#include "framework/utils/Object.hpp"
+#include "platform/display/Container.hpp"
 
 #include <memory>
 
 namespace halcyon {
 
-// Base of the application object: starts the framework and declares the hooks that
-// the rest of the program raises through Core::game(). Every hook does nothing here.
-class Game : public Object {
+// Base of the application object, the container that holds the current screen. Its
+// constructor starts the framework; the hooks, raised by the rest of the program through
+// Core::game(), do nothing here.
+class Game : public platform::Container {
 public:
     explicit Game(CoreContext context);
     ~Game() override;
@@ -19,8 +20,8 @@ public:
     virtual void onResume() {}
     virtual void onRestart() {}
     virtual void onBackButton() {}
-    virtual void onApplicationDidEnterInForeground(const Event&) {}
-    virtual void onApplicationDidEnterInBackground(const Event&) {}
+    virtual void onApplicationDidEnterInForeground(Event&) {}
+    virtual void onApplicationDidEnterInBackground(Event&) {}
     virtual void onRewardedVideoDidShow() {}
     virtual void onRewardedVideoDidCancel() {}
     virtual void onRewardedVideoDidFinish() {}

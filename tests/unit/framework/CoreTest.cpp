@@ -35,6 +35,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PlatformCase{"", "", Core::PLATFORM_IOS},
                       PlatformCase{"Android 13", "and 1", Core::PLATFORM_IOS})); // prefix is case-sensitive
 
+Event& key(int code) {
+    static Event e(Event::KEY_DOWN);
+    e.keyCode = code;
+    return e;
+}
+
 struct Recorder {
     std::vector<std::string> lines;
     std::vector<EventCallback> keyHandlers;
@@ -92,11 +98,11 @@ TEST_F(FrameworkTest, KeyEPrintsTheRegistryAndKeyPSavesASnapshot) {
     core.setDebugLevel(Core::DEBUG_LEVEL_LOG_AND_SHORTCUTS);
     ASSERT_EQ(rec.keyHandlers.size(), 1U);
     rec.lines.clear();
-    rec.keyHandlers[0](Event{"keyDown", nullptr, 0, 0, 'E'});
+    rec.keyHandlers[0](key('E'));
     ASSERT_EQ(rec.lines.size(), 1U);
     EXPECT_EQ(rec.lines[0], EventManager::getInstance().dumpText());
-    rec.keyHandlers[0](Event{"keyDown", nullptr, 0, 0, 'P'});
-    rec.keyHandlers[0](Event{"keyDown", nullptr, 0, 0, 'Q'});
+    rec.keyHandlers[0](key('P'));
+    rec.keyHandlers[0](key('Q'));
     EXPECT_EQ(snapshots, 1);
     EXPECT_EQ(rec.lines.size(), 1U);
 }
@@ -141,13 +147,15 @@ TEST_F(FrameworkTest, GoneGameIsForgottenAndItsPlatformEventsAreDropped) {
         struct CountingGame : Game {
             using Game::Game;
             int backgrounds = 0;
-            void onApplicationDidEnterInBackground(const Event&) override { ++backgrounds; }
+            void onApplicationDidEnterInBackground(Event&) override { ++backgrounds; }
         } game(std::move(c));
-        deactivate(Event{"deactivate"});
+        Event e(Event::DEACTIVATE);
+        deactivate(e);
         EXPECT_EQ(game.backgrounds, 1);
     }
     EXPECT_EQ(Core::getInstance().game(), nullptr);
-    deactivate(Event{"deactivate"}); // must not reach the destroyed game (ASan build)
+    Event e(Event::DEACTIVATE);
+    deactivate(e); // must not reach the destroyed game (ASan build)
 }
 
 TEST(DebugSwitchesTest, DefaultsPrintNoWarning) {

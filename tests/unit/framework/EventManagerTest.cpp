@@ -22,7 +22,8 @@ public:
         auto copy = listeners;
         for (auto& l : copy) {
             if (l.type == type) {
-                l.cb(Event{type});
+                Event e(type);
+                l.cb(e);
             }
         }
     }
@@ -31,13 +32,15 @@ class Screen : public Object {};
 class OtherScreen : public Object {};
 class SpecialButton : public Button {};
 
-void subscribeEvent(Button& target, const std::string& type, const EventCallback& cb) {
+std::function<void(Button&)> subscribeEvent(Button& target, const std::string& type,
+                                            const EventCallback& cb) {
     target.listeners.push_back({type, cb});
-}
-void unsubscribeEvent(Button& target, const std::string& type, const EventCallback& cb) {
-    auto& l = target.listeners;
-    l.erase(std::remove_if(l.begin(), l.end(), [&](const auto& x) { return x.type == type && x.cb == cb; }),
+    return [type, cb](Button& t) {
+        auto& l = t.listeners;
+        l.erase(
+            std::remove_if(l.begin(), l.end(), [&](const auto& x) { return x.type == type && x.cb == cb; }),
             l.end());
+    };
 }
 
 } // namespace halcyon::fakes
@@ -55,7 +58,7 @@ TEST_F(FrameworkTest, SameTargetTypeAndActionSubscribeOnce) {
     auto& events = EventManager::getInstance();
     auto button = std::make_shared<Button>();
     int clicks = 0;
-    auto cb = EventCallback::fromFunction([&](const Event&) { ++clicks; });
+    auto cb = EventCallback::fromFunction([&](Event&) { ++clicks; });
     events.addEventListener(button, "click", cb);
     events.addEventListener(button, "click", cb);
     button->emit("click");
@@ -74,7 +77,7 @@ TEST_F(FrameworkTest, RemovingByClassMatchesTargetOrOwnerExactlyAndDropsTasks) {
     auto other = std::make_shared<fakes::OtherScreen>();
     auto plain = std::make_shared<Button>();
     auto special = std::make_shared<fakes::SpecialButton>();
-    auto cb = EventCallback::fromFunction([](const Event&) {});
+    auto cb = EventCallback::fromFunction([](Event&) {});
     events.addEventListener(plain, "click", cb, screen);   // owner matches
     events.addEventListener(special, "click", cb, other);  // neither matches
     events.addEventListener(plain, "mouseDown", cb);       // target class Button
@@ -106,8 +109,8 @@ TEST_F(FrameworkTest, DumpListsHandlersOwnersAndTotal) {
                                  "----------------------------------------------\n");
     auto button = std::make_shared<Button>();
     auto screen = std::make_shared<fakes::Screen>();
-    events.addEventListener(button, "click", EventCallback::fromFunction([](const Event&) {}), screen);
-    events.addEventListener(button, "mouseDown", EventCallback::fromFunction([](const Event&) {}));
+    events.addEventListener(button, "click", EventCallback::fromFunction([](Event&) {}), screen);
+    events.addEventListener(button, "mouseDown", EventCallback::fromFunction([](Event&) {}));
     EXPECT_EQ(events.dumpText(), "\n----------------- EVENT STACK ----------------\n"
                                  "+ HANDLER: test.display::Button (OWNER: test.screens::Screen) -> click\n"
                                  "+ HANDLER: test.display::Button -> mouseDown\n"
@@ -118,7 +121,7 @@ TEST_F(FrameworkTest, DumpListsHandlersOwnersAndTotal) {
 TEST_F(FrameworkTest, ListenerOfAGoneObjectNeverRuns) {
     struct Listener : Object {
         int heard = 0;
-        void onClick(const Event&) { ++heard; }
+        void onClick(Event&) { ++heard; }
     };
     auto& events = EventManager::getInstance();
     auto button = std::make_shared<Button>();
