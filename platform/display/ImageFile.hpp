@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/core/PixelImage.hpp"
+
+#include <optional>
+#include <string>
+
+struct SDL_Surface;
+
+namespace platform {
+
+// Reading and writing pictures as files (PNG, JPEG) through SDL_image.
+class ImageFile {
+public:
+    [[nodiscard]] static bool savePng(const PixelImage& image, const std::string& path);
+    // quality 0..100
+    [[nodiscard]] static bool saveJpeg(const PixelImage& image, const std::string& path, int quality);
+    // Any format SDL_image reads; premultiplied on return.
+    [[nodiscard]] static std::optional<PixelImage> load(const std::string& path);
+    // Copies a surface's pixels (any format) as premultiplied RGBA; `premultiplied` says the
+    // surface already holds premultiplied colour (what SDL's blending leaves on a clear surface).
+    [[nodiscard]] static PixelImage fromSurface(SDL_Surface* surface, bool premultiplied = false);
+};
+
+} // namespace platform
