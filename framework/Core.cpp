@@ -45,7 +45,9 @@ void Core::init(Game& game, CoreContext context) {
     if (context_.alignStageToBottom) {
         context_.alignStageToBottom();
     }
-    if (context_.frameLoop != nullptr) {
+    if (context_.stage) {
+        Updater::getInstance().init(*context_.stage);
+    } else if (context_.frameLoop != nullptr) {
         Updater::getInstance().init(*context_.frameLoop);
     }
     setDebugLevel(DEBUG_LEVEL_NONE);

@@ -4,7 +4,7 @@
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
-#include "framework/display/ui/SolidRectangle.hpp"
+#include "framework/display/ui/TransitionCurtain.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
@@ -80,16 +80,14 @@ void NavigationController::onScreenReadyToSwitch() {
         throw std::invalid_argument("[NavigationController] Transition type not found!");
     }
 
-    const auto& viewPort = ViewPort::getInstance();
-    auto curtain = std::make_shared<SolidRectangle>(0.0, viewPort.getScreenTop(), ViewPort::originalX,
-                                                    viewPort.getScreenHeight(), transitionColor_);
+    auto curtain = std::make_shared<TransitionCurtain>(transitionColor_);
     curtain->setAlpha(0.0);
     StageUIController::getInstance().addComponent(curtain, true); // a fade may start during another
 
     const double half = transitionTime_ / 2.0;
     std::weak_ptr<NavigationController> weakSelf =
         std::static_pointer_cast<NavigationController>(shared_from_this());
-    std::weak_ptr<SolidRectangle> weakCurtain = curtain;
+    std::weak_ptr<TransitionCurtain> weakCurtain = curtain;
 
     platform::TweenOptions fadeIn;
     fadeIn.onComplete = [weakSelf] {

@@ -1,7 +1,9 @@
 #include "framework/controllers/Updater.hpp"
 
+#include "framework/controllers/EventAdapter.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "platform/core/FrameLoop.hpp"
+#include "platform/display/Stage.hpp"
 
 #include <algorithm>
 
@@ -21,6 +23,19 @@ bool sameOwnerClass(const ObjectRef& a, const ObjectRef& b) {
     return registry.qualifiedName(a.type()) == registry.qualifiedName(b.type());
 }
 } // namespace
+
+void Updater::init(platform::Stage& stage) {
+    if (hookedStage_ == &stage) {
+        return;
+    }
+    hookedStage_ = &stage;
+    std::weak_ptr<Updater> weak = std::static_pointer_cast<Updater>(shared_from_this());
+    listen(stage, platform::Event::ENTER_FRAME, EventCallback::fromFunction([weak](platform::Event&) {
+               if (auto self = weak.lock()) {
+                   self->onEnterFrame(FrameEvent{1.0 / 60.0, ++self->frame_});
+               }
+           }));
+}
 
 void Updater::init(platform::FrameLoop& loop) {
     if (hookedLoop_ == &loop) {

@@ -13,7 +13,8 @@
 
 namespace platform {
 class FrameLoop;
-}
+class Stage;
+} // namespace platform
 
 namespace halcyon {
 
@@ -31,7 +32,9 @@ class Updater : public Object, public Singleton<Updater> {
 public:
     Updater() = default;
 
-    // Hooks the pass into the frame loop's task phase. Idempotent per loop.
+    // Runs the pass on every "enterFrame" of the display root. Idempotent.
+    void init(platform::Stage& stage);
+    // Without a display: runs the pass in the frame loop's task phase. Idempotent per loop.
     void init(platform::FrameLoop& loop);
 
     std::shared_ptr<TaskRecord> addTask(TaskFunc func, ObjectRef owner = {});
@@ -54,6 +57,7 @@ private:
     std::vector<std::shared_ptr<TaskRecord>> paused_;
     std::ptrdiff_t cursor_ = 0;
     platform::FrameLoop* hookedLoop_ = nullptr;
+    platform::Stage* hookedStage_ = nullptr;
     std::uint64_t frame_ = 0;
 };
 
