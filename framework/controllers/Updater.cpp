@@ -94,6 +94,13 @@ void Updater::removeTasksFromObjectType(std::type_index type) {
     }
 }
 
+void Updater::discardPaused(const std::shared_ptr<TaskRecord>& record) {
+    auto it = std::find(paused_.begin(), paused_.end(), record);
+    if (it != paused_.end()) {
+        paused_.erase(it);
+    }
+}
+
 void Updater::removeAllTasks() {
     tasks_.clear();
     paused_.clear();

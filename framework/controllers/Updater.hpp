@@ -43,6 +43,8 @@ public:
     void resumeTask(const std::shared_ptr<TaskRecord>& record);
     void removeTasksFromObjectType(std::type_index type);
     void removeAllTasks();
+    // Forgets a paused record (its owner is going); the pass and its cursor are not affected.
+    void discardPaused(const std::shared_ptr<TaskRecord>& record);
 
     // One frame pass.
     void onEnterFrame(const FrameEvent& event);
