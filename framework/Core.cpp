@@ -132,7 +132,8 @@ void Core::onKeyDown(Event& event) {
             context_.saveSnapshot();
         } else if (context_.stage) {
             const auto saved = ViewPort::getInstance().getAndSaveSnapShot(*context_.stage);
-            log(ViewPort::getInstance(), saved ? "Snapshot saved: " + saved->string() : "Snapshot could not be saved.");
+            log(ViewPort::getInstance(),
+                saved ? "Snapshot saved: " + saved->string() : "Snapshot could not be saved.");
         }
     }
 }

@@ -64,8 +64,7 @@ void ViewPort::setCustomProportionForDebugging(double value) {
 
 namespace halcyon {
 
-platform::PixelImage ViewPort::getSnapshot(platform::DisplayObject& object) const
-{
+platform::PixelImage ViewPort::getSnapshot(platform::DisplayObject& object) const {
     std::uint32_t background = 0x000000;
     if (Core::exists() && Core::getInstance().stage()) {
         background = Core::getInstance().stage()->backgroundColor();
@@ -73,8 +72,8 @@ platform::PixelImage ViewPort::getSnapshot(platform::DisplayObject& object) cons
     return getSnapshot(object, background);
 }
 
-platform::PixelImage ViewPort::getSnapshot(platform::DisplayObject& object, std::uint32_t backgroundRgb) const
-{
+platform::PixelImage ViewPort::getSnapshot(platform::DisplayObject& object,
+                                           std::uint32_t backgroundRgb) const {
     platform::PixelImage out;
     out.width = originalX;
     out.height = static_cast<int>(std::lround(originalX * totalProportion_));
@@ -115,15 +114,13 @@ platform::PixelImage ViewPort::getSnapshot(platform::DisplayObject& object, std:
     return out;
 }
 
-std::string ViewPort::decimal(double value)
-{
+std::string ViewPort::decimal(double value) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-std::filesystem::path ViewPort::documentsDirectory() const
-{
+std::filesystem::path ViewPort::documentsDirectory() const {
     if (!documents_.empty()) {
         return documents_;
     }
@@ -136,8 +133,7 @@ std::filesystem::path ViewPort::documentsDirectory() const
     return std::filesystem::current_path();
 }
 
-std::optional<std::filesystem::path> ViewPort::getAndSaveSnapShot(platform::DisplayObject& object)
-{
+std::optional<std::filesystem::path> ViewPort::getAndSaveSnapShot(platform::DisplayObject& object) {
     const platform::PixelImage picture = getSnapshot(object);
     const std::filesystem::path folder = documentsDirectory() / decimal(totalProportion_);
     std::error_code error;

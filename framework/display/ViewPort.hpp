@@ -52,7 +52,8 @@ public:
 
     // The whole screen from its top edge: 768 wide, 768 x totalProportion high, opaque, the
     // object drawn over the background colour and moved down by the extra and offset heights.
-    [[nodiscard]] platform::PixelImage getSnapshot(platform::DisplayObject& object, std::uint32_t backgroundRgb) const;
+    [[nodiscard]] platform::PixelImage getSnapshot(platform::DisplayObject& object,
+                                                   std::uint32_t backgroundRgb) const;
     [[nodiscard]] platform::PixelImage getSnapshot(platform::DisplayObject& object) const;
     // Saves that picture as JPEG (quality 100) under <documents>/<totalProportion>/screenshotN.jpg;
     // returns the path written, or nothing when it could not be written.

@@ -13,8 +13,7 @@ namespace halcyon {
 RunnerBridge::RunnerBridge(platform::AppRunner& runner)
     : runner_(runner)
     , tweens_(std::make_shared<platform::TweenEngine>())
-    , timers_(std::make_shared<platform::TimerScheduler>(runner.clock()))
-{
+    , timers_(std::make_shared<platform::TimerScheduler>(runner.clock())) {
     timers_->install(runner.frameLoop());
     tweens_->install(runner.frameLoop());
     std::map<std::string, std::string> given;
@@ -24,8 +23,7 @@ RunnerBridge::RunnerBridge(platform::AppRunner& runner)
     switchProblems_ = switches_.apply(given);
 }
 
-CoreContext RunnerBridge::coreContext() const
-{
+CoreContext RunnerBridge::coreContext() const {
     CoreContext context;
     context.stage = runner_.stagePtr();
     context.tweens = tweens_;
@@ -44,9 +42,11 @@ CoreContext RunnerBridge::coreContext() const
         }
     };
     // Touches already arrive as separate points (the input router has no gestures).
-    context.useTouchPoints = [] {};
+    context.useTouchPoints = [] {
+    };
     // The stage is aligned to the bottom by its own design-space transform.
-    context.alignStageToBottom = [] {};
+    context.alignStageToBottom = [] {
+    };
     return context;
 }
 

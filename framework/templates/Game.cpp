@@ -33,16 +33,28 @@ Game::~Game() {
     }
 }
 
-std::shared_ptr<Screen> Game::currentScreen() { return NavigationController::getInstance().currentScreen(); }
+std::shared_ptr<Screen> Game::currentScreen() {
+    return NavigationController::getInstance().currentScreen();
+}
 
-void Game::playButtonSound() { Core::getInstance().playButtonSound(); }
+void Game::playButtonSound() {
+    Core::getInstance().playButtonSound();
+}
 
-void Game::removeBackgroundLayer() { StageUIController::getInstance().removeBackground(); }
+void Game::removeBackgroundLayer() {
+    StageUIController::getInstance().removeBackground();
+}
 
-void Game::removeAllSubscriptions() { EventManager::getInstance().removeAllEventListeners(); }
+void Game::removeAllSubscriptions() {
+    EventManager::getInstance().removeAllEventListeners();
+}
 
-void Game::stopAllAnimations() { Animations::stopAll(); }
+void Game::stopAllAnimations() {
+    Animations::stopAll();
+}
 
-void Game::removeLoadingDialog() { StageUIController::getInstance().removeComponentByClass<LoadingDialog>(); }
+void Game::removeLoadingDialog() {
+    StageUIController::getInstance().removeComponentByClass<LoadingDialog>();
+}
 
 } // namespace halcyon

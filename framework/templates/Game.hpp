@@ -35,9 +35,7 @@ public:
 protected:
     // Building blocks of the application object's hooks and of opening a game.
     // The current screen as T (T or a class derived from it), or null.
-    template <class T>
-    [[nodiscard]] static std::shared_ptr<T> currentScreenAs()
-    {
+    template <class T> [[nodiscard]] static std::shared_ptr<T> currentScreenAs() {
         return std::dynamic_pointer_cast<T>(currentScreen());
     }
     [[nodiscard]] static std::shared_ptr<Screen> currentScreen();

@@ -10,8 +10,7 @@ ClassRegistry& ClassRegistry::instance() {
     return registry;
 }
 
-std::string ClassRegistry::dotted(std::string_view name)
-{
+std::string ClassRegistry::dotted(std::string_view name) {
     const auto pos = name.rfind("::");
     if (pos == std::string_view::npos) {
         return std::string(name);

@@ -16,8 +16,7 @@ namespace {
 
 class CountingScreen : public Screen {
 public:
-    void onEnter() override
-    {
+    void onEnter() override {
         auto self = std::static_pointer_cast<CountingScreen>(shared_from_this());
         Updater::getInstance().addTask(TaskFunc::bind(self, &CountingScreen::tick), self);
     }
@@ -25,8 +24,7 @@ public:
     int ticks = 0;
 };
 
-TEST(RunnerBridgeTest, FrameTasksDialogsAndSwitchesRunOnTheHeadlessRunner)
-{
+TEST(RunnerBridgeTest, FrameTasksDialogsAndSwitchesRunOnTheHeadlessRunner) {
     SingletonRegistry::instance().resetAll();
     auto options = platform::AppOptions::parse(std::vector<std::string>{
         "--headless", "--frames", "30", "--switch", "SHOULD_AUTO_PLAY_GAME=true", "--switch", "BOGUS=1"});
@@ -35,9 +33,11 @@ TEST(RunnerBridgeTest, FrameTasksDialogsAndSwitchesRunOnTheHeadlessRunner)
     {
         auto game = std::make_shared<Game>(bridge.coreContext());
         runner.stage().addChild(game);
-        EXPECT_EQ(Core::getInstance().getPlatform(), Core::PLATFORM_DESKTOP); // this machine is a Linux desktop
+        EXPECT_EQ(Core::getInstance().getPlatform(),
+                  Core::PLATFORM_DESKTOP); // this machine is a Linux desktop
         NavigationController::getInstance().switchScreen<CountingScreen>();
-        auto screen = std::static_pointer_cast<CountingScreen>(NavigationController::getInstance().currentScreen());
+        auto screen =
+            std::static_pointer_cast<CountingScreen>(NavigationController::getInstance().currentScreen());
         auto alert = std::make_shared<AlertDialog>();
         alert->setup("Hello", "World");
         StageUIController::getInstance().addComponent(alert);
