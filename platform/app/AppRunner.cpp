@@ -155,7 +155,7 @@ void AppRunner::pollEvents() {
 
 PixelImage AppRunner::screenPixels() {
     if (surface_) {
-        return ImageFile::fromSurface(surface_.get());
+        return ImageFile::fromSurface(surface_.get(), ImageFile::SurfaceAlpha::Opaque);
     }
     PixelImage img;
     SDL_GetRendererOutputSize(sdlRenderer_.get(), &img.width, &img.height);
@@ -163,6 +163,9 @@ PixelImage AppRunner::screenPixels() {
     if (SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(),
                              static_cast<int>(img.stride())) != 0) {
         return {};
+    }
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = 255; // the window is opaque
     }
     return img;
 }

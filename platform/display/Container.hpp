@@ -56,8 +56,8 @@ public:
     [[nodiscard]] bool hitTestLocal(Point local) const override;
 
     // The pointer target under a point given in this container's coordinates: the topmost visible
-    // descendant that takes the pointer. Returns whether anything of this subtree lies under the
-    // point; `target` is left null when it does but nothing there takes the pointer.
+    // object that takes the pointer (a picture or a disabled leaf counts for the element holding
+    // it; a disabled element lets the pointer through to what lies below). False if none.
     bool findPointerTarget(Point local, DisplayObject*& target);
 
 private:

@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-PixelImage renderInto(int w, int h, const auto& drawWith) {
+PixelImage renderInto(int w, int h, ImageFile::SurfaceAlpha alpha, const auto& drawWith) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         return {};
@@ -26,13 +26,13 @@ PixelImage renderInto(int w, int h, const auto& drawWith) {
         drawWith(renderer);
         SDL_RenderPresent(sw.get());
     }
-    return ImageFile::fromSurface(surface.get(), true);
+    return ImageFile::fromSurface(surface.get(), alpha);
 }
 
 } // namespace
 
 PixelImage Snapshot::ofStage(Stage& stage) {
-    return renderInto(stage.pixelWidth(), stage.pixelHeight(), [&](Renderer& r) { r.render(stage); });
+    return renderInto(stage.pixelWidth(), stage.pixelHeight(), ImageFile::SurfaceAlpha::Opaque, [&](Renderer& r) { r.render(stage); });
 }
 
 PixelImage Snapshot::ofObject(DisplayObject& object, double displayScale) {
@@ -46,7 +46,7 @@ PixelImage Snapshot::ofObject(DisplayObject& object, double displayScale) {
     const Affine toPixels =
         Affine::scaling(displayScale, displayScale) * Affine::translation(-b.x, -b.y) * object.localMatrix().inverted();
     const StageQuality q = StageQuality::High;
-    return renderInto(w, h, [&](Renderer& r) { r.draw(object, toPixels, displayScale, q); });
+    return renderInto(w, h, ImageFile::SurfaceAlpha::Premultiplied, [&](Renderer& r) { r.draw(object, toPixels, displayScale, q); });
 }
 
 } // namespace platform
