@@ -6,6 +6,7 @@
 #include "platform/display/PictureLibrary.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace platform {
@@ -104,11 +105,22 @@ void AppRunner::openHeadless() {
 }
 
 void AppRunner::openWindow() {
+    const std::string hint = "; run without a window with --headless, e.g. --headless --frames 600 --screenshot 300:shot.png";
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+#ifdef __linux__
+    if (forced == nullptr && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        throw AppError("no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)" + hint);
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw AppError(std::string("no display available (") + SDL_GetError() +
-                       "); run without a window with --headless, e.g. --headless --frames 600 --screenshot 300:shot.png");
+        throw AppError(std::string("no display available (") + SDL_GetError() + ")" + hint);
     }
     videoInit_ = true;
+    // SDL falls back to drivers that show nothing; only someone who asked for one gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && (forced == nullptr || driver != forced)) {
+        throw AppError("no display available (only SDL's " + driver + " video driver)" + hint);
+    }
     window_.reset(SDL_CreateWindow("KeyRush", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) {

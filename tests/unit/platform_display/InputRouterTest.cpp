@@ -31,13 +31,16 @@ struct Scene {
         for (const std::string* type : {&Event::MOUSE_DOWN, &Event::MOUSE_UP, &Event::CLICK, &Event::MOUSE_OUT,
                                         &Event::TOUCH_BEGIN, &Event::TOUCH_END, &Event::KEY_DOWN}) {
             stage->addEventListener(*type, Listener(ListenerToken{this, 0}, [this](Event& e) {
-                                        std::string entry = e.type() + " " + e.targetAs<DisplayObject>()->name();
+                                        std::string entry = e.type();
+                                        entry.append(" ").append(e.targetAs<DisplayObject>()->name());
                                         if (e.type() == Event::TOUCH_BEGIN || e.type() == Event::TOUCH_END) {
-                                            entry += " #" + std::to_string(e.touchPointID) +
-                                                     (e.isPrimaryTouchPoint ? " primary" : "");
+                                            entry.append(" #").append(std::to_string(e.touchPointID));
+                                            if (e.isPrimaryTouchPoint) {
+                                                entry.append(" primary");
+                                            }
                                         }
                                         if (e.type() == Event::KEY_DOWN) {
-                                            entry += " " + std::to_string(e.keyCode);
+                                            entry.append(" ").append(std::to_string(e.keyCode));
                                         }
                                         log.push_back(entry);
                                     }));
