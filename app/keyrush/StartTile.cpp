@@ -4,7 +4,8 @@
 
 namespace keyrush {
 
-StartTile::StartTile(bool marked) : Clip(2) {
+StartTile::StartTile(bool marked)
+    : Clip(2) {
     auto normal = std::make_shared<platform::Bitmap>("keyrush.display.bmp.TileBottom");
     normal->setName("bottom");
     addLookPart(normal, {1});
@@ -20,6 +21,8 @@ StartTile::StartTile(bool marked) : Clip(2) {
     addEventListener(platform::Event::MOUSE_DOWN, platform::Listener(this, &StartTile::onPress));
 }
 
-void StartTile::onPress(platform::Event& /*event*/) { gotoAndStop(frame() == 1 ? 2 : 1); }
+void StartTile::onPress(platform::Event& /*event*/) {
+    gotoAndStop(frame() == 1 ? 2 : 1);
+}
 
 } // namespace keyrush

@@ -28,8 +28,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -76,7 +80,9 @@ double percentile(std::vector<double> v, double q) {
 class BareDraw {
 public:
     BareDraw(SDL_Renderer* r, const std::vector<TexturePtr>& textures, std::vector<std::pair<int, int>> sizes)
-        : r_(r), textures_(textures), sizes_(std::move(sizes)) {
+        : r_(r)
+        , textures_(textures)
+        , sizes_(std::move(sizes)) {
         vertices_.reserve(4 * 128);
         indices_.reserve(6 * 128);
     }
@@ -120,8 +126,9 @@ private:
     void flush(int texture) {
         if (texture >= 0 && !indices_.empty()) {
             SDL_SetTextureScaleMode(textures_[texture].get(), SDL_ScaleModeLinear);
-            SDL_RenderGeometry(r_, textures_[texture].get(), vertices_.data(), static_cast<int>(vertices_.size()),
-                               indices_.data(), static_cast<int>(indices_.size()));
+            SDL_RenderGeometry(r_, textures_[texture].get(), vertices_.data(),
+                               static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size()));
         }
         vertices_.clear();
         indices_.clear();
@@ -139,7 +146,9 @@ TexturePtr upload(SDL_Renderer* r, const PixelImage& premultiplied) {
     for (std::size_t i = 0; i < straight.size(); i += 4) {
         const unsigned a = premultiplied.rgba[i + 3];
         for (int k = 0; k < 3; ++k) {
-            straight[i + k] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (premultiplied.rgba[i + k] * 255u + a / 2) / a));
+            straight[i + k] = a == 0 ? 0
+                                     : static_cast<std::uint8_t>(
+                                           std::min(255u, (premultiplied.rgba[i + k] * 255u + a / 2) / a));
         }
         straight[i + 3] = static_cast<std::uint8_t>(a);
     }
@@ -265,7 +274,8 @@ int main(int argc, char** argv) {
     }
     const double sMed = percentile(sceneMs, 0.5), sP99 = percentile(sceneMs, 0.99);
     const double bMed = percentile(bareMs, 0.5), bP99 = percentile(bareMs, 0.99);
-    std::printf("render_bench: %d frames at %dx%d, software renderer, %d quads (%d rotated, %d translucent) + %d labels\n",
+    std::printf("render_bench: %d frames at %dx%d, software renderer, %d quads (%d rotated, %d translucent) "
+                "+ %d labels\n",
                 frames, kWidth, kHeight, kQuads, (kQuads + 2) / 3, (kQuads + 3) / 4, kLabels);
     std::printf("  display tree : median %.3f ms, p99 %.3f ms, %zu draw calls/frame\n", sMed, sP99,
                 renderer.drawCalls());

@@ -39,7 +39,8 @@ AppRunner::AppRunner(AppOptions options)
         clock_ = std::make_unique<SteadyClock>();
     }
     renderer_ = std::make_unique<Renderer>(sdlRenderer_.get());
-    PictureLibrary::getInstance().setDirectory(std::filesystem::path(options_.installDir) / "assets" / "library");
+    PictureLibrary::getInstance().setDirectory(std::filesystem::path(options_.installDir) / "assets" /
+                                               "library");
     PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());
 
     report_.set("headless", options_.headless);
@@ -92,7 +93,8 @@ AppRunner::~AppRunner() {
 }
 
 void AppRunner::openHeadless() {
-    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888));
+    surface_.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface_) {
         throw AppError(std::string("cannot make a ") + std::to_string(options_.width) + "x" +
                        std::to_string(options_.height) + " off-screen surface: " + SDL_GetError());
@@ -105,7 +107,8 @@ void AppRunner::openHeadless() {
 }
 
 void AppRunner::openWindow() {
-    const std::string hint = "; run without a window with --headless, e.g. --headless --frames 600 --screenshot 300:shot.png";
+    const std::string hint =
+        "; run without a window with --headless, e.g. --headless --frames 600 --screenshot 300:shot.png";
     const char* forced = std::getenv("SDL_VIDEODRIVER");
 #ifdef __linux__
     if (forced == nullptr && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -124,9 +127,11 @@ void AppRunner::openWindow() {
     window_.reset(SDL_CreateWindow("KeyRush", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) {
-        throw AppError(std::string("cannot open a window (") + SDL_GetError() + "); run with --headless instead");
+        throw AppError(std::string("cannot open a window (") + SDL_GetError() +
+                       "); run with --headless instead");
     }
-    sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    sdlRenderer_.reset(
+        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (!sdlRenderer_) {
         sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
@@ -148,7 +153,8 @@ void AppRunner::resizeToOutput() {
     SDL_GetRendererOutputSize(sdlRenderer_.get(), &pw, &ph);
     SDL_GetWindowSize(window_.get(), &ww, &wh);
     stage_->resize(pw, ph);
-    sdlInput_.setPixelRatio(ww > 0 ? static_cast<double>(pw) / ww : 1.0, wh > 0 ? static_cast<double>(ph) / wh : 1.0);
+    sdlInput_.setPixelRatio(ww > 0 ? static_cast<double>(pw) / ww : 1.0,
+                            wh > 0 ? static_cast<double>(ph) / wh : 1.0);
     PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());
 }
 
@@ -188,7 +194,8 @@ void AppRunner::takeScreenshots() {
             continue;
         }
         const PixelImage img = screenPixels();
-        const bool ok = isJpegPath(shot.path) ? ImageFile::saveJpeg(img, shot.path, 90) : ImageFile::savePng(img, shot.path);
+        const bool ok = isJpegPath(shot.path) ? ImageFile::saveJpeg(img, shot.path, 90)
+                                              : ImageFile::savePng(img, shot.path);
         if (ok) {
             report_.add("screenshots", {{"frame", shot.frame}, {"path", shot.path}});
         } else {
@@ -221,8 +228,8 @@ int AppRunner::run() {
     }
     for (const auto& shot : options_.screenshots) {
         if (shot.frame > frame_) {
-            report_.addError("no screenshot of frame " + std::to_string(shot.frame) + ": the run ended at frame " +
-                             std::to_string(frame_));
+            report_.addError("no screenshot of frame " + std::to_string(shot.frame) +
+                             ": the run ended at frame " + std::to_string(frame_));
         }
     }
     report_.setFramesRun(frame_);

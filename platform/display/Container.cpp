@@ -46,7 +46,8 @@ void Container::insertChild(std::shared_ptr<DisplayObject> child, int index) {
         throw std::invalid_argument("addChild: the child is null");
     }
     if (child.get() == this || (child->asContainer() != nullptr && child->asContainer()->contains(this))) {
-        throw std::invalid_argument("addChild: a container cannot be added to itself or to its own descendant");
+        throw std::invalid_argument(
+            "addChild: a container cannot be added to itself or to its own descendant");
     }
     if (child->parent_ == this) {
         // Same parent: a move within the list, no stage events.

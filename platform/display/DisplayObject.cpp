@@ -52,15 +52,17 @@ const Affine& DisplayObject::concatenatedMatrix() const {
     return world_;
 }
 
-Point DisplayObject::localToGlobal(Point local) const { return concatenatedMatrix().apply(local); }
+Point DisplayObject::localToGlobal(Point local) const {
+    return concatenatedMatrix().apply(local);
+}
 
 Point DisplayObject::globalToLocal(Point global) const {
     return concatenatedMatrix().inverted().apply(global);
 }
 
 Rect DisplayObject::boundsIn(const DisplayObject* space) const {
-    const Affine toSpace =
-        space == nullptr ? concatenatedMatrix() : space->concatenatedMatrix().inverted() * concatenatedMatrix();
+    const Affine toSpace = space == nullptr ? concatenatedMatrix()
+                                            : space->concatenatedMatrix().inverted() * concatenatedMatrix();
     const Rect local = localBounds();
     if (local.empty()) {
         return {};

@@ -91,7 +91,9 @@ public:
     [[nodiscard]] virtual bool smoothing() const { return true; }
 
     // Hit test in this object's own coordinates, visibility of this object ignored.
-    [[nodiscard]] virtual bool hitTestLocal(Point local) const { return contentBounds().contains(local.x, local.y); }
+    [[nodiscard]] virtual bool hitTestLocal(Point local) const {
+        return contentBounds().contains(local.x, local.y);
+    }
     // The area this node draws itself, in its own coordinates.
     [[nodiscard]] virtual Rect contentBounds() const { return {}; }
 

@@ -21,8 +21,9 @@ SurfacePtr toSurface(const PixelImage& image) {
         for (int x = 0; x < image.width; ++x) {
             const unsigned a = src[x * 4 + 3];
             for (int k = 0; k < 3; ++k) {
-                dst[x * 4 + k] = a == 0 ? 0
-                                        : static_cast<std::uint8_t>(std::min(255u, (src[x * 4 + k] * 255u + a / 2) / a));
+                dst[x * 4 + k] =
+                    a == 0 ? 0
+                           : static_cast<std::uint8_t>(std::min(255u, (src[x * 4 + k] * 255u + a / 2) / a));
             }
             dst[x * 4 + 3] = static_cast<std::uint8_t>(a);
         }

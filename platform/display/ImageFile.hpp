@@ -21,7 +21,8 @@ public:
     // on a clear surface), or ignored (a window's picture is opaque).
     enum class SurfaceAlpha { Straight, Premultiplied, Opaque };
     // Copies a surface's pixels (any format) as premultiplied RGBA.
-    [[nodiscard]] static PixelImage fromSurface(SDL_Surface* surface, SurfaceAlpha alpha = SurfaceAlpha::Straight);
+    [[nodiscard]] static PixelImage fromSurface(SDL_Surface* surface,
+                                                SurfaceAlpha alpha = SurfaceAlpha::Straight);
 };
 
 } // namespace platform

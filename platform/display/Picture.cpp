@@ -9,7 +9,9 @@
 
 namespace platform {
 
-void Picture::SvgDeleter::operator()(_RsvgHandle* h) const { g_object_unref(h); }
+void Picture::SvgDeleter::operator()(_RsvgHandle* h) const {
+    g_object_unref(h);
+}
 
 Picture::Picture(PixelImage pixels, double pixelsPerUnit)
     : pixels_(std::move(pixels))

@@ -78,8 +78,8 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
 
 SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
     TextureEntry& entry = textures_[picture.get()];
-    const bool same = !entry.owner.owner_before(picture) && !picture.owner_before(entry.owner) &&
-                      !entry.owner.expired();
+    const bool same =
+        !entry.owner.owner_before(picture) && !picture.owner_before(entry.owner) && !entry.owner.expired();
     if (same && entry.texture && entry.version == picture->version()) {
         return entry.texture.get();
     }
@@ -89,8 +89,8 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
     int h = 0;
     if (!same || !entry.texture || SDL_QueryTexture(entry.texture.get(), nullptr, nullptr, &w, &h) != 0 ||
         w != px.width || h != px.height) {
-        entry.texture.reset(
-            SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height));
+        entry.texture.reset(SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                              px.width, px.height));
         if (!entry.texture) {
             return nullptr;
         }
@@ -103,7 +103,8 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
             const unsigned a = px.rgba[i + 3];
             for (std::size_t k = 0; k < 3; ++k) {
                 scratch_[i + k] =
-                    a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a));
+                    a == 0 ? 0
+                           : static_cast<std::uint8_t>(std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a));
             }
             scratch_[i + 3] = static_cast<std::uint8_t>(a);
         }

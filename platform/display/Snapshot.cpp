@@ -32,7 +32,8 @@ PixelImage renderInto(int w, int h, ImageFile::SurfaceAlpha alpha, const auto& d
 } // namespace
 
 PixelImage Snapshot::ofStage(Stage& stage) {
-    return renderInto(stage.pixelWidth(), stage.pixelHeight(), ImageFile::SurfaceAlpha::Opaque, [&](Renderer& r) { r.render(stage); });
+    return renderInto(stage.pixelWidth(), stage.pixelHeight(), ImageFile::SurfaceAlpha::Opaque,
+                      [&](Renderer& r) { r.render(stage); });
 }
 
 PixelImage Snapshot::ofObject(DisplayObject& object, double displayScale) {
@@ -43,10 +44,11 @@ PixelImage Snapshot::ofObject(DisplayObject& object, double displayScale) {
     }
     const int w = std::max(1, static_cast<int>(std::ceil(b.width * displayScale)));
     const int h = std::max(1, static_cast<int>(std::ceil(b.height * displayScale)));
-    const Affine toPixels =
-        Affine::scaling(displayScale, displayScale) * Affine::translation(-b.x, -b.y) * object.localMatrix().inverted();
+    const Affine toPixels = Affine::scaling(displayScale, displayScale) * Affine::translation(-b.x, -b.y) *
+                            object.localMatrix().inverted();
     const StageQuality q = StageQuality::High;
-    return renderInto(w, h, ImageFile::SurfaceAlpha::Premultiplied, [&](Renderer& r) { r.draw(object, toPixels, displayScale, q); });
+    return renderInto(w, h, ImageFile::SurfaceAlpha::Premultiplied,
+                      [&](Renderer& r) { r.draw(object, toPixels, displayScale, q); });
 }
 
 } // namespace platform

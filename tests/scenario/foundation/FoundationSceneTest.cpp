@@ -28,7 +28,8 @@ struct Rgb {
 // Two looks: a red square, then a green one.
 class Swatch : public Clip {
 public:
-    Swatch() : Clip(2) {
+    Swatch()
+        : Clip(2) {
         addLookPart(std::make_shared<Bitmap>("test.solid.SmallRed"), {1});
         addLookPart(std::make_shared<Bitmap>("test.solid.Green"), {2});
     }
@@ -37,7 +38,8 @@ public:
 // Plays red, green, blue by itself.
 class Blinker : public Clip {
 public:
-    Blinker() : Clip(3) {
+    Blinker()
+        : Clip(3) {
         addLookPart(std::make_shared<Bitmap>("test.solid.SmallRed"), {1});
         addLookPart(std::make_shared<Bitmap>("test.solid.Green"), {2});
         addLookPart(std::make_shared<Bitmap>("test.solid.SmallBlue"), {3});
@@ -90,8 +92,8 @@ void buildScene(Stage& stage, std::vector<std::string>& heard) {
             heard.push_back(where + ":" + e.type() + "<-" + e.targetAs<DisplayObject>()->name());
         };
     };
-    for (const std::string* type : {&Event::MOUSE_DOWN, &Event::MOUSE_UP, &Event::CLICK, &Event::MOUSE_OUT}) {
-        stage.addEventListener(*type, Listener(ListenerToken{&stage, 1}, log("stage")));
+    for (const char* type : {Event::MOUSE_DOWN, Event::MOUSE_UP, Event::CLICK, Event::MOUSE_OUT}) {
+        stage.addEventListener(type, Listener(ListenerToken{&stage, 1}, log("stage")));
     }
     button->addEventListener(Event::CLICK, Listener(ListenerToken{button.get(), 1}, log("button")));
 }
@@ -105,7 +107,8 @@ struct RunResult {
 };
 
 std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("kr-foundation-" + std::to_string(::getpid()) + "-" + name))
+    return (std::filesystem::temp_directory_path() /
+            ("kr-foundation-" + std::to_string(::getpid()) + "-" + name))
         .string();
 }
 
@@ -197,7 +200,8 @@ TEST_P(FoundationScene, PixelsSitWhereTheTransformsPutThem) {
 INSTANTIATE_TEST_SUITE_P(Sizes, FoundationScene,
                          ::testing::Values(std::make_pair(768, 1024), std::make_pair(1080, 1920)),
                          [](const auto& param) {
-                             return std::to_string(param.param.first) + "x" + std::to_string(param.param.second);
+                             return std::to_string(param.param.first) + "x" +
+                                    std::to_string(param.param.second);
                          });
 
 TEST(FoundationScene, ScriptedTapReachesItsTargetAndBubblesToTheStage) {
@@ -222,9 +226,9 @@ TEST(FoundationScene, SameRunTwiceGivesIdenticalScreenshots) {
 
 TEST(FoundationScene, MissedScreenshotIsReportedAsAnError) {
     const std::string report = tempPath("missed.json");
-    AppRunner runner(AppOptions::parse(std::vector<std::string>{"--headless", "--frames", "2", "--install-dir", kFixtures,
-                                                                "--screenshot", "5:" + tempPath("never.png"),
-                                                                "--report", report}));
+    AppRunner runner(AppOptions::parse(
+        std::vector<std::string>{"--headless", "--frames", "2", "--install-dir", kFixtures, "--screenshot",
+                                 "5:" + tempPath("never.png"), "--report", report}));
     EXPECT_EQ(runner.run(), 1);
     std::ifstream in(report);
     const auto doc = nlohmann::json::parse(in);

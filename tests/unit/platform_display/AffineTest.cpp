@@ -24,18 +24,16 @@ TEST_P(TransformMaps, MapsPointAsScaleThenRotateThenTranslate) {
     EXPECT_NEAR(p.y, c.out.y, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TransformMaps,
-                         ::testing::Values(MapCase{0, 0, 1, 1, 0, {3, 4}, {3, 4}},
-                                           MapCase{10, 20, 1, 1, 0, {3, 4}, {13, 24}},
-                                           MapCase{0, 0, 2, 3, 0, {3, 4}, {6, 12}},
-                                           // clockwise on a y-down screen: +x turns to +y
-                                           MapCase{0, 0, 1, 1, 90, {1, 0}, {0, 1}},
-                                           MapCase{0, 0, 1, 1, 180, {1, 2}, {-1, -2}},
-                                           MapCase{0, 0, 1, 1, -90, {1, 0}, {0, -1}},
-                                           MapCase{0, 0, 1, 1, 450, {1, 0}, {0, 1}},
-                                           // scale applies before rotation
-                                           MapCase{5, 5, 2, 1, 90, {1, 1}, {4, 7}},
-                                           MapCase{0, 0, 1, 1, 45, {1, 0}, {0.7071067811865476, 0.7071067811865476}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransformMaps,
+    ::testing::Values(MapCase{0, 0, 1, 1, 0, {3, 4}, {3, 4}}, MapCase{10, 20, 1, 1, 0, {3, 4}, {13, 24}},
+                      MapCase{0, 0, 2, 3, 0, {3, 4}, {6, 12}},
+                      // clockwise on a y-down screen: +x turns to +y
+                      MapCase{0, 0, 1, 1, 90, {1, 0}, {0, 1}}, MapCase{0, 0, 1, 1, 180, {1, 2}, {-1, -2}},
+                      MapCase{0, 0, 1, 1, -90, {1, 0}, {0, -1}}, MapCase{0, 0, 1, 1, 450, {1, 0}, {0, 1}},
+                      // scale applies before rotation
+                      MapCase{5, 5, 2, 1, 90, {1, 1}, {4, 7}},
+                      MapCase{0, 0, 1, 1, 45, {1, 0}, {0.7071067811865476, 0.7071067811865476}}));
 
 TEST(Affine, RightAnglesAreExact) {
     const Affine m = Affine::fromTransform(0, 0, 1, 1, 90);

@@ -10,9 +10,10 @@ namespace {
 
 TEST(AppOptions, ReadsEveryFlag) {
     const AppOptions o = AppOptions::parse(std::vector<std::string>{
-        "--headless", "--size", "1080x1920", "--frames", "600", "--seed=42", "--script", "in.txt", "--screenshot",
-        "10:a.png", "--screenshot", "20:/tmp/c:d.png", "--report", "r.json", "--data-dir", "/d", "--install-dir", "/i",
-        "--audio-out", "o.wav", "--switch", "AUTO_PLAY=1", "--switch", "SKIP=true"});
+        "--headless",  "--size", "1080x1920",    "--frames",    "600",           "--seed=42",
+        "--script",    "in.txt", "--screenshot", "10:a.png",    "--screenshot",  "20:/tmp/c:d.png",
+        "--report",    "r.json", "--data-dir",   "/d",          "--install-dir", "/i",
+        "--audio-out", "o.wav",  "--switch",     "AUTO_PLAY=1", "--switch",      "SKIP=true"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.width, 1080);
     EXPECT_EQ(o.height, 1920);
@@ -32,11 +33,19 @@ TEST(AppOptions, ReadsEveryFlag) {
 }
 
 TEST(AppOptions, RejectsBadCommandLines) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},         {"--size", "100"},      {"--size", "0x10"},     {"--size", "10x-4"},
-        {"--frames", "ten"}, {"--frames"},           {"--seed", "-1"},       {"--screenshot", "a.png"},
-        {"--screenshot", "0:a.png"}, {"--screenshot", "5:"}, {"--switch", "NOVALUE"}, {"--headless=yes"},
-        {"extra"}};
+    const std::vector<std::vector<std::string>> bad = {{"--bogus"},
+                                                       {"--size", "100"},
+                                                       {"--size", "0x10"},
+                                                       {"--size", "10x-4"},
+                                                       {"--frames", "ten"},
+                                                       {"--frames"},
+                                                       {"--seed", "-1"},
+                                                       {"--screenshot", "a.png"},
+                                                       {"--screenshot", "0:a.png"},
+                                                       {"--screenshot", "5:"},
+                                                       {"--switch", "NOVALUE"},
+                                                       {"--headless=yes"},
+                                                       {"extra"}};
     for (const auto& args : bad) {
         EXPECT_THROW((void)AppOptions::parse(args), OptionsError) << args[0];
     }

@@ -1,5 +1,5 @@
-#include "platform/display/Bitmap.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/display/Bitmap.hpp"
 #include "platform/display/Stage.hpp"
 
 #include "TestPictures.hpp"
@@ -13,7 +13,8 @@ namespace {
 // A designer-drawn element: three looks, a part per look, a named label-like part nested.
 class Lamp : public Clip {
 public:
-    Lamp() : Clip(3) {
+    Lamp()
+        : Clip(3) {
         off = addLookPart(std::make_shared<Bitmap>(solidImage(4, 4, 0x000000)), {1});
         on = addLookPart(std::make_shared<Bitmap>(solidImage(4, 4, 0xFFFF00)), {2, 3});
         auto holder = addChild(std::make_shared<Container>());

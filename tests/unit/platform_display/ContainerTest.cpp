@@ -1,5 +1,5 @@
-#include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
+#include "platform/display/Bitmap.hpp"
 #include "platform/display/Stage.hpp"
 
 #include "TestPictures.hpp"
@@ -70,15 +70,16 @@ TEST(Container, StageEventsReachEveryNodeOfTheSubtree) {
         node->addEventListener(Event::ADDED_TO_STAGE, Listener(ListenerToken{raw, 1}, [&seen, raw](Event&) {
                                    seen.push_back("added " + raw->name());
                                }));
-        node->addEventListener(Event::REMOVED_FROM_STAGE, Listener(ListenerToken{raw, 2}, [&seen, raw](Event&) {
-                                   seen.push_back("removed " + raw->name());
-                               }));
+        node->addEventListener(Event::REMOVED_FROM_STAGE,
+                               Listener(ListenerToken{raw, 2},
+                                        [&seen, raw](Event&) { seen.push_back("removed " + raw->name()); }));
     }
     stage->addChild(branch);
     EXPECT_EQ(leaf->stage(), stage.get());
     stage->removeChild(branch);
     EXPECT_EQ(leaf->stage(), nullptr);
-    EXPECT_EQ(seen, (std::vector<std::string>{"added branch", "added leaf", "removed branch", "removed leaf"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"added branch", "added leaf", "removed branch", "removed leaf"}));
 }
 
 TEST(Container, BoundsUniteTransformedChildren) {

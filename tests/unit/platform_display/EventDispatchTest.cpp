@@ -92,8 +92,9 @@ TEST(EventDispatch, BubblesFromTargetToStageWithCurrentTarget) {
     outer->setName("outer");
     inner->setName("inner");
     std::vector<std::string> log;
-    for (DisplayObject* node : {static_cast<DisplayObject*>(stage.get()), static_cast<DisplayObject*>(outer.get()),
-                                static_cast<DisplayObject*>(inner.get())}) {
+    for (DisplayObject* node :
+         {static_cast<DisplayObject*>(stage.get()), static_cast<DisplayObject*>(outer.get()),
+          static_cast<DisplayObject*>(inner.get())}) {
         node->addEventListener(Event::CLICK, Listener(ListenerToken{node, 0}, [&log](Event& e) {
                                    log.push_back(e.currentTargetAs<DisplayObject>()->name() + "<-" +
                                                  e.targetAs<DisplayObject>()->name());
@@ -104,7 +105,8 @@ TEST(EventDispatch, BubblesFromTargetToStageWithCurrentTarget) {
     EXPECT_EQ(log, (std::vector<std::string>{"inner<-inner", "outer<-inner", "stage<-inner"}));
 
     log.clear();
-    outer->addEventListener(Event::CLICK, Listener(ListenerToken{nullptr, 9}, [](Event& e) { e.stopPropagation(); }));
+    outer->addEventListener(Event::CLICK,
+                            Listener(ListenerToken{nullptr, 9}, [](Event& e) { e.stopPropagation(); }));
     Event again(Event::CLICK, true);
     inner->dispatchEvent(again);
     EXPECT_EQ(log, (std::vector<std::string>{"inner<-inner", "outer<-inner"}));

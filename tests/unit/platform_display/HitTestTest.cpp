@@ -16,9 +16,11 @@ namespace {
 struct Scene {
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
     std::shared_ptr<Container> back = stage->addChild(std::make_shared<Container>());
-    std::shared_ptr<Bitmap> backPic = back->addChild(std::make_shared<Bitmap>(solidImage(200, 200, 0x00FF00)));
+    std::shared_ptr<Bitmap> backPic =
+        back->addChild(std::make_shared<Bitmap>(solidImage(200, 200, 0x00FF00)));
     std::shared_ptr<Container> button = stage->addChild(std::make_shared<Container>());
-    std::shared_ptr<Bitmap> buttonPic = button->addChild(std::make_shared<Bitmap>(solidImage(100, 100, 0xFF0000)));
+    std::shared_ptr<Bitmap> buttonPic =
+        button->addChild(std::make_shared<Bitmap>(solidImage(100, 100, 0xFF0000)));
     Scene() { button->setPosition(50, 50); }
 };
 

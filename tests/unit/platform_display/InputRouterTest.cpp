@@ -1,6 +1,6 @@
+#include "platform/input/InputRouter.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Stage.hpp"
-#include "platform/input/InputRouter.hpp"
 
 #include "TestPictures.hpp"
 
@@ -28,9 +28,9 @@ struct Scene {
         return b;
     }
     Scene() {
-        for (const std::string* type : {&Event::MOUSE_DOWN, &Event::MOUSE_UP, &Event::CLICK, &Event::MOUSE_OUT,
-                                        &Event::TOUCH_BEGIN, &Event::TOUCH_END, &Event::KEY_DOWN}) {
-            stage->addEventListener(*type, Listener(ListenerToken{this, 0}, [this](Event& e) {
+        for (const char* type : {Event::MOUSE_DOWN, Event::MOUSE_UP, Event::CLICK, Event::MOUSE_OUT,
+                                 Event::TOUCH_BEGIN, Event::TOUCH_END, Event::KEY_DOWN}) {
+            stage->addEventListener(type, Listener(ListenerToken{this, 0}, [this](Event& e) {
                                         std::string entry = e.type();
                                         entry.append(" ").append(e.targetAs<DisplayObject>()->name());
                                         if (e.type() == Event::TOUCH_BEGIN || e.type() == Event::TOUCH_END) {
@@ -92,8 +92,8 @@ TEST(InputRouter, PrimaryFingerAlsoActsAsThePointer) {
     s.router.touchBegin(8, {250, 50}); // second finger: touch events only
     s.router.touchEnd(8, {250, 50});
     s.router.touchEnd(7, {50, 50});
-    EXPECT_EQ(s.log, (Log{"touchBegin left #7 primary", "mouseDown left", "touchBegin right #8", "touchEnd right #8",
-                          "touchEnd left #7 primary", "mouseUp left", "click left"}));
+    EXPECT_EQ(s.log, (Log{"touchBegin left #7 primary", "mouseDown left", "touchBegin right #8",
+                          "touchEnd right #8", "touchEnd left #7 primary", "mouseUp left", "click left"}));
     EXPECT_EQ(s.router.activeTouches(), 0u);
 }
 
@@ -113,8 +113,8 @@ TEST(InputRouter, KeysGoToTheStage) {
 
 TEST(InputRouter, ObjectRemovedOnPressGetsNoClick) {
     Scene s;
-    s.left->addEventListener(Event::MOUSE_DOWN,
-                             Listener(ListenerToken{nullptr, 2}, [&](Event&) { s.stage->removeChild(s.left); }));
+    s.left->addEventListener(Event::MOUSE_DOWN, Listener(ListenerToken{nullptr, 2},
+                                                         [&](Event&) { s.stage->removeChild(s.left); }));
     s.router.mouseDown({50, 50});
     s.router.mouseUp({50, 50});
     EXPECT_EQ(s.log, (Log{"mouseDown left", "mouseUp stage"}));

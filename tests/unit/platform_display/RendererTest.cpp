@@ -1,7 +1,7 @@
+#include "platform/display/Renderer.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/PictureLibrary.hpp"
-#include "platform/display/Renderer.hpp"
 #include "platform/display/Snapshot.hpp"
 #include "platform/display/Stage.hpp"
 
@@ -106,7 +106,8 @@ TEST(Renderer, SvgArtIsRasterisedOncePerDisplayScale) {
 
 TEST(ImageFile, PngRoundTripKeepsPixels) {
     const PixelImage img = solidImage(8, 4, 0x336699, 255);
-    const auto path = (std::filesystem::temp_directory_path() / ("kr-img-" + std::to_string(::getpid()) + ".png")).string();
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("kr-img-" + std::to_string(::getpid()) + ".png")).string();
     ASSERT_TRUE(ImageFile::savePng(img, path));
     const auto back = ImageFile::load(path);
     ASSERT_TRUE(back);

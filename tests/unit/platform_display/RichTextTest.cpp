@@ -29,12 +29,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"a <font color='#FF0000'>red</font> b", "a red b", {{2, 5, 0xFF0000}}},
         ParseCase{"<FONT COLOR='#ff0000'>X</FONT>", "X", {{0, 1, 0xFF0000}}},
         ParseCase{"<Font Color=\"#00FF00\">g</fOnT>", "g", {{0, 1, 0x00FF00}}},
-        ParseCase{"<font color='#F00'>r</font><font color='#0000FF'>b</font>", "rb", {{0, 1, 0xFF0000}, {1, 2, 0x0000FF}}},
-        ParseCase{"<font color='#FF0000'>a<font color='#0000FF'>b</font>c</font>", "abc",
+        ParseCase{"<font color='#F00'>r</font><font color='#0000FF'>b</font>",
+                  "rb",
+                  {{0, 1, 0xFF0000}, {1, 2, 0x0000FF}}},
+        ParseCase{"<font color='#FF0000'>a<font color='#0000FF'>b</font>c</font>",
+                  "abc",
                   {{0, 1, 0xFF0000}, {1, 2, 0x0000FF}, {2, 3, 0xFF0000}}},
         ParseCase{"one<br>two<BR/>three<br />four\nfive", "one\ntwo\nthree\nfour\nfive", {}},
-        ParseCase{"a & b &amp; c", "a & b &amp; c", {}},
-        ParseCase{"<b>bold</b>", "<b>bold</b>", {}},
+        ParseCase{"a & b &amp; c", "a & b &amp; c", {}}, ParseCase{"<b>bold</b>", "<b>bold</b>", {}},
         ParseCase{"<font color='#FF0000'>never closed", "<font color='#FF0000'>never closed", {}},
         ParseCase{"stray </font> end", "stray </font> end", {}},
         ParseCase{"x < y and <font color='#FF0000'", "x < y and <font color='#FF0000'", {}},
@@ -42,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<font size='3'>no colour</font>", "no colour", {}},
         ParseCase{"<font color='nonsense'>kept</font>", "kept", {}},
         ParseCase{"<fontx>t</fontx>", "<fontx>t</fontx>", {}},
-        ParseCase{"<font color=0x00FF00>bare</font>", "bare", {{0, 4, 0x00FF00}}},
-        ParseCase{"", "", {}}));
+        ParseCase{"<font color=0x00FF00>bare</font>", "bare", {{0, 4, 0x00FF00}}}, ParseCase{"", "", {}}));
 
 TEST(RichTextColor, ParsesTheWrittenForms) {
     EXPECT_EQ(RichText::parseColor("#1A2B3C"), 0x1A2B3Cu);

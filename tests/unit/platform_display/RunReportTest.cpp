@@ -19,7 +19,8 @@ TEST(RunReport, CollectsEntriesAndWritesJson) {
     r.addError("boom");
     r.setFramesRun(60);
     EXPECT_EQ(r.errorCount(), 1u);
-    const auto path = std::filesystem::temp_directory_path() / ("kr-report-" + std::to_string(::getpid()) + ".json");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("kr-report-" + std::to_string(::getpid()) + ".json");
     ASSERT_TRUE(r.write(path.string()));
     std::ifstream in(path);
     const nlohmann::json doc = nlohmann::json::parse(in);

@@ -1,6 +1,6 @@
+#include "platform/input/SdlInput.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/input/InputRouter.hpp"
-#include "platform/input/SdlInput.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,11 +17,12 @@ struct Fixture {
     std::vector<std::string> log;
     Fixture() {
         stage->resize(1080, 1920);
-        for (const std::string* type : {&Event::MOUSE_DOWN, &Event::TOUCH_BEGIN, &Event::KEY_DOWN, &Event::ACTIVATE,
-                                        &Event::DEACTIVATE}) {
-            stage->addEventListener(*type, Listener(ListenerToken{this, 0}, [this](Event& e) {
-                                        log.push_back(e.type() + " " + std::to_string(static_cast<int>(e.stageX)) +
-                                                      "," + std::to_string(static_cast<int>(e.stageY)) + " k" +
+        for (const char* type :
+             {Event::MOUSE_DOWN, Event::TOUCH_BEGIN, Event::KEY_DOWN, Event::ACTIVATE, Event::DEACTIVATE}) {
+            stage->addEventListener(type, Listener(ListenerToken{this, 0}, [this](Event& e) {
+                                        log.push_back(e.type() + " " +
+                                                      std::to_string(static_cast<int>(e.stageX)) + "," +
+                                                      std::to_string(static_cast<int>(e.stageY)) + " k" +
                                                       std::to_string(e.keyCode));
                                     }));
         }

@@ -34,11 +34,12 @@ TEST_P(StageScaling, ScalesToWidthAndAlignsToBottom) {
     EXPECT_NEAR(mid.y, 1024, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, StageScaling,
-                         ::testing::Values(StageCase{768, 1024, 1.0, 0.0},
-                                           StageCase{1080, 1920, 1080.0 / 768.0, 1024.0 - 1920.0 * 768.0 / 1080.0},
-                                           StageCase{1080, 2340, 1080.0 / 768.0, 1024.0 - 2340.0 * 768.0 / 1080.0},
-                                           StageCase{384, 512, 0.5, 0.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Windows, StageScaling,
+    ::testing::Values(StageCase{768, 1024, 1.0, 0.0},
+                      StageCase{1080, 1920, 1080.0 / 768.0, 1024.0 - 1920.0 * 768.0 / 1080.0},
+                      StageCase{1080, 2340, 1080.0 / 768.0, 1024.0 - 2340.0 * 768.0 / 1080.0},
+                      StageCase{384, 512, 0.5, 0.0}));
 
 TEST(Stage, TallerScreensShowNegativeY) {
     auto stage = std::make_shared<Stage>();

@@ -1,5 +1,5 @@
-#include "platform/display/Snapshot.hpp"
 #include "platform/display/TextLabel.hpp"
+#include "platform/display/Snapshot.hpp"
 
 #include "TestPictures.hpp"
 
@@ -66,8 +66,8 @@ TEST(TextLabel, TwoSpansGetTheirOwnColoursInOrder) {
 }
 
 TEST(TextLabel, MarkupLikeCharactersShowLiterally) {
-    const char* texts[] = {"Fish & Chips", "<b>not bold</b>", "<font color='#FF0000'>unclosed", "a < b > c",
-                           "&amp; <span>", "\xff\xfe broken utf8"};
+    const char* texts[] = {"Fish & Chips", "<b>not bold</b>", "<font color='#FF0000'>unclosed",
+                           "a < b > c",    "&amp; <span>",    "\xff\xfe broken utf8"};
     for (const char* t : texts) {
         auto rich = std::make_shared<TextLabel>(style());
         rich->setRichText(t);
@@ -117,7 +117,8 @@ TEST(TextLabel, BoxWidthAlignsText) {
         TextAlign align;
         double minMeanX, maxMeanX;
     };
-    for (const Case c : {Case{TextAlign::Left, 0, 100}, Case{TextAlign::Center, 150, 250}, Case{TextAlign::Right, 300, 400}}) {
+    for (const Case c : {Case{TextAlign::Left, 0, 100}, Case{TextAlign::Center, 150, 250},
+                         Case{TextAlign::Right, 300, 400}}) {
         TextStyle s = style();
         s.boxWidth = 400;
         s.align = c.align;
