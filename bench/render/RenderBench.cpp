@@ -68,6 +68,7 @@ PixelImage gradient(int w, int h, int seed) {
 struct QuadSpec {
     double x, y, rotation, alpha;
     int texture;
+    double scale = 1.0;
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -95,8 +96,8 @@ public:
                 flush(current);
                 current = q.texture;
             }
-            const double w = sizes_[q.texture].first / scale;
-            const double h = sizes_[q.texture].second / scale;
+            const double w = sizes_[q.texture].first / scale * q.scale;
+            const double h = sizes_[q.texture].second / scale * q.scale;
             const double rad = q.rotation * M_PI / 180.0;
             const double c = std::cos(rad) * scale;
             const double s = std::sin(rad) * scale;
@@ -246,43 +247,59 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(sdl.get());
     };
 
-    for (int f = 0; f < 30; ++f) {
-        sceneFrame(f);
-        bareFrame(f);
+    auto measure = [&](const char* title) {
+        for (int f = 0; f < 30; ++f) {
+            sceneFrame(f);
+            bareFrame(f);
+        }
+        int rasterBefore = 0;
+        for (const auto& l : labels) {
+            rasterBefore += l->rasterizations();
+        }
+        std::vector<double> sceneMs;
+        std::vector<double> bareMs;
+        std::size_t sceneAllocations = 0;
+        for (int f = 0; f < frames; ++f) {
+            const std::size_t a0 = allocations.load();
+            const auto t0 = Clock::now();
+            sceneFrame(f);
+            const auto t1 = Clock::now();
+            sceneAllocations += allocations.load() - a0;
+            bareFrame(f);
+            const auto t2 = Clock::now();
+            sceneMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            bareMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        }
+        int rasterAfter = 0;
+        for (const auto& l : labels) {
+            rasterAfter += l->rasterizations();
+        }
+        const double sMed = percentile(sceneMs, 0.5), sP99 = percentile(sceneMs, 0.99);
+        const double bMed = percentile(bareMs, 0.5), bP99 = percentile(bareMs, 0.99);
+        std::printf(
+            "%s: %d frames at %dx%d, software renderer, %d quads (%d rotated, %d translucent) + %d labels\n",
+            title, frames, kWidth, kHeight, kQuads, (kQuads + 2) / 3, (kQuads + 3) / 4, kLabels);
+        std::printf("  display tree : median %.3f ms, p99 %.3f ms, %zu draw calls/frame\n", sMed, sP99,
+                    renderer.drawCalls());
+        std::printf("  bare SDL     : median %.3f ms, p99 %.3f ms\n", bMed, bP99);
+        std::printf("  ratio        : median %.3f, p99 %.3f (goal <= 1.3)\n", sMed / bMed, sP99 / bP99);
+        std::printf("  allocations  : %zu in %d steady frames of the display tree\n", sceneAllocations,
+                    frames);
+        std::printf("  label rasterisations in steady frames: %d (before: %d, one per label)\n",
+                    rasterAfter - rasterBefore, rasterBefore);
+    };
+    measure("full size");
+    // The same scene shrunk to a few pixels per quad: fill costs almost nothing, so what is left
+    // is the cost of the tree walk and the vertex work against the hand-written loop.
+    for (auto& b : bitmaps) {
+        b->setScale(0.02);
     }
-    int rasterBefore = 0;
-    for (const auto& l : labels) {
-        rasterBefore += l->rasterizations();
+    for (auto& l : labels) {
+        l->setScale(0.02);
     }
-    std::vector<double> sceneMs;
-    std::vector<double> bareMs;
-    std::size_t sceneAllocations = 0;
-    for (int f = 0; f < frames; ++f) {
-        const std::size_t a0 = allocations.load();
-        const auto t0 = Clock::now();
-        sceneFrame(f);
-        const auto t1 = Clock::now();
-        sceneAllocations += allocations.load() - a0;
-        bareFrame(f);
-        const auto t2 = Clock::now();
-        sceneMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        bareMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    for (auto& q : bareQuads) {
+        q.scale = 0.02;
     }
-    int rasterAfter = 0;
-    for (const auto& l : labels) {
-        rasterAfter += l->rasterizations();
-    }
-    const double sMed = percentile(sceneMs, 0.5), sP99 = percentile(sceneMs, 0.99);
-    const double bMed = percentile(bareMs, 0.5), bP99 = percentile(bareMs, 0.99);
-    std::printf("render_bench: %d frames at %dx%d, software renderer, %d quads (%d rotated, %d translucent) "
-                "+ %d labels\n",
-                frames, kWidth, kHeight, kQuads, (kQuads + 2) / 3, (kQuads + 3) / 4, kLabels);
-    std::printf("  display tree : median %.3f ms, p99 %.3f ms, %zu draw calls/frame\n", sMed, sP99,
-                renderer.drawCalls());
-    std::printf("  bare SDL     : median %.3f ms, p99 %.3f ms\n", bMed, bP99);
-    std::printf("  ratio        : median %.3f, p99 %.3f (goal <= 1.3)\n", sMed / bMed, sP99 / bP99);
-    std::printf("  allocations  : %zu in %d steady frames of the display tree\n", sceneAllocations, frames);
-    std::printf("  rasterisations of labels in steady frames: %d (labels rasterised once each before: %d)\n",
-                rasterAfter - rasterBefore, rasterBefore);
+    measure("tiny quads (overhead)");
     return 0;
 }
