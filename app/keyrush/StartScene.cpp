@@ -16,7 +16,7 @@ StartScene::StartScene(const platform::Stage& stage) {
 
     const int lanes[] = {1, 3, 0, 2};
     for (int i = 0; i < 4; ++i) {
-        auto tile = addChild(std::make_shared<StartTile>(i == 3));
+        auto tile = addChild(std::make_shared<StartTile>(i == 1));
         tile->setPosition(lanes[i] * 192.0, 1024.0 - 256.0 * (i + 1));
     }
 
