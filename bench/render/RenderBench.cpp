@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     }
     std::vector<QuadSpec> bareQuads = quads;
     for (int i = 0; i < kLabels; ++i) {
-        const auto& pic = labels[i]->picture(scale);
+        const auto& pic = labels[i]->picture(scale, StageQuality::High);
         textures.push_back(upload(sdl.get(), pic->pixels()));
         sizes.emplace_back(pic->pixels().width, pic->pixels().height);
         bareQuads.push_back({labels[i]->x(), labels[i]->y(), 0.0, 1.0, kTextures + i});

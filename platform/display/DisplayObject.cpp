@@ -98,7 +98,7 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY) const {
     return hitTestLocal(globalToLocal({stageX, stageY}));
 }
 
-const std::shared_ptr<Picture>& DisplayObject::picture(double /*displayScale*/) {
+const std::shared_ptr<Picture>& DisplayObject::picture(double /*displayScale*/, StageQuality /*quality*/) {
     static const std::shared_ptr<Picture> none;
     return none;
 }

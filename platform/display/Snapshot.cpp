@@ -51,4 +51,21 @@ PixelImage Snapshot::ofObject(DisplayObject& object, double displayScale) {
                       [&](Renderer& r) { r.draw(object, toPixels, displayScale, q); });
 }
 
+PixelImage Snapshot::draw(DisplayObject& object, int width, int height, const Affine& matrix,
+                          std::optional<std::uint32_t> background, StageQuality quality,
+                          double displayScale) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    const Affine toPixels = matrix * object.localMatrix().inverted();
+    return renderInto(width, height,
+                      background ? ImageFile::SurfaceAlpha::Opaque : ImageFile::SurfaceAlpha::Premultiplied,
+                      [&](Renderer& r) {
+                          if (background) {
+                              r.clear(*background);
+                          }
+                          r.draw(object, toPixels, displayScale, quality);
+                      });
+}
+
 } // namespace platform

@@ -121,7 +121,7 @@ void TextLabel::ensure(double displayScale) const {
     }
 }
 
-const std::shared_ptr<Picture>& TextLabel::picture(double displayScale) {
+const std::shared_ptr<Picture>& TextLabel::picture(double displayScale, StageQuality /*quality*/) {
     ensure(displayScale);
     return picture_;
 }

@@ -94,22 +94,22 @@ TEST(TextLabel, LiteralTagIsWiderThanItsContent) {
 
 TEST(TextLabel, RasterisesOnlyWhenTextStyleOrScaleChange) {
     auto label = std::make_shared<TextLabel>(style(), "Score");
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 1);
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     label->setText("Score");
     label->setColor(0x000000);
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 1);
     label->setText("Score 2");
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 2);
     label->setBold(false);
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 3);
-    (void)label->picture(2.0);
+    (void)label->picture(2.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 4);
-    EXPECT_NEAR(label->picture(2.0)->width(), label->width(), 1.0);
+    EXPECT_NEAR(label->picture(2.0, StageQuality::High)->width(), label->width(), 1.0);
 }
 
 TEST(TextLabel, BoxWidthAlignsText) {
