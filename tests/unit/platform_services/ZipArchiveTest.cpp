@@ -144,7 +144,7 @@ TEST(ZipArchiveTest, EntryLargerThanItDeclaresIsCaughtWhileWriting) {
     }
     ASSERT_EQ(archive.value().entries().at(0).size, 10U);
     const auto result = archive.value().extractTo(temp.path() / "out", 50);
-    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find("limit of 50 bytes"), std::string::npos) << result.error;
     EXPECT_TRUE(result.written.empty());
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "out" / "big"));
     // No half-written temporary either.
