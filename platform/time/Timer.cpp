@@ -32,10 +32,9 @@ void Timer::setPeriodMs(std::int64_t periodMs) {
 void Timer::fire() {
     nextDueMs_ += periodMs_;
     ++count_;
-    if (onTick_) {
-        // A copy: the tick may replace or clear its own handler.
-        const Tick tick = onTick_;
-        tick();
+    if (onTick_ && *onTick_) {
+        const std::shared_ptr<const Tick> running = onTick_;
+        (*running)();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -26,8 +27,8 @@ public:
     void reset();
     [[nodiscard]] bool running() const { return running_; }
 
-    void setOnTick(Tick tick) { onTick_ = std::move(tick); }
-    void clearOnTick() { onTick_ = nullptr; }
+    void setOnTick(Tick tick) { onTick_ = std::make_shared<const Tick>(std::move(tick)); }
+    void clearOnTick() { onTick_.reset(); }
     [[nodiscard]] std::int64_t periodMs() const { return periodMs_; }
     // Takes effect from the next tick; periods below 1 ms are taken as 1 ms.
     void setPeriodMs(std::int64_t periodMs);
@@ -43,7 +44,9 @@ private:
     std::int64_t nextDueMs_ = 0;
     std::int64_t count_ = 0;
     bool running_ = false;
-    Tick onTick_;
+    // Shared so a tick can replace its own handler without destroying the running one, and
+    // without copying the handler on every tick.
+    std::shared_ptr<const Tick> onTick_;
 };
 
 } // namespace platform
