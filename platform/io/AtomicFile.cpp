@@ -24,7 +24,10 @@ IoResult<AtomicFile> AtomicFile::create(const std::filesystem::path& target) {
     if (ec) {
         return IoResult<AtomicFile>::failure("cannot create folder " + folder.string() + ": " + ec.message());
     }
-    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on a chain of string additions.
+    std::string leaf = ".";
+    leaf.append(target.filename().string()).append(".tmp-XXXXXX");
+    const std::string pattern = (folder / leaf).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
