@@ -122,7 +122,8 @@ std::filesystem::path damagedName(const std::filesystem::path& file) {
     std::filesystem::path candidate = base;
     for (int n = 2; std::filesystem::exists(candidate); ++n) {
         candidate = base;
-        candidate += "-" + std::to_string(n);
+        candidate += "-";
+        candidate += std::to_string(n); // not "-" + ...: GCC 12 warns falsely (-Wrestrict) on that
     }
     return candidate;
 }

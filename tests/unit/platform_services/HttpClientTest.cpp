@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.hpp"
+#include "tests/unit/platform_services/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -204,6 +205,45 @@ TEST(HttpClientTest, CancelledRequestNeverCallsBack) {
     EXPECT_TRUE(after.has_value());
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(client.cancel(slow));
+}
+
+TEST(HttpClientTest, UntrustedCertificateIsRefusedTrustedOneAccepted) {
+    // A self-signed certificate for 127.0.0.1, made for this test.
+    TempFolder temp;
+    const auto key = temp.path() / "key.pem";
+    const auto cert = temp.path() / "cert.pem";
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                                "-days 1 -subj /CN=127.0.0.1"
+                                " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                key.string() + "' -out '" + cert.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    }
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secure", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/text";
+
+    {
+        // Clients close their kept-alive connections when they go, before the server stops.
+        HttpClient strangers;
+        const auto refused = fetch(strangers, [&](auto cb) { return strangers.getText(url, cb); });
+        EXPECT_EQ(refused.outcome, HttpResult::Outcome::TransportError);
+        EXPECT_TRUE(refused.body.empty());
+
+        HttpSettings trusting;
+        trusting.caBundle = cert.string();
+        HttpClient friends(trusting);
+        const auto accepted = fetch(friends, [&](auto cb) { return friends.getText(url, cb); });
+        EXPECT_TRUE(accepted.ok()) << accepted.message;
+        EXPECT_EQ(accepted.body, "secure");
+    }
+    server.stop();
+    thread.join();
 }
 
 } // namespace
