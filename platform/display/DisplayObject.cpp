@@ -52,15 +52,17 @@ const Affine& DisplayObject::concatenatedMatrix() const {
     return world_;
 }
 
-Point DisplayObject::localToGlobal(Point local) const { return concatenatedMatrix().apply(local); }
+Point DisplayObject::localToGlobal(Point local) const {
+    return concatenatedMatrix().apply(local);
+}
 
 Point DisplayObject::globalToLocal(Point global) const {
     return concatenatedMatrix().inverted().apply(global);
 }
 
 Rect DisplayObject::boundsIn(const DisplayObject* space) const {
-    const Affine toSpace =
-        space == nullptr ? concatenatedMatrix() : space->concatenatedMatrix().inverted() * concatenatedMatrix();
+    const Affine toSpace = space == nullptr ? concatenatedMatrix()
+                                            : space->concatenatedMatrix().inverted() * concatenatedMatrix();
     const Rect local = localBounds();
     if (local.empty()) {
         return {};
@@ -96,7 +98,7 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY) const {
     return hitTestLocal(globalToLocal({stageX, stageY}));
 }
 
-const std::shared_ptr<Picture>& DisplayObject::picture(double /*displayScale*/) {
+const std::shared_ptr<Picture>& DisplayObject::picture(double /*displayScale*/, StageQuality /*quality*/) {
     static const std::shared_ptr<Picture> none;
     return none;
 }

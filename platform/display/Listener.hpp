@@ -46,11 +46,13 @@ public:
         storeMethod(method);
     }
 
-    Listener(ListenerToken token, Function fn) : fn_(std::move(fn)), object_(token.owner), token_(token.key) {}
+    Listener(ListenerToken token, Function fn)
+        : fn_(std::move(fn))
+        , object_(token.owner)
+        , token_(token.key) {}
 
     // Deleted so that an anonymous lambda cannot be registered without an identity.
-    template <class F>
-    explicit Listener(F) = delete;
+    template <class F> explicit Listener(F) = delete;
 
     void operator()(Event& e) const {
         if (fn_) {
@@ -63,8 +65,7 @@ public:
     }
 
 private:
-    template <class M>
-    void storeMethod(M method) {
+    template <class M> void storeMethod(M method) {
         static_assert(sizeof(M) <= sizeof(method_), "member function pointer larger than expected");
         std::memcpy(method_.data(), &method, sizeof(M));
         bound_ = true;
