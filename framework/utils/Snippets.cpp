@@ -1,6 +1,7 @@
 #include "framework/utils/Snippets.hpp"
 
 #include "platform/display/PictureLibrary.hpp"
+#include "platform/display/Stage.hpp"
 #include "platform/display/TextLabel.hpp"
 
 #include <cmath>
@@ -21,7 +22,9 @@ void Snippets::setTextLabelFontSize(platform::TextLabel& label, double size, boo
 }
 
 void Snippets::blitText(platform::TextLabel& label) {
-    (void)label.picture(platform::PictureLibrary::getInstance().displayScale());
+    const auto* stage = label.stage();
+    (void)label.picture(platform::PictureLibrary::getInstance().displayScale(),
+                        stage != nullptr ? stage->quality() : platform::StageQuality::High);
 }
 
 std::string Snippets::toNDigitFormat(long long n, int digits) {
