@@ -26,8 +26,9 @@ public:
 
 TEST(RunnerBridgeTest, FrameTasksDialogsAndSwitchesRunOnTheHeadlessRunner) {
     SingletonRegistry::instance().resetAll();
-    auto options = platform::AppOptions::parse(std::vector<std::string>{
-        "--headless", "--frames", "30", "--switch", "SHOULD_AUTO_PLAY_GAME=true", "--switch", "BOGUS=1"});
+    auto options = platform::AppOptions::parse(
+        std::vector<std::string>{"--headless", "--install-dir", KEYRUSH_SOURCE_DIR, "--frames", "30",
+                                 "--switch", "SHOULD_AUTO_PLAY_GAME=true", "--switch", "BOGUS=1"});
     platform::AppRunner runner(options);
     RunnerBridge bridge(runner);
     {
