@@ -57,6 +57,25 @@ std::optional<std::vector<std::string>> optionalTexts(const Json& entry, std::st
     return texts;
 }
 
+// What the song prices are checked against when the settings block itself has
+// problems: its per-instrument flag and its number of instruments, as written.
+AppSettings pricingOnly(const Json* settingsBlock) {
+    AppSettings pricing;
+    if (settingsBlock == nullptr) {
+        return pricing;
+    }
+    const auto flag = settingsBlock->find("shouldGenerateSongsForEachInstrument");
+    pricing.shouldGenerateSongsForEachInstrument =
+        flag != settingsBlock->end() && flag->is_boolean() && flag->get<bool>();
+    const auto list = settingsBlock->find("instruments");
+    if (list != settingsBlock->end() && list->is_array()) {
+        for (std::size_t at = 0; at < list->size(); ++at) {
+            pricing.instruments.emplace_back("", "", 1, 1.0, 1.0, 2, static_cast<int>(at));
+        }
+    }
+    return pricing;
+}
+
 std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, const Json& entry,
                                const AppSettings& settings) {
     const std::string path = "songs." + slug;
@@ -199,7 +218,7 @@ std::optional<AppData::DocumentModels> AppData::readDocument(const Json& documen
     }
     std::vector<std::shared_ptr<Song>> built;
     if (songsBlock != nullptr) {
-        built = readSongs(*songsBlock, settings ? *settings : AppSettings{}, problems);
+        built = readSongs(*songsBlock, settings ? *settings : pricingOnly(settingsBlock), problems);
     }
     if (settings && songsBlock != nullptr && problems.size() == problemsBefore) {
         const bool found = std::any_of(built.begin(), built.end(), [&](const std::shared_ptr<Song>& song) {

@@ -22,7 +22,7 @@ bool inNotation(char c) {
 std::string describe(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x21 && byte < 0x7f) {
-        return std::string("'") + c + "'";
+        return std::string("character '") + c + "'";
     }
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", byte);
@@ -46,7 +46,7 @@ public:
         std::string compact;
         for (std::size_t at = 0; at < text.size(); ++at) {
             if (!inNotation(text[at])) {
-                report(at, "character " + describe(text[at]) + " is outside the notation");
+                report(at, describe(text[at]) + " is outside the notation");
             }
             if (text[at] != ' ') {
                 compact.push_back(text[at]);
@@ -146,7 +146,7 @@ private:
             length = baseLength_;
         }
         const std::string type = Note::normaliseFlats(pitch);
-        if (!allInNotation(command.text)) {
+        if (!allInNotation(command.text) || !allInNotation(length)) {
             return; // the stray character is already reported
         }
         if (length.empty()) {

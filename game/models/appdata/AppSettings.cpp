@@ -65,7 +65,9 @@ std::optional<AppSettings> AppSettings::read(const Json& settings, std::string_v
     assign(built.versionNumber, reader.integer(settings, "versionNumber", path));
     assign(built.releaseNotes, reader.string(settings, "releaseNotes", path, Need::Optional));
 
+    bool instrumentsRead = false;
     if (const Json* instruments = reader.array(settings, "instruments", path)) {
+        instrumentsRead = true;
         std::set<std::string> ids;
         for (std::size_t at = 0; at < instruments->size(); ++at) {
             const std::string entryPath = ConfigReader::index(ConfigReader::join(path, "instruments"), at);
@@ -76,6 +78,8 @@ std::optional<AppSettings> AppSettings::read(const Json& settings, std::string_v
                                    "instrument id \"" + instrument->id + "\" is used twice");
                 }
                 built.instruments.push_back(std::move(*instrument));
+            } else {
+                instrumentsRead = false;
             }
         }
         if (instruments->empty()) {
@@ -180,7 +184,7 @@ std::optional<AppSettings> AppSettings::read(const Json& settings, std::string_v
     }
     assign(built.metadataVersionNumber, reader.integer(settings, "metadataVersionNumber", path));
 
-    if (!built.startInstrument.empty() && !built.instruments.empty()) {
+    if (instrumentsRead && !built.startInstrument.empty() && !built.instruments.empty()) {
         bool found = false;
         for (const Instrument& instrument : built.instruments) {
             found = found || instrument.id == built.startInstrument;
