@@ -232,3 +232,16 @@ TEST(KeyrushToolTest, TilesOfATenMinuteSong) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeyrushToolTest, TheShippedCatalogueChecksClean) {
+    const ToolRun run = runTool({"check-config", std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const Json names = parsed(
+        runTool({"sample-names", "--config", std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json"}));
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_FALSE(names.contains("vocals"));
+}
+
+} // namespace
