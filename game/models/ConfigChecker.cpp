@@ -208,7 +208,9 @@ void checkSongs(const Json& document, std::vector<ConfigProblem>& problems) {
         return;
     }
     std::map<long long, std::string> ids;
-    for (const auto& [slug, entry] : songs->items()) {
+    for (const auto& item : songs->items()) {
+        const std::string& slug = item.key();
+        const Json& entry = item.value();
         if (!entry.is_object()) {
             continue;
         }
