@@ -54,7 +54,6 @@ public:
             }
         }
         std::size_t start = 0;
-        bool anyNote = false;
         while (start < compact.size()) {
             std::size_t end = start + 1;
             while (end < compact.size() && !Track::isCommand(compact[end])) {
@@ -67,11 +66,10 @@ public:
                            std::string("\"") + command.text + "\" before the first command is ignored");
                 }
             } else {
-                anyNote = runCommand(command) || anyNote;
+                runCommand(command);
             }
             start = end;
         }
-        (void)anyNote;
     }
 
 private:
@@ -88,12 +86,12 @@ private:
         problems_.push_back({"", "", position, std::move(message)});
     }
 
-    bool runCommand(const Command& command) {
+    void runCommand(const Command& command) {
         const char first = command.text.front();
         const std::string rest = command.text.substr(1);
         if (Track::isNoteStart(first)) {
             checkNote(command);
-            return true;
+            return;
         }
         if (first == 'l') {
             baseLength_ = rest;
@@ -128,7 +126,6 @@ private:
                        std::string("\"") + rest + "\" after '" + first + "' is ignored");
             }
         }
-        return false;
     }
 
     void checkNote(const Command& command) {
