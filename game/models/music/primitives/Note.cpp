@@ -7,12 +7,10 @@ namespace keyrush {
 
 namespace {
 
+// Sample numbers below 10 get a leading zero (05); that includes the negative
+// numbers of notes below octave 1, which have no sample either way (0-12).
 std::string twoDigits(long long n) {
-    std::string text = std::to_string(n);
-    if (n >= 0 && n < 10) {
-        text.insert(text.begin(), '0');
-    }
-    return text;
+    return n < 10 ? std::string("0") + std::to_string(n) : std::to_string(n);
 }
 
 } // namespace
