@@ -333,6 +333,8 @@ TEST_F(AppDataTest, BadTextNeverThrows) {
         EXPECT_FALSE(result.ok()) << text;
         EXPECT_FALSE(result.message().empty()) << text;
     }
+    EXPECT_TRUE(appData.loadDocumentText(fixtureText("small.json")).ok())
+        << "a failed load leaves nothing behind that stops the shipped copy";
     const LoadResult invalid = appData.loadDocumentText("{\"a\": tru}");
     ASSERT_FALSE(invalid.ok());
     EXPECT_NE(invalid.problems.front().message.find("invalid JSON"), std::string::npos);
