@@ -239,7 +239,8 @@ SaveResult LocalStore::save() {
             return fail();
         }
         for (const auto& [key, value] : record_.items()) {
-            const std::string text = value.dump();
+            // Text that is not valid UTF-8 is saved with replacement characters rather than failing.
+            const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             sqlite3_bind_text(insert.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(insert.get(), 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(insert.get()) != SQLITE_DONE) {
@@ -251,7 +252,7 @@ SaveResult LocalStore::save() {
     {
         const Statement backup =
             prepare(db_.get(), "INSERT INTO record_backups(saved_at, record) VALUES(?1, ?2);");
-        const std::string text = record_.dump();
+        const std::string text = record_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (!backup) {
             return fail();
         }

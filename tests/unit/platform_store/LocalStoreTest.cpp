@@ -71,6 +71,14 @@ TEST_F(LocalStoreTest, EmptyFileIsANewPlayer) {
     EXPECT_TRUE(opened.store->save().ok());
 }
 
+TEST_F(LocalStoreTest, TextThatIsNotUtf8IsSavedWithoutFailing) {
+    auto opened = LocalStore::open(file());
+    opened.store->set("selectedSongName", std::string("F\xfcr Elise"));
+    ASSERT_TRUE(opened.store->save().ok());
+    auto reopened = LocalStore::open(file());
+    EXPECT_EQ(reopened.store->record().at("selectedSongName"), "F\xef\xbf\xbdr Elise");
+}
+
 TEST_F(LocalStoreTest, KeepsOnlyTheLastThreeRecordsAsBackups) {
     auto opened = LocalStore::open(file());
     for (int i = 0; i < 6; ++i) {
