@@ -1,0 +1,34 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// A few threads for decoding, so loading samples never blocks a frame. Jobs touch no
+// game state: they decode and post their result to the main thread's completion queue.
+class DecodeWorkers {
+public:
+    using Job = std::function<void()>;
+
+    explicit DecodeWorkers(int threads = 2);
+    ~DecodeWorkers();
+    DecodeWorkers(const DecodeWorkers&) = delete;
+    DecodeWorkers& operator=(const DecodeWorkers&) = delete;
+
+    void submit(Job job);
+
+private:
+    void run(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<Job> jobs_;
+    std::vector<std::jthread> threads_;
+};
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/audio/AudioDriver.hpp"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Mixer;
+
+// The real-time driver: SDL's audio callback renders the mixer in buffers of about
+// 10 ms. The callback touches only the mixer (its lock-free command queue and voices)
+// and two atomics that time-stamp each buffer, from which the main thread maps the
+// frame clock to the audio clock.
+class SdlAudioDevice final : public AudioDriver {
+public:
+    // Null (with the reason in error) when no device can be opened.
+    [[nodiscard]] static std::unique_ptr<SdlAudioDevice> open(Mixer& mixer, std::string& error);
+
+    struct Key { // only open() makes devices
+        explicit Key() = default;
+    };
+    SdlAudioDevice(Key, Mixer& mixer);
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    void advance(double clockSeconds) override;
+    [[nodiscard]] double audioTimeFor(double clockSeconds) const override;
+    [[nodiscard]] bool realTime() const override { return true; }
+
+    // How long after its due time a scheduled sound is heard. It must cover a frame of
+    // the game loop plus two buffers, or due sounds arrive after their frame was rendered.
+    void setScheduleLatency(double seconds) { latency_ = seconds; }
+    [[nodiscard]] double scheduleLatency() const { return latency_; }
+    [[nodiscard]] int bufferFrames() const { return bufferFrames_; }
+
+private:
+    static void callback(void* self, Uint8* stream, int bytes);
+
+    Mixer& mixer_;
+    SDL_AudioDeviceID device_ = 0;
+    bool subsystem_ = false;
+    int bufferFrames_ = 0;
+    double latency_ = 0.0;
+    // Written by the callback: the first frame of the newest buffer and when it was made.
+    std::atomic<std::uint64_t> stampSequence_{0};
+    std::atomic<std::int64_t> stampFrame_{0};
+    std::atomic<std::int64_t> stampNanos_{0};
+    // Main thread: audio-clock seconds minus frame-clock seconds, smoothed.
+    double offset_ = 0.0;
+    bool haveOffset_ = false;
+};
+
+} // namespace platform
