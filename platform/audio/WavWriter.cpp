@@ -62,7 +62,7 @@ void WavWriter::writeHeader() {
 }
 
 void WavWriter::write(const float* interleaved, int frames) {
-    if (!ok() || frames <= 0) {
+    if (!file_ || !ok() || frames <= 0) {
         return;
     }
     const std::size_t values = static_cast<std::size_t>(frames) * AudioFormat::kChannels;

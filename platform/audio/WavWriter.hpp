@@ -21,10 +21,12 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    [[nodiscard]] bool ok() const { return file_ != nullptr && error_.empty(); }
+    // Stays true after close() if everything was written.
+    [[nodiscard]] bool ok() const { return error_.empty(); }
     [[nodiscard]] const std::string& error() const { return error_; }
     [[nodiscard]] std::int64_t framesWritten() const { return frames_; }
 
+    // Ignored after close() or a failure.
     void write(const float* interleaved, int frames);
     // Finishes the header and closes the file; further writes are ignored.
     void close();
