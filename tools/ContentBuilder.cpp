@@ -60,7 +60,8 @@ std::vector<SampleName> ContentBuilder::fullGrid(const InstrumentRecipe& recipe)
 std::string ContentBuilder::fingerprint() const {
     std::error_code ec;
     const auto size = std::filesystem::file_size(options_.soundfont, ec);
-    return std::string(kRenderVersion) + "|" + options_.soundfont.string() + "|" + std::to_string(ec ? 0 : size);
+    return std::string(kRenderVersion) + "|" + options_.soundfont.string() + "|" +
+           std::to_string(ec ? 0 : size);
 }
 
 std::vector<ContentBuilder::Job> ContentBuilder::plan(const std::vector<InstrumentRecipe>& instruments,
@@ -71,9 +72,10 @@ std::vector<ContentBuilder::Job> ContentBuilder::plan(const std::vector<Instrume
     if (!options_.namesFile.empty()) {
         wanted = NamesFile::load(options_.namesFile);
         for (const auto& [id, names] : wanted) {
-            if (std::none_of(instruments.begin(), instruments.end(), [&](const auto& r) { return r.id == id; })) {
-                throw RecipeError(options_.namesFile.string() + ": instrument '" + id + "' has no recipe in " +
-                                  (options_.recipesDir / "instruments.txt").string());
+            if (std::none_of(instruments.begin(), instruments.end(),
+                             [&](const auto& r) { return r.id == id; })) {
+                throw RecipeError(options_.namesFile.string() + ": instrument '" + id +
+                                  "' has no recipe in " + (options_.recipesDir / "instruments.txt").string());
             }
         }
     }
@@ -89,13 +91,14 @@ std::vector<ContentBuilder::Job> ContentBuilder::plan(const std::vector<Instrume
             if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.output == output; })) {
                 continue;
             }
-            jobs.push_back(Job{output, ContentManifest::hash(base + "|" + recipe.text + "|" + name.text()), &recipe,
-                               name, nullptr});
+            jobs.push_back(Job{output, ContentManifest::hash(base + "|" + recipe.text + "|" + name.text()),
+                               &recipe, name, nullptr});
         }
     }
     for (const auto& recipe : ui) {
         jobs.push_back(Job{"assets/ui-sounds/" + recipe.name + ".mp3",
-                           ContentManifest::hash(base + "|ui|" + recipe.text), nullptr, SampleName{}, &recipe});
+                           ContentManifest::hash(base + "|ui|" + recipe.text), nullptr, SampleName{},
+                           &recipe});
     }
     return jobs;
 }
@@ -106,13 +109,15 @@ float ContentBuilder::instrumentGain(SynthRenderer& synth, const InstrumentRecip
     float loudest = 0.0f;
     for (int number = 0; number <= 84; number += 3) {
         const SampleName probe{8, number};
-        loudest = std::max(loudest, peakOf(synth.render(recipe.bank, recipe.program,
-                                                        {NoteEvent{probe.midiKey(), 0.0, probe.holdSeconds(),
-                                                                   recipe.velocity}})));
+        loudest = std::max(
+            loudest,
+            peakOf(synth.render(recipe.bank, recipe.program,
+                                {NoteEvent{probe.midiKey(), 0.0, probe.holdSeconds(), recipe.velocity}})));
     }
     if (loudest <= 0.0f) {
         throw std::runtime_error("program " + std::to_string(recipe.program) + " of bank " +
-                                 std::to_string(recipe.bank) + " makes no sound (instrument " + recipe.id + ")");
+                                 std::to_string(recipe.bank) + " makes no sound (instrument " + recipe.id +
+                                 ")");
     }
     return kInstrumentPeak / loudest;
 }
@@ -200,8 +205,9 @@ ContentBuilder::Summary ContentBuilder::run() {
             if (gain == gains.end()) {
                 gain = gains.emplace(recipe.id, instrumentGain(synth, recipe)).first;
             }
-            audio = synth.render(recipe.bank, recipe.program,
-                                 {NoteEvent{job->sample.midiKey(), 0.0, job->sample.holdSeconds(), recipe.velocity}});
+            audio = synth.render(
+                recipe.bank, recipe.program,
+                {NoteEvent{job->sample.midiKey(), 0.0, job->sample.holdSeconds(), recipe.velocity}});
             scale(audio, gain->second);
             if (const float peak = peakOf(audio); peak > kCeiling) {
                 scale(audio, kCeiling / peak); // a rare note louder than every probe
@@ -217,10 +223,11 @@ ContentBuilder::Summary ContentBuilder::run() {
             options_.note("render " + job->output);
         }
         // Encoding runs beside the next render; lame is the slower half.
-        pending.push_back(Pending{job, std::async(std::launch::async, [audio = std::move(audio),
-                                                                        path = options_.installDir / job->output] {
-                                      return LameEncoder::encode(audio, path);
-                                  })});
+        pending.push_back(
+            Pending{job, std::async(std::launch::async,
+                                    [audio = std::move(audio), path = options_.installDir / job->output] {
+                                        return LameEncoder::encode(audio, path);
+                                    })});
         while (static_cast<int>(pending.size()) >= kEncoders) {
             collect(pending.front());
             pending.pop_front();

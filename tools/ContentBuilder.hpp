@@ -23,7 +23,7 @@ public:
         std::filesystem::path installDir;
         std::filesystem::path recipesDir; // holds instruments.txt and ui-sounds.txt
         std::filesystem::path soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-        std::filesystem::path namesFile;  // empty: every instrument's full grid
+        std::filesystem::path namesFile;              // empty: every instrument's full grid
         std::function<void(const std::string&)> note; // progress lines (verbose runs)
     };
     struct Summary {
@@ -53,7 +53,8 @@ private:
         const UiSoundRecipe* ui = nullptr;
     };
 
-    std::vector<Job> plan(const std::vector<InstrumentRecipe>& instruments, const std::vector<UiSoundRecipe>& ui) const;
+    std::vector<Job> plan(const std::vector<InstrumentRecipe>& instruments,
+                          const std::vector<UiSoundRecipe>& ui) const;
     std::string fingerprint() const;
     float instrumentGain(SynthRenderer& synth, const InstrumentRecipe& recipe) const;
     std::vector<float> renderUi(SynthRenderer& synth, const UiSoundRecipe& recipe) const;

@@ -31,7 +31,9 @@ bool ContentManifest::upToDate(const std::string& output, std::uint64_t hash,
            std::filesystem::file_size(installDir / output, ec) > 0 && !ec;
 }
 
-void ContentManifest::record(const std::string& output, std::uint64_t hash) { entries_[output] = hash; }
+void ContentManifest::record(const std::string& output, std::uint64_t hash) {
+    entries_[output] = hash;
+}
 
 std::string ContentManifest::save() const {
     std::error_code ec;

@@ -15,7 +15,8 @@ std::vector<int> parseClasses(const std::string& word) {
     std::istringstream in(word);
     for (std::string part; std::getline(in, part, ',');) {
         int value = 0;
-        if (!RecipeLines::toInt(part, 2, 16, value) || (value != 2 && value != 4 && value != 8 && value != 16)) {
+        if (!RecipeLines::toInt(part, 2, 16, value) ||
+            (value != 2 && value != 4 && value != 8 && value != 16)) {
             return {};
         }
         if (std::find(classes.begin(), classes.end(), value) == classes.end()) {
@@ -31,7 +32,8 @@ std::vector<InstrumentRecipe> InstrumentRecipes::load(const std::filesystem::pat
     return parse(RecipeLines::readText(file), file);
 }
 
-std::vector<InstrumentRecipe> InstrumentRecipes::parse(const std::string& text, const std::filesystem::path& file) {
+std::vector<InstrumentRecipe> InstrumentRecipes::parse(const std::string& text,
+                                                       const std::filesystem::path& file) {
     std::vector<InstrumentRecipe> recipes;
     for (const auto& line : RecipeLines::parse(text)) {
         const auto fail = [&](const std::string& why) {

@@ -27,8 +27,8 @@ std::string LameEncoder::encode(const std::vector<float>& stereo, const std::fil
         }
     }
     // VBR near transparency; lame writes its info tag, so decoders drop the encoder delay.
-    const auto result = Subprocess::run(
-        {"lame", "--quiet", "--noreplaygain", "-V", "2", "-q", "2", "--resample", "48", wav.string(), partial.string()});
+    const auto result = Subprocess::run({"lame", "--quiet", "--noreplaygain", "-V", "2", "-q", "2",
+                                         "--resample", "48", wav.string(), partial.string()});
     std::filesystem::remove(wav, ec);
     if (!result.ok()) {
         std::filesystem::remove(partial, ec);

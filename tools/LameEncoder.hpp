@@ -12,7 +12,8 @@ namespace keyrush::tools {
 class LameEncoder {
 public:
     // Empty on success, else the reason.
-    [[nodiscard]] static std::string encode(const std::vector<float>& stereo, const std::filesystem::path& mp3);
+    [[nodiscard]] static std::string encode(const std::vector<float>& stereo,
+                                            const std::filesystem::path& mp3);
 };
 
 } // namespace keyrush::tools

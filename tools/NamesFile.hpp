@@ -13,9 +13,10 @@ namespace keyrush::tools {
 // {"piano": ["l8-36", ...], ...}. Throws RecipeError on anything else.
 class NamesFile {
 public:
-    [[nodiscard]] static std::map<std::string, std::vector<SampleName>> load(const std::filesystem::path& file);
-    [[nodiscard]] static std::map<std::string, std::vector<SampleName>> parse(const std::string& json,
-                                                                              const std::filesystem::path& file);
+    [[nodiscard]] static std::map<std::string, std::vector<SampleName>>
+    load(const std::filesystem::path& file);
+    [[nodiscard]] static std::map<std::string, std::vector<SampleName>>
+    parse(const std::string& json, const std::filesystem::path& file);
 };
 
 } // namespace keyrush::tools

@@ -21,7 +21,8 @@ public:
     [[nodiscard]] static std::vector<Line> parse(const std::string& text);
 
     // "<file>:<line>: <message>"
-    [[nodiscard]] static std::string where(const std::filesystem::path& file, int line, const std::string& message);
+    [[nodiscard]] static std::string where(const std::filesystem::path& file, int line,
+                                           const std::string& message);
     // Whole-word integer in [low, high]; false otherwise.
     [[nodiscard]] static bool toInt(const std::string& word, int low, int high, int& out);
     [[nodiscard]] static bool toNumber(const std::string& word, double low, double high, double& out);

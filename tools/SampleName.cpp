@@ -16,7 +16,8 @@ std::optional<SampleName> SampleName::parse(const std::string& text) {
         (name.lengthClass != 2 && name.lengthClass != 4 && name.lengthClass != 8 && name.lengthClass != 16)) {
         return std::nullopt;
     }
-    if (number.size() < 2 || number.size() > 3 || !RecipeLines::toInt(number, 0, kHighestNumber, name.number)) {
+    if (number.size() < 2 || number.size() > 3 ||
+        !RecipeLines::toInt(number, 0, kHighestNumber, name.number)) {
         return std::nullopt;
     }
     if (name.text() != text) { // one spelling per sample: "l8-05", not "l8-005"

@@ -91,9 +91,10 @@ Subprocess::Result Subprocess::run(const std::vector<std::string>& argv) {
         result.exitCode = WEXITSTATUS(status);
     }
     if (!result.ok()) {
-        result.error = argv[0] + " failed (" +
-                       (WIFEXITED(status) ? "exit " + std::to_string(result.exitCode) : std::string("killed")) +
-                       ")" + (stderrText.empty() ? "" : ": " + stderrText);
+        result.error =
+            argv[0] + " failed (" +
+            (WIFEXITED(status) ? "exit " + std::to_string(result.exitCode) : std::string("killed")) + ")" +
+            (stderrText.empty() ? "" : ": " + stderrText);
     }
     return result;
 }

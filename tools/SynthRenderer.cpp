@@ -10,9 +10,9 @@ namespace keyrush::tools {
 namespace {
 
 constexpr int kRate = platform::AudioFormat::kSampleRate;
-constexpr double kMaxTail = 4.0;           // seconds of release rendered after the last note off
-constexpr float kSilence = 0.0005f;        // about -66 dBFS: below this the tail is cut
-constexpr double kEndFade = 0.015;         // seconds
+constexpr double kMaxTail = 4.0;    // seconds of release rendered after the last note off
+constexpr float kSilence = 0.0005f; // about -66 dBFS: below this the tail is cut
+constexpr double kEndFade = 0.015;  // seconds
 constexpr int kChunk = 256;
 
 void quiet(int, const char*, void*) {}

@@ -21,7 +21,8 @@ bool parseNote(const std::string& word, NoteEvent& note) {
     }
     double startMs = 0.0;
     double holdMs = 0.0;
-    if (!RecipeLines::toInt(parts[0], 0, 127, note.key) || !RecipeLines::toNumber(parts[1], 0.0, 10000.0, startMs) ||
+    if (!RecipeLines::toInt(parts[0], 0, 127, note.key) ||
+        !RecipeLines::toNumber(parts[1], 0.0, 10000.0, startMs) ||
         !RecipeLines::toNumber(parts[2], 1.0, 10000.0, holdMs)) {
         return false;
     }

@@ -30,7 +30,8 @@ public:
     // Lines with the same name are layers of one sound. Throws RecipeError naming the
     // file and line of the first bad line.
     [[nodiscard]] static std::vector<UiSoundRecipe> load(const std::filesystem::path& file);
-    [[nodiscard]] static std::vector<UiSoundRecipe> parse(const std::string& text, const std::filesystem::path& file);
+    [[nodiscard]] static std::vector<UiSoundRecipe> parse(const std::string& text,
+                                                          const std::filesystem::path& file);
 };
 
 } // namespace keyrush::tools

@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
         }
     }
     if (verbose) {
-        options.note = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+        options.note = [](const std::string& line) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        };
     }
     try {
         keyrush::tools::ContentBuilder builder(options);

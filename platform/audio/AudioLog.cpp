@@ -5,7 +5,9 @@
 namespace platform {
 
 AudioLog defaultAudioLog() {
-    return [](const std::string& line) { std::fprintf(stderr, "[Audio] %s\n", line.c_str()); };
+    return [](const std::string& line) {
+        std::fprintf(stderr, "[Audio] %s\n", line.c_str());
+    };
 }
 
 } // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 AudioSystem::AudioSystem(CompletionQueue& completions, const Clock& clock, Options options)
     : clock_(clock)
     , log_(options.log ? options.log : defaultAudioLog())
-    , workers_(options.decodeThreads)
+    , workers_(options.headless ? 0 : options.decodeThreads)
     , player_(mixer_, completions, workers_, options.installDir, {}, log_)
     , output_(mixer_, completions, workers_, options.installDir, {}, log_) {
     if (!options.headless) {
@@ -63,13 +63,21 @@ void AudioSystem::update() {
     }
 }
 
-void AudioSystem::advance() { driver_->advance(clock_.nowSeconds()); }
+void AudioSystem::advance() {
+    driver_->advance(clock_.nowSeconds());
+}
 
-double AudioSystem::audioTimeFor(double clockSeconds) const { return driver_->audioTimeFor(clockSeconds); }
+double AudioSystem::audioTimeFor(double clockSeconds) const {
+    return driver_->audioTimeFor(clockSeconds);
+}
 
-bool AudioSystem::realTime() const { return driver_->realTime(); }
+bool AudioSystem::realTime() const {
+    return driver_->realTime();
+}
 
-std::string AudioSystem::audioOutError() const { return wav_ ? wav_->error() : std::string(); }
+std::string AudioSystem::audioOutError() const {
+    return wav_ ? wav_->error() : std::string();
+}
 
 void AudioSystem::closeAudioOut() {
     if (wav_) {

@@ -34,7 +34,7 @@ public:
         std::filesystem::path installDir;
         std::filesystem::path audioOut; // headless: WAV of everything mixed (empty: none)
         WavWriter::Encoding audioOutEncoding = WavWriter::Encoding::Pcm16;
-        int decodeThreads = 2;
+        int decodeThreads = 2; // headless runs decode on the main thread, for reproducibility
         AudioLog log = defaultAudioLog();
     };
 
@@ -59,7 +59,9 @@ public:
     // the frame clock. Headless: the same number (the audio clock is the frame clock).
     [[nodiscard]] double audioTimeFor(double clockSeconds) const;
     // The audio clock: the time of the next frame to be rendered.
-    [[nodiscard]] double audioNowSeconds() const { return AudioFormat::framesToSeconds(mixer_.renderedFrames()); }
+    [[nodiscard]] double audioNowSeconds() const {
+        return AudioFormat::framesToSeconds(mixer_.renderedFrames());
+    }
     [[nodiscard]] bool realTime() const;
     // Empty unless the WAV could not be written.
     [[nodiscard]] std::string audioOutError() const;

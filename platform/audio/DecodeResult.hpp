@@ -13,7 +13,9 @@ struct DecodeResult {
     std::string error; // empty on success
 
     [[nodiscard]] bool ok() const { return pcm != nullptr; }
-    [[nodiscard]] static DecodeResult failure(std::string why) { return DecodeResult{nullptr, std::move(why)}; }
+    [[nodiscard]] static DecodeResult failure(std::string why) {
+        return DecodeResult{nullptr, std::move(why)};
+    }
 };
 
 } // namespace platform

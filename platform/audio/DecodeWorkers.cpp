@@ -3,7 +3,7 @@
 namespace platform {
 
 DecodeWorkers::DecodeWorkers(int threads) {
-    for (int i = 0; i < (threads > 0 ? threads : 1); ++i) {
+    for (int i = 0; i < threads; ++i) {
         threads_.emplace_back([this](std::stop_token stop) { run(stop); });
     }
 }
@@ -17,6 +17,10 @@ DecodeWorkers::~DecodeWorkers() {
 }
 
 void DecodeWorkers::submit(Job job) {
+    if (threads_.empty()) {
+        job();
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));

@@ -11,10 +11,13 @@ namespace platform {
 
 // A few threads for decoding, so loading samples never blocks a frame. Jobs touch no
 // game state: they decode and post their result to the main thread's completion queue.
+// The job list is the one lock here (besides the completion queue's own).
 class DecodeWorkers {
 public:
     using Job = std::function<void()>;
 
+    // With 0 threads every job runs inside submit(): headless runs use that, so a load
+    // is finished on the same frame in every run and the whole run stays reproducible.
     explicit DecodeWorkers(int threads = 2);
     ~DecodeWorkers();
     DecodeWorkers(const DecodeWorkers&) = delete;

@@ -12,7 +12,9 @@ HeadlessAudioDriver::HeadlessAudioDriver(Mixer& mixer, WavWriter* wav, bool whol
     , wav_(wav)
     , wholeBuffers_(wholeBuffers) {}
 
-void HeadlessAudioDriver::advance(double clockSeconds) { renderTo(AudioFormat::secondsToFrames(clockSeconds)); }
+void HeadlessAudioDriver::advance(double clockSeconds) {
+    renderTo(AudioFormat::secondsToFrames(clockSeconds));
+}
 
 void HeadlessAudioDriver::step(double dt) {
     // Summing the steps (not rounding each) keeps the audio clock on the frame clock.
@@ -27,8 +29,9 @@ void HeadlessAudioDriver::renderTo(std::int64_t frame) {
             return;
         }
         // A device pulls a whole buffer as soon as it starts playing the previous one.
-        const int frames = wholeBuffers_ ? AudioFormat::kBufferFrames
-                                         : static_cast<int>(std::min<std::int64_t>(remaining, AudioFormat::kBufferFrames));
+        const int frames =
+            wholeBuffers_ ? AudioFormat::kBufferFrames
+                          : static_cast<int>(std::min<std::int64_t>(remaining, AudioFormat::kBufferFrames));
         mixer_.render(block_.data(), frames);
         if (wav_ != nullptr) {
             wav_->write(block_.data(), frames);

@@ -12,7 +12,9 @@
 namespace platform {
 
 namespace {
-float cleanVolume(float volume) { return std::isfinite(volume) && volume > 0.0f ? volume : 0.0f; }
+float cleanVolume(float volume) {
+    return std::isfinite(volume) && volume > 0.0f ? volume : 0.0f;
+}
 } // namespace
 
 LowLatencyPlayer::LowLatencyPlayer(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
@@ -123,14 +125,14 @@ void LowLatencyPlayer::deliverReady() {
     }
 }
 
-int LowLatencyPlayer::play(int soundId, float leftVolume, float rightVolume, std::optional<double> startSeconds) {
+int LowLatencyPlayer::play(int soundId, float leftVolume, float rightVolume,
+                           std::optional<double> startSeconds) {
     requireConfigured("play");
     const auto sound = sounds_.find(soundId);
     if (sound == sounds_.end()) {
         return -1;
     }
-    const std::int64_t startFrame =
-        startSeconds ? AudioFormat::secondsToFrames(*startSeconds) : Mixer::kNow;
+    const std::int64_t startFrame = startSeconds ? AudioFormat::secondsToFrames(*startSeconds) : Mixer::kNow;
     if (static_cast<int>(live_.size()) >= maxStreams_) {
         // Cut the oldest exactly where the new one begins, so the count never exceeds the limit.
         mixer_.stop(static_cast<VoiceId>(live_.front()), startFrame);

@@ -34,7 +34,8 @@ public:
     using Decoder = std::function<DecodeResult(const std::filesystem::path&)>;
 
     LowLatencyPlayer(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
-                     std::filesystem::path installDir, Decoder decoder = {}, AudioLog log = defaultAudioLog());
+                     std::filesystem::path installDir, Decoder decoder = {},
+                     AudioLog log = defaultAudioLog());
     ~LowLatencyPlayer();
     LowLatencyPlayer(const LowLatencyPlayer&) = delete;
     LowLatencyPlayer& operator=(const LowLatencyPlayer&) = delete;
@@ -53,7 +54,8 @@ public:
     // Returns the stream id, or -1 for an unknown sound. startSeconds is a time on the
     // audio clock (AudioSystem::audioTimeFor); none, or a time already rendered, starts
     // with the next rendered frame.
-    int play(int soundId, float leftVolume, float rightVolume, std::optional<double> startSeconds = std::nullopt);
+    int play(int soundId, float leftVolume, float rightVolume,
+             std::optional<double> startSeconds = std::nullopt);
     void stop(int streamId);
     void unload(int soundId);
 
@@ -82,8 +84,8 @@ private:
 
     int nextRequest_ = 1;
     int nextDelivery_ = 1;
-    std::map<int, LoadNotification> ready_;                     // decoded, waiting for earlier requests
-    std::map<int, std::shared_ptr<const PcmBuffer>> decoded_;   // by request
+    std::map<int, LoadNotification> ready_;                   // decoded, waiting for earlier requests
+    std::map<int, std::shared_ptr<const PcmBuffer>> decoded_; // by request
     std::vector<std::pair<int, LoadListener>> listeners_;
     int nextListener_ = 1;
 

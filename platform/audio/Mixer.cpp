@@ -27,16 +27,20 @@ bool Mixer::stop(VoiceId id, std::int64_t atFrame) {
     return commands_.push(std::move(command));
 }
 
-std::optional<Mixer::Ended> Mixer::popEnded() { return ended_.pop(); }
+std::optional<Mixer::Ended> Mixer::popEnded() {
+    return ended_.pop();
+}
 
 int Mixer::activeVoices() const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
 }
 
 void Mixer::applyCommands(std::int64_t blockStart) {
     while (auto command = commands_.pop()) {
         if (command->type == CommandType::Start) {
-            auto slot = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.active; });
+            auto slot =
+                std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.active; });
             if (slot == voices_.end()) {
                 // Every voice is busy: the sound is dropped and reported as ended at once.
                 ended_.push(Ended{command->id, std::move(command->sound), false});
@@ -88,7 +92,8 @@ void Mixer::mixVoice(Voice& voice, float* out, std::int64_t blockStart, int fram
         }
         float fade = 1.0f;
         if (frame >= voice.stopFrame) {
-            fade = 1.0f - static_cast<float>(frame - voice.stopFrame + 1) / static_cast<float>(kStopFadeFrames);
+            fade =
+                1.0f - static_cast<float>(frame - voice.stopFrame + 1) / static_cast<float>(kStopFadeFrames);
         }
         const auto at = static_cast<std::size_t>(frame - blockStart) * 2;
         const auto from = static_cast<std::size_t>(voice.cursor) * 2;

@@ -8,7 +8,8 @@ namespace platform {
 // The shipped content is made at the mixer rate; this only serves other files.
 class Resampler {
 public:
-    [[nodiscard]] static std::vector<float> convert(const std::vector<float>& stereo, int fromRate, int toRate);
+    [[nodiscard]] static std::vector<float> convert(const std::vector<float>& stereo, int fromRate,
+                                                    int toRate);
 };
 
 } // namespace platform

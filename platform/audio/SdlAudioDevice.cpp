@@ -9,7 +9,8 @@ namespace platform {
 
 namespace {
 std::int64_t steadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 // Each new stamp moves the offset this far towards it, smoothing callback jitter.

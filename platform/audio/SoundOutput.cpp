@@ -58,22 +58,25 @@ void SoundOutput::startDecoding(const std::string& relativePath, Entry& entry) {
     });
 }
 
-bool SoundOutput::preload(const std::string& relativePath) { return entryFor(relativePath) != nullptr; }
+bool SoundOutput::preload(const std::string& relativePath) {
+    return entryFor(relativePath) != nullptr;
+}
 
 bool SoundOutput::isCached(const std::string& relativePath) const {
     const auto it = cache_.find(relativePath);
     return it != cache_.end() && it->second.pcm != nullptr;
 }
 
-SoundOutput::PlaybackId SoundOutput::play(const std::string& relativePath, Completion onComplete, float volume) {
+SoundOutput::PlaybackId SoundOutput::play(const std::string& relativePath, Completion onComplete,
+                                          float volume) {
     Entry* entry = entryFor(relativePath);
     if (entry == nullptr) {
         return 0;
     }
     const PlaybackId id = nextPlayback_;
     nextPlayback_ = nextPlayback_ == 0x7fffffff ? 1 : nextPlayback_ + 1;
-    Playback playback{id, relativePath, std::move(onComplete), std::isfinite(volume) && volume > 0 ? volume : 0.0f,
-                      false};
+    Playback playback{id, relativePath, std::move(onComplete),
+                      std::isfinite(volume) && volume > 0 ? volume : 0.0f, false};
     if (entry->pcm) {
         if (!mixer_.start(voiceOf(id), entry->pcm, playback.volume, playback.volume)) {
             log_("play refused: the mixer's command queue is full");
@@ -153,9 +156,8 @@ void SoundOutput::onVoiceEnded(VoiceId voice, bool completed) {
 }
 
 bool SoundOutput::isPlaying(PlaybackId playback) const {
-    return std::any_of(playbacks_.begin(), playbacks_.end(), [playback](const Playback& p) {
-        return p.id == playback && !p.stopped;
-    });
+    return std::any_of(playbacks_.begin(), playbacks_.end(),
+                       [playback](const Playback& p) { return p.id == playback && !p.stopped; });
 }
 
 } // namespace platform

@@ -27,8 +27,8 @@ public:
     using Completion = std::function<void(PlaybackId, bool finished)>;
     using Decoder = std::function<DecodeResult(const std::filesystem::path&)>;
 
-    SoundOutput(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers, std::filesystem::path installDir,
-                Decoder decoder = {}, AudioLog log = defaultAudioLog());
+    SoundOutput(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
+                std::filesystem::path installDir, Decoder decoder = {}, AudioLog log = defaultAudioLog());
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
@@ -71,7 +71,9 @@ private:
     void startDecoding(const std::string& relativePath, Entry& entry);
     void onDecoded(const std::string& relativePath, DecodeResult result);
     void complete(PlaybackId playback, bool finished);
-    [[nodiscard]] static VoiceId voiceOf(PlaybackId playback) { return static_cast<VoiceId>(playback) | kVoiceBit; }
+    [[nodiscard]] static VoiceId voiceOf(PlaybackId playback) {
+        return static_cast<VoiceId>(playback) | kVoiceBit;
+    }
 
     Mixer& mixer_;
     CompletionQueue& completions_;

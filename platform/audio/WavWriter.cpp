@@ -19,7 +19,9 @@ void put32(std::vector<unsigned char>& out, std::uint32_t v) {
         out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xff));
     }
 }
-void putTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<unsigned char>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 } // namespace
 
@@ -33,7 +35,9 @@ WavWriter::WavWriter(const std::filesystem::path& path, Encoding encoding)
     writeHeader();
 }
 
-WavWriter::~WavWriter() { close(); }
+WavWriter::~WavWriter() {
+    close();
+}
 
 void WavWriter::writeHeader() {
     const std::uint16_t bytesPerSample = encoding_ == Encoding::Pcm16 ? 2 : 4;
