@@ -14,7 +14,9 @@ std::string LameEncoder::encode(const std::vector<float>& stereo, const std::fil
     if (ec) {
         return "cannot create " + mp3.parent_path().string() + ": " + ec.message();
     }
-    const std::string unique = "." + mp3.filename().string() + "." + std::to_string(::getpid());
+    // Hidden, per process: two runs never write the same scratch file.
+    std::string unique(".");
+    unique.append(mp3.filename().string()).append(".").append(std::to_string(::getpid()));
     const auto wav = mp3.parent_path() / (unique + ".wav");
     const auto partial = mp3.parent_path() / (unique + ".mp3");
     {

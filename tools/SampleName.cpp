@@ -27,7 +27,9 @@ std::optional<SampleName> SampleName::parse(const std::string& text) {
 }
 
 std::string SampleName::text() const {
-    return "l" + std::to_string(lengthClass) + "-" + (number < 10 ? "0" : "") + std::to_string(number);
+    std::string text("l");
+    text.append(std::to_string(lengthClass)).append(number < 10 ? "-0" : "-").append(std::to_string(number));
+    return text;
 }
 
 double SampleName::holdSeconds() const {

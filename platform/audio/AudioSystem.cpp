@@ -13,28 +13,33 @@ AudioSystem::AudioSystem(CompletionQueue& completions, const Clock& clock, Optio
     , workers_(options.headless ? 0 : options.decodeThreads)
     , player_(mixer_, completions, workers_, options.installDir, {}, log_)
     , output_(mixer_, completions, workers_, options.installDir, {}, log_) {
-    if (!options.headless) {
-        std::string error;
-        driver_ = SdlAudioDevice::open(mixer_, error);
-        if (!driver_) {
-            log_(error + "; continuing without sound");
-        }
-        if (!options.audioOut.empty()) {
-            log_("--audio-out is written by headless runs only");
-        }
-    } else if (!options.audioOut.empty()) {
+    if (!options.audioOut.empty()) {
         wav_ = std::make_unique<WavWriter>(options.audioOut, options.audioOutEncoding);
         if (!wav_->ok()) {
             log_(wav_->error());
         }
     }
+    if (!options.headless) {
+        if (wav_) {
+            tap_ = std::make_unique<MixTap>();
+        }
+        std::string error;
+        driver_ = SdlAudioDevice::open(mixer_, error, tap_.get());
+        if (!driver_) {
+            log_(error + "; continuing without sound");
+            tap_.reset();
+        }
+    }
     if (!driver_) {
-        driver_ = std::make_unique<HeadlessAudioDriver>(mixer_, wav_.get());
+        driver_ = std::make_unique<HeadlessAudioDriver>(mixer_, tap_ ? nullptr : wav_.get());
     }
 }
 
 AudioSystem::~AudioSystem() {
     driver_.reset(); // the device's callback stops before anything it reads goes
+    if (tap_ && wav_) {
+        tap_->drainTo(*wav_);
+    }
     closeAudioOut();
 }
 
@@ -53,6 +58,9 @@ void AudioSystem::install(FrameLoop& loop) {
 }
 
 void AudioSystem::update() {
+    if (tap_ && wav_) {
+        tap_->drainTo(*wav_);
+    }
     while (auto ended = mixer_.popEnded()) {
         if (LowLatencyPlayer::ownsVoice(ended->id)) {
             player_.onVoiceEnded(ended->id);

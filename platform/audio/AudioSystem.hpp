@@ -3,6 +3,7 @@
 #include "platform/audio/AudioLog.hpp"
 #include "platform/audio/DecodeWorkers.hpp"
 #include "platform/audio/LowLatencyPlayer.hpp"
+#include "platform/audio/MixTap.hpp"
 #include "platform/audio/Mixer.hpp"
 #include "platform/audio/SoundOutput.hpp"
 #include "platform/audio/WavWriter.hpp"
@@ -32,7 +33,7 @@ public:
     struct Options {
         bool headless = false;
         std::filesystem::path installDir;
-        std::filesystem::path audioOut; // headless: WAV of everything mixed (empty: none)
+        std::filesystem::path audioOut; // WAV of everything mixed (empty: none)
         WavWriter::Encoding audioOutEncoding = WavWriter::Encoding::Pcm16;
         int decodeThreads = 2; // headless runs decode on the main thread, for reproducibility
         AudioLog log = defaultAudioLog();
@@ -76,6 +77,7 @@ private:
     LowLatencyPlayer player_;
     SoundOutput output_;
     std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<MixTap> tap_; // window runs: the callback's copy of the mix for wav_
     std::unique_ptr<AudioDriver> driver_;
 };
 

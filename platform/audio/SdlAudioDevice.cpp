@@ -1,6 +1,7 @@
 #include "platform/audio/SdlAudioDevice.hpp"
 
 #include "platform/audio/AudioFormat.hpp"
+#include "platform/audio/MixTap.hpp"
 #include "platform/audio/Mixer.hpp"
 
 #include <chrono>
@@ -20,8 +21,9 @@ constexpr double kSmoothing = 0.05;
 SdlAudioDevice::SdlAudioDevice(Key, Mixer& mixer)
     : mixer_(mixer) {}
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Mixer& mixer, std::string& error) {
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Mixer& mixer, std::string& error, MixTap* tap) {
     auto device = std::make_unique<SdlAudioDevice>(Key{}, mixer);
+    device->tap_ = tap;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("SDL audio: ") + SDL_GetError();
         return nullptr;
@@ -67,6 +69,9 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int bytes) {
     device.stampNanos_.store(steadyNanos(), std::memory_order_relaxed);
     device.stampSequence_.fetch_add(1, std::memory_order_release);
     device.mixer_.render(reinterpret_cast<float*>(stream), frames);
+    if (device.tap_ != nullptr) {
+        device.tap_->push(reinterpret_cast<const float*>(stream), frames);
+    }
 }
 
 void SdlAudioDevice::advance(double clockSeconds) {

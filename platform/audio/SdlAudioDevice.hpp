@@ -12,6 +12,7 @@
 namespace platform {
 
 class Mixer;
+class MixTap;
 
 // The real-time driver: SDL's audio callback renders the mixer in buffers of about
 // 10 ms. The callback touches only the mixer (its lock-free command queue and voices)
@@ -19,8 +20,10 @@ class Mixer;
 // frame clock to the audio clock.
 class SdlAudioDevice final : public AudioDriver {
 public:
-    // Null (with the reason in error) when no device can be opened.
-    [[nodiscard]] static std::unique_ptr<SdlAudioDevice> open(Mixer& mixer, std::string& error);
+    // Null (with the reason in error) when no device can be opened. A tap, if given, gets a
+    // copy of every buffer and must outlive the device.
+    [[nodiscard]] static std::unique_ptr<SdlAudioDevice> open(Mixer& mixer, std::string& error,
+                                                              MixTap* tap = nullptr);
 
     struct Key { // only open() makes devices
         explicit Key() = default;
@@ -44,6 +47,7 @@ private:
     static void callback(void* self, Uint8* stream, int bytes);
 
     Mixer& mixer_;
+    MixTap* tap_ = nullptr;
     SDL_AudioDeviceID device_ = 0;
     bool subsystem_ = false;
     int bufferFrames_ = 0;
