@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // What the callback mixed reaches the WAV whole and in order, whatever its buffer size.
 TEST(MixTap, CarriesEveryFrameInOrder) {
     audio_test::TempDir dir;
-    platform::MixTap tap;
+    auto tapOwner = std::make_unique<platform::MixTap>(); // a few MB: not for the stack
+    auto& tap = *tapOwner;
     platform::WavWriter wav(dir.path() / "tap.wav", platform::WavWriter::Encoding::Float32);
     std::vector<float> buffer;
     for (int i = 0; i < 1300; ++i) {
@@ -33,7 +35,8 @@ TEST(MixTap, CarriesEveryFrameInOrder) {
 
 // When the main thread stops draining, the callback drops blocks (and says how many) instead of waiting.
 TEST(MixTap, DropsRatherThanBlocks) {
-    platform::MixTap tap;
+    auto tapOwner = std::make_unique<platform::MixTap>(); // a few MB: not for the stack
+    auto& tap = *tapOwner;
     std::vector<float> buffer(512 * 2, 0.25f);
     for (int i = 0; i < 600; ++i) {
         tap.push(buffer.data(), 512);
