@@ -14,8 +14,6 @@ std::int64_t steadyNanos() {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-// Each new stamp moves the offset this far towards it, smoothing callback jitter.
-constexpr double kSmoothing = 0.05;
 } // namespace
 
 SdlAudioDevice::SdlAudioDevice(Key, Mixer& mixer)
@@ -45,7 +43,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Mixer& mixer, std::string& 
     }
     device->bufferFrames_ = have.samples;
     const double buffer = AudioFormat::framesToSeconds(have.samples);
-    device->latency_ = 2.0 * buffer + 1.0 / 60.0;
+    device->mapping_ = AudioClockMapping(have.samples, 2.0 * buffer + 1.0 / 60.0);
     SDL_PauseAudioDevice(device->device_, 0);
     return device;
 }
@@ -80,23 +78,16 @@ void SdlAudioDevice::advance(double clockSeconds) {
     const std::int64_t nanos = stampNanos_.load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (before == 0 || (before & 1) != 0 || stampSequence_.load(std::memory_order_relaxed) != before) {
-        return; // no buffer yet, or one being stamped: keep last frame's estimate
+        // No buffer yet, or one being stamped: keep the last estimate.
+        mapping_.assume(mixer_.renderedFrames(), clockSeconds);
+        return;
     }
     // The frame clock at the moment the buffer was stamped.
-    const double stampClock = clockSeconds - static_cast<double>(steadyNanos() - nanos) * 1e-9;
-    const double sample = AudioFormat::framesToSeconds(frame) - stampClock;
-    if (!haveOffset_) {
-        offset_ = sample;
-        haveOffset_ = true;
-    } else {
-        offset_ += kSmoothing * (sample - offset_);
-    }
+    mapping_.observe(frame, clockSeconds - static_cast<double>(steadyNanos() - nanos) * 1e-9);
 }
 
 double SdlAudioDevice::audioTimeFor(double clockSeconds) const {
-    // A frame stamped at T is heard about one buffer later; the latency is counted from the due time.
-    const double buffer = AudioFormat::framesToSeconds(bufferFrames_);
-    return clockSeconds + offset_ + latency_ - buffer;
+    return mapping_.audioTimeFor(clockSeconds);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/AudioClockMapping.hpp"
 #include "platform/audio/AudioDriver.hpp"
 
 #include <SDL.h>
@@ -39,8 +40,8 @@ public:
 
     // How long after its due time a scheduled sound is heard. It must cover a frame of
     // the game loop plus two buffers, or due sounds arrive after their frame was rendered.
-    void setScheduleLatency(double seconds) { latency_ = seconds; }
-    [[nodiscard]] double scheduleLatency() const { return latency_; }
+    void setScheduleLatency(double seconds) { mapping_.setLatency(seconds); }
+    [[nodiscard]] double scheduleLatency() const { return mapping_.latency(); }
     [[nodiscard]] int bufferFrames() const { return bufferFrames_; }
 
 private:
@@ -51,14 +52,11 @@ private:
     SDL_AudioDeviceID device_ = 0;
     bool subsystem_ = false;
     int bufferFrames_ = 0;
-    double latency_ = 0.0;
     // Written by the callback: the first frame of the newest buffer and when it was made.
     std::atomic<std::uint64_t> stampSequence_{0};
     std::atomic<std::int64_t> stampFrame_{0};
     std::atomic<std::int64_t> stampNanos_{0};
-    // Main thread: audio-clock seconds minus frame-clock seconds, smoothed.
-    double offset_ = 0.0;
-    bool haveOffset_ = false;
+    AudioClockMapping mapping_{0, 0.0}; // main thread
 };
 
 } // namespace platform
