@@ -24,6 +24,10 @@ void AudioClockMapping::assume(std::int64_t frames, double clockSeconds) {
     }
 }
 
+double AudioClockMapping::heardAt(double audioSeconds) const {
+    return audioSeconds - offset_ + bufferSeconds_;
+}
+
 double AudioClockMapping::audioTimeFor(double clockSeconds) const {
     return clockSeconds + offset_ + latency_ - bufferSeconds_;
 }

@@ -19,6 +19,8 @@ public:
     void assume(std::int64_t frames, double clockSeconds);
 
     [[nodiscard]] double audioTimeFor(double clockSeconds) const;
+    // The frame-clock time at which the frame at audioSeconds is heard.
+    [[nodiscard]] double heardAt(double audioSeconds) const;
     void setLatency(double seconds) { latency_ = seconds; }
     [[nodiscard]] double latency() const { return latency_; }
     [[nodiscard]] double offset() const { return offset_; }

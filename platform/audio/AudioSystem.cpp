@@ -83,6 +83,10 @@ bool AudioSystem::realTime() const {
     return driver_->realTime();
 }
 
+double AudioSystem::nextBufferHeardAt() const {
+    return driver_->heardAt(audioNowSeconds());
+}
+
 std::string AudioSystem::audioOutError() const {
     return wav_ ? wav_->error() : std::string();
 }

@@ -63,6 +63,8 @@ public:
     [[nodiscard]] double audioNowSeconds() const {
         return AudioFormat::framesToSeconds(mixer_.renderedFrames());
     }
+    // When the next buffer to be rendered will be heard, on the frame clock.
+    [[nodiscard]] double nextBufferHeardAt() const;
     [[nodiscard]] bool realTime() const;
     // Empty unless the WAV could not be written.
     [[nodiscard]] std::string audioOutError() const;

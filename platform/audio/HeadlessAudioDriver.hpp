@@ -26,6 +26,7 @@ public:
     // Same, by a frame's time step.
     void step(double dt);
     [[nodiscard]] double audioTimeFor(double clockSeconds) const override { return clockSeconds; }
+    [[nodiscard]] double heardAt(double audioSeconds) const override { return audioSeconds; }
     [[nodiscard]] bool realTime() const override { return false; }
 
 private:

@@ -28,6 +28,7 @@ TEST(AudioClockMapping, SteadyDeviceGivesFixedLatency) {
     for (const double due : {3.5, 4.0, 4.123}) {
         const double heard = deviceStart + mapping.audioTimeFor(due) + kBufferSeconds;
         EXPECT_NEAR(heard, due + kLatency, 1e-9);
+        EXPECT_NEAR(mapping.heardAt(mapping.audioTimeFor(due)), due + kLatency, 1e-9);
     }
 }
 

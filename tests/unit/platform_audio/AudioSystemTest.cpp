@@ -103,6 +103,7 @@ TEST_F(AudioSystemTest, HeadlessClockFollowsTheFrameClock) {
     }
     EXPECT_EQ(audio.mixer().renderedFrames(), AudioFormat::secondsToFrames(7.0 / 60.0));
     EXPECT_DOUBLE_EQ(audio.audioTimeFor(0.5), 0.5);
+    EXPECT_DOUBLE_EQ(audio.nextBufferHeardAt(), audio.audioNowSeconds());
 }
 
 // A window run on a machine without a sound card (SDL's dummy driver in tests) still runs.
