@@ -78,6 +78,12 @@ int LowLatencyPlayer::load(const std::string& relativePath) {
     return request;
 }
 
+bool LowLatencyPlayer::fileExists(const std::string& relativePath) const {
+    const auto file = InstallPath::resolve(installDir_, relativePath);
+    std::error_code ec;
+    return file && std::filesystem::is_regular_file(*file, ec);
+}
+
 int LowLatencyPlayer::addLoadListener(LoadListener listener) {
     const int token = nextListener_++;
     listeners_.emplace_back(token, std::move(listener));

@@ -48,6 +48,8 @@ public:
     // Starts decoding a file of the install directory; its notification comes later on
     // the main thread, always in the order of the load() calls. Returns the request number.
     int load(const std::string& relativePath);
+    // Whether load() would find the file (inside the install directory, a regular file).
+    [[nodiscard]] bool fileExists(const std::string& relativePath) const;
     int addLoadListener(LoadListener listener);
     void removeLoadListener(int token);
 
