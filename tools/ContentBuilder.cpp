@@ -196,6 +196,9 @@ ContentBuilder::Summary ContentBuilder::run() {
         }
         manifest.record(p.job->output, p.job->hash);
         ++summary.rendered;
+        if (summary.rendered % 100 == 0) {
+            (void)manifest.save(); // an interrupted run keeps what it finished
+        }
     };
     for (const Job* job : todo) {
         std::vector<float> audio;
