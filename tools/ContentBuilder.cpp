@@ -191,7 +191,9 @@ ContentBuilder::Summary ContentBuilder::run() {
     const auto collect = [&](Pending& p) {
         const std::string error = p.result.get();
         if (!error.empty()) {
-            failure = p.job->output + ": " + error;
+            if (failure.empty()) { // the first failure is the one to tell
+                failure = p.job->output + ": " + error;
+            }
             return;
         }
         manifest.record(p.job->output, p.job->hash);
