@@ -21,13 +21,16 @@ class FrameLoop;
 
 // Everything a player hears, in one place: one mixer, the note player and the ordinary
 // output on it, and the driver that plays it (the SDL device, or the headless renderer
-// stepped by the frame clock, which can also write a WAV of everything mixed).
+// stepped by the frame clock). Either can write a WAV of everything mixed (audioOut).
 //
 // Per frame (install() adds both steps to a FrameLoop):
-//   Completions phase: update() - ended voices reach their owners, playback completions fire;
-//                       the device driver refreshes its clock mapping.
+//   Completions phase: update() - ended voices reach their owners, playback completions fire,
+//                       a window run's copy of the mix goes to the WAV; the device driver
+//                       refreshes its clock mapping.
 //   Render phase:       headless only - render exactly up to the frame clock's time.
 // Decode results arrive through the CompletionQueue the app drains in its Completions phase.
+// A headless run must advance its VirtualClock before runFrame, so that notes due during the
+// frame are played before the frame's audio is rendered.
 class AudioSystem {
 public:
     struct Options {
