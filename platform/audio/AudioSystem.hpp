@@ -29,8 +29,8 @@ class FrameLoop;
 //                       refreshes its clock mapping.
 //   Render phase:       headless only - render exactly up to the frame clock's time.
 // Decode results arrive through the CompletionQueue the app drains in its Completions phase.
-// A headless run must advance its VirtualClock before runFrame, so that notes due during the
-// frame are played before the frame's audio is rendered.
+// Headless, the clock must not move inside a frame: notes found due by the frame's tasks are
+// then queued before the Render phase renders up to that same time, and land exactly.
 class AudioSystem {
 public:
     struct Options {
