@@ -71,7 +71,8 @@ std::vector<ContentBuilder::Job> ContentBuilder::plan(const std::vector<Instrume
     std::map<std::string, std::vector<SampleName>> wanted;
     if (!options_.namesFile.empty()) {
         wanted = NamesFile::load(options_.namesFile);
-        for (const auto& [id, names] : wanted) {
+        for (const auto& entry : wanted) {
+            const std::string& id = entry.first;
             if (std::none_of(instruments.begin(), instruments.end(),
                              [&](const auto& r) { return r.id == id; })) {
                 throw RecipeError(options_.namesFile.string() + ": instrument '" + id +
