@@ -31,7 +31,13 @@ AudioSystem::AudioSystem(CompletionQueue& completions, const Clock& clock, Optio
         }
     }
     if (!driver_) {
-        driver_ = std::make_unique<HeadlessAudioDriver>(mixer_, tap_ ? nullptr : wav_.get());
+        HeadlessAudioDriver::BlockSink sink;
+        if (wav_ && !tap_) {
+            sink = [wav = wav_.get()](const float* samples, int frames) {
+                wav->write(samples, frames);
+            };
+        }
+        driver_ = std::make_unique<HeadlessAudioDriver>(mixer_, std::move(sink));
     }
 }
 
