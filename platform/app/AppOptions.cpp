@@ -1,0 +1,146 @@
+#include "platform/app/AppOptions.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+template <class T> bool parseNumber(const std::string& s, T& out) {
+    if (s.empty() || s[0] == '-' || s[0] == '+') {
+        return false;
+    }
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+} // namespace
+
+std::string AppOptions::usage() {
+    return "usage: keyrush [--headless] [--size WxH] [--frames N] [--seed S] [--script FILE]\n"
+           "               [--screenshot FRAME:PATH]... [--report PATH] [--audio-out PATH]\n"
+           "               [--data-dir DIR] [--install-dir DIR] [--switch NAME=VALUE]...";
+}
+
+std::string AppOptions::defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return (std::filesystem::path(xdg) / "keyrush").string();
+    }
+    const char* home = std::getenv("HOME");
+    return (std::filesystem::path(home != nullptr && home[0] != '\0' ? home : ".") / ".local" / "share" /
+            "keyrush")
+        .string();
+}
+
+AppOptions AppOptions::parse(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    return parse(args);
+}
+
+AppOptions AppOptions::parse(const std::vector<std::string>& args) {
+    AppOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> joined;
+        if (const auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            joined = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+        }
+        auto value = [&]() -> std::string {
+            if (joined) {
+                return *joined;
+            }
+            if (i + 1 >= args.size()) {
+                throw OptionsError(flag + " needs a value");
+            }
+            return args[++i];
+        };
+        if (flag == "--headless") {
+            if (joined) {
+                throw OptionsError("--headless takes no value");
+            }
+            o.headless = true;
+        } else if (flag == "--size") {
+            const std::string v = value();
+            const auto x = v.find_first_of("xX");
+            int w = 0;
+            int h = 0;
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+                !parseNumber(v.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384) {
+                throw OptionsError(
+                    "--size wants WIDTHxHEIGHT in pixels (1 to 16384), e.g. 1080x1920, not \"" + v + "\"");
+            }
+            o.width = w;
+            o.height = h;
+        } else if (flag == "--frames") {
+            const std::string v = value();
+            std::uint64_t n = 0;
+            if (!parseNumber(v, n)) {
+                throw OptionsError("--frames wants a whole number of frames, not \"" + v + "\"");
+            }
+            o.frames = n;
+        } else if (flag == "--seed") {
+            const std::string v = value();
+            if (!parseNumber(v, o.seed)) {
+                throw OptionsError("--seed wants a whole number, not \"" + v + "\"");
+            }
+            o.seedGiven = true;
+        } else if (flag == "--script") {
+            o.script = value();
+        } else if (flag == "--screenshot") {
+            const std::string v = value();
+            const auto colon = v.find(':');
+            Screenshot s;
+            if (colon == std::string::npos || !parseNumber(v.substr(0, colon), s.frame) || s.frame < 1 ||
+                colon + 1 >= v.size()) {
+                throw OptionsError(
+                    "--screenshot wants FRAME:PATH with a frame from 1, e.g. 300:shot.png, not \"" + v +
+                    "\"");
+            }
+            s.path = v.substr(colon + 1);
+            o.screenshots.push_back(std::move(s));
+        } else if (flag == "--report") {
+            o.report = value();
+        } else if (flag == "--audio-out") {
+            o.audioOut = value();
+        } else if (flag == "--data-dir") {
+            o.dataDir = value();
+        } else if (flag == "--install-dir") {
+            o.installDir = value();
+        } else if (flag == "--switch") {
+            const std::string v = value();
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                throw OptionsError("--switch wants NAME=VALUE, not \"" + v + "\"");
+            }
+            o.switches.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else {
+            throw OptionsError("unknown option \"" + args[i] + "\"");
+        }
+    }
+    if (o.dataDir.empty()) {
+        o.dataDir = defaultDataDir();
+    }
+    if (o.installDir.empty()) {
+        const char* env = std::getenv("KEYRUSH_INSTALL_DIR");
+        o.installDir = env != nullptr && env[0] != '\0' ? env : std::filesystem::current_path().string();
+    }
+    return o;
+}
+
+std::optional<std::string> AppOptions::switchValue(const std::string& name) const {
+    std::optional<std::string> found;
+    for (const auto& [n, v] : switches) {
+        if (n == name) {
+            found = v;
+        }
+    }
+    return found;
+}
+
+} // namespace platform

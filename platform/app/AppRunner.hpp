@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/app/AppOptions.hpp"
+#include "platform/app/RunReport.hpp"
+#include "platform/app/ScriptPlayer.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/FrameLoop.hpp"
+#include "platform/core/PixelImage.hpp"
+#include "platform/display/Renderer.hpp"
+#include "platform/display/SdlHandles.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/input/InputRouter.hpp"
+#include "platform/input/SdlInput.hpp"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// The platform cannot give the program what it needs (no display for a window).
+class AppError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs the program: a window (real time, vsync) or headless (software rendering into an
+// off-screen surface, a virtual clock moving exactly 1/60 s a frame), the frame loop, the
+// input script, the screenshots and the run report.
+//
+// Each frame N (from 1): Events (window events, then the script's events for frame N),
+// Completions, Tasks (playing clips advance, then "enterFrame" on the stage), Animations,
+// Render (draw and present; then the screenshots asked for frame N). Services add their own
+// steps to frameLoop() before run().
+class AppRunner {
+public:
+    // Throws AppError when a window cannot be opened and ScriptError for a bad script.
+    explicit AppRunner(AppOptions options);
+    ~AppRunner();
+    AppRunner(const AppRunner&) = delete;
+    AppRunner& operator=(const AppRunner&) = delete;
+
+    // Runs until --frames is reached or quit is asked; writes the report. Returns the exit
+    // code: 0, or 1 when an error was reported (a screenshot that could not be written...).
+    int run();
+    void requestQuit() { quit_ = true; }
+
+    [[nodiscard]] const AppOptions& options() const { return options_; }
+    [[nodiscard]] Stage& stage() { return *stage_; }
+    [[nodiscard]] const std::shared_ptr<Stage>& stagePtr() const { return stage_; }
+    [[nodiscard]] FrameLoop& frameLoop() { return loop_; }
+    [[nodiscard]] const Clock& clock() const { return *clock_; }
+    [[nodiscard]] RunReport& report() { return report_; }
+    [[nodiscard]] InputRouter& input() { return router_; }
+    [[nodiscard]] Renderer& renderer() { return *renderer_; }
+    // The number of the frame being run (from 1), or of the last one after the run.
+    [[nodiscard]] std::uint64_t frame() const { return frame_; }
+    // What the window or surface shows now.
+    [[nodiscard]] PixelImage screenPixels();
+    // Headless: the surface drawn into.
+    [[nodiscard]] SDL_Surface* surface() const { return surface_.get(); }
+
+private:
+    void openWindow();
+    void openHeadless();
+    void pollEvents();
+    void takeScreenshots();
+    void resizeToOutput();
+
+    AppOptions options_;
+    RunReport report_;
+    std::shared_ptr<Stage> stage_;
+    InputRouter router_;
+    SdlInput sdlInput_;
+    std::optional<ScriptPlayer> script_;
+    FrameLoop loop_;
+    std::unique_ptr<Clock> clock_;
+    VirtualClock* virtualClock_ = nullptr;
+    bool videoInit_ = false;
+    WindowPtr window_;
+    SurfacePtr surface_;
+    RendererPtr sdlRenderer_;
+    std::unique_ptr<Renderer> renderer_;
+    bool vsync_ = false;
+    bool quit_ = false;
+    std::uint64_t frame_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A script line the runner cannot play; the message names the source and the line.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Timed input for runs without a person, one event a line ('#' starts a comment):
+//   FRAME press X Y | release X Y | move X Y | touch-begin ID X Y | touch-end ID X Y | key K
+// Frames count from 1; coordinates are design units; K is a letter, a digit or a key name
+// (SPACE, ENTER, ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN).
+class InputScript {
+public:
+    enum class Kind : std::uint8_t { Press, Release, Move, TouchBegin, TouchEnd, Key };
+    struct Entry {
+        std::uint64_t frame = 0;
+        Kind kind = Kind::Press;
+        double x = 0.0;
+        double y = 0.0;
+        int touchId = 0;
+        int keyCode = 0;
+        int line = 0;
+    };
+
+    [[nodiscard]] static InputScript parse(std::string_view text, const std::string& sourceName = "script");
+    [[nodiscard]] static InputScript load(const std::string& path);
+
+    // In frame order; events of one frame in the order written.
+    [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/app/InputScript.hpp"
+
+#include <cstdint>
+
+namespace platform {
+
+class InputRouter;
+
+// Plays an input script into the display tree, frame by frame.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(InputScript script)
+        : script_(std::move(script)) {}
+
+    // Delivers the events of this frame (and any of earlier frames not yet delivered).
+    void deliver(std::uint64_t frame, InputRouter& router);
+    [[nodiscard]] bool finished() const { return next_ >= script_.entries().size(); }
+
+private:
+    InputScript script_;
+    std::size_t next_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/display/Bitmap.hpp"
+
+#include "platform/display/PictureLibrary.hpp"
+
+namespace platform {
+
+Bitmap::Bitmap(const std::string& linkageName)
+    : Bitmap(PictureLibrary::getInstance(), linkageName) {}
+
+Bitmap::Bitmap(PictureLibrary& library, const std::string& linkageName)
+    : linkageName_(linkageName)
+    , picture_(library.picture(linkageName)) {
+    setMouseEnabled(false);
+}
+
+Bitmap::Bitmap(PixelImage pixels)
+    : Bitmap(std::make_shared<Picture>(std::move(pixels))) {}
+
+Bitmap::Bitmap(std::shared_ptr<Picture> picture)
+    : picture_(std::move(picture)) {
+    setMouseEnabled(false);
+}
+
+const std::shared_ptr<Picture>& Bitmap::picture(double displayScale, StageQuality quality) {
+    if (picture_) {
+        picture_->prepare(displayScale, quality == StageQuality::High);
+    }
+    return picture_;
+}
+
+Rect Bitmap::contentBounds() const {
+    if (!picture_) {
+        return {};
+    }
+    return {0.0, 0.0, picture_->width(), picture_->height()};
+}
+
+} // namespace platform

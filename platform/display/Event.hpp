@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class EventDispatcher;
+
+// One event of the display tree. Pointer and touch events fill the coordinates and the
+// touch fields, key events the key code; the dispatcher fills target and currentTarget.
+class Event {
+public:
+    // Event types (constants, so they are usable during static initialisation).
+    static constexpr const char* MOUSE_DOWN = "mouseDown";
+    static constexpr const char* MOUSE_UP = "mouseUp";
+    static constexpr const char* CLICK = "click";
+    static constexpr const char* MOUSE_MOVE = "mouseMove";
+    static constexpr const char* MOUSE_OUT = "mouseOut";
+    static constexpr const char* TOUCH_BEGIN = "touchBegin";
+    static constexpr const char* TOUCH_MOVE = "touchMove";
+    static constexpr const char* TOUCH_END = "touchEnd";
+    static constexpr const char* KEY_DOWN = "keyDown";
+    static constexpr const char* ENTER_FRAME = "enterFrame";
+    static constexpr const char* ADDED_TO_STAGE = "addedToStage";
+    static constexpr const char* REMOVED_FROM_STAGE = "removedFromStage";
+    static constexpr const char* ACTIVATE = "activate";
+    static constexpr const char* DEACTIVATE = "deactivate";
+
+    explicit Event(std::string type, bool bubbles = false)
+        : type_(std::move(type))
+        , bubbles_(bubbles) {}
+
+    [[nodiscard]] const std::string& type() const { return type_; }
+    [[nodiscard]] bool bubbles() const { return bubbles_; }
+
+    // Stops the event at the current object (the listeners of that object still run).
+    void stopPropagation() { stopped_ = true; }
+    [[nodiscard]] bool propagationStopped() const { return stopped_; }
+
+    // Pointer and touch events, design units of the stage and of the target.
+    double stageX = 0.0;
+    double stageY = 0.0;
+    double localX = 0.0;
+    double localY = 0.0;
+    int touchPointID = 0;
+    bool isPrimaryTouchPoint = false;
+    // Key events: letters as upper-case character codes.
+    int keyCode = 0;
+
+    // Set while the event is dispatched; valid for the duration of each listener call.
+    EventDispatcher* target = nullptr;
+    EventDispatcher* currentTarget = nullptr;
+
+    template <class T> [[nodiscard]] T* targetAs() const { return dynamic_cast<T*>(target); }
+    template <class T> [[nodiscard]] T* currentTargetAs() const { return dynamic_cast<T*>(currentTarget); }
+
+private:
+    std::string type_;
+    bool bubbles_ = false;
+    bool stopped_ = false;
+};
+
+} // namespace platform

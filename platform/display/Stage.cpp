@@ -1,0 +1,58 @@
+#include "platform/display/Stage.hpp"
+
+#include <algorithm>
+
+namespace platform {
+
+Stage::Stage() {
+    setName("stage");
+    resize(768, 1024);
+}
+
+void Stage::resize(int pixelWidth, int pixelHeight) {
+    pixelWidth_ = std::max(1, pixelWidth);
+    pixelHeight_ = std::max(1, pixelHeight);
+    scale_ = pixelWidth_ / DESIGN_WIDTH;
+    offsetY_ = pixelHeight_ - DESIGN_HEIGHT * scale_;
+    device_ = Affine{scale_, 0.0, 0.0, scale_, 0.0, offsetY_};
+}
+
+Point Stage::toDesign(double pixelX, double pixelY) const {
+    return {pixelX / scale_, (pixelY - offsetY_) / scale_};
+}
+
+DisplayObject* Stage::pointerTarget(Point stagePoint) {
+    DisplayObject* target = nullptr;
+    findPointerTarget(stagePoint, target);
+    return target != nullptr ? target : this;
+}
+
+void Stage::addPlayingClip(const std::shared_ptr<Clip>& clip) {
+    for (const auto& w : playing_) {
+        if (w.lock() == clip) {
+            return;
+        }
+    }
+    playing_.push_back(clip);
+}
+
+void Stage::enterFrame() {
+    // Index loop: a clip's look change may start other clips.
+    for (std::size_t i = 0; i < playing_.size(); ++i) {
+        auto clip = playing_[i].lock();
+        if (clip && clip->isPlaying() && clip->stage() == this) {
+            clip->advance();
+        }
+    }
+    playing_.erase(std::remove_if(playing_.begin(), playing_.end(),
+                                  [this](const std::weak_ptr<Clip>& w) {
+                                      auto c = w.lock();
+                                      return !c || !c->isPlaying() || c->stage() != this;
+                                  }),
+                   playing_.end());
+    // One event object, reused: dispatching it every frame allocates nothing.
+    enterFrameEvent_ = Event(Event::ENTER_FRAME);
+    dispatchEvent(enterFrameEvent_);
+}
+
+} // namespace platform

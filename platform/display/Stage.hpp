@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/display/Clip.hpp"
+#include "platform/display/Container.hpp"
+#include "platform/display/StageQuality.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// The root of the display tree. Layouts use a design space of 768 x 1024 units, scaled
+// uniformly to the window's width and aligned to its bottom; a taller window shows extra
+// height above y = 0 (negative y). Create it with std::make_shared.
+class Stage : public Container {
+public:
+    static constexpr double DESIGN_WIDTH = 768.0;
+    static constexpr double DESIGN_HEIGHT = 1024.0;
+
+    Stage();
+
+    void resize(int pixelWidth, int pixelHeight);
+    [[nodiscard]] int pixelWidth() const { return pixelWidth_; }
+    [[nodiscard]] int pixelHeight() const { return pixelHeight_; }
+    // Pixels per design unit.
+    [[nodiscard]] double displayScale() const { return scale_; }
+    // Design y of the window's top edge (<= 0 when the window is taller than 3:4) and the
+    // visible height in design units.
+    [[nodiscard]] double visibleTop() const { return -offsetY_ / scale_; }
+    [[nodiscard]] double visibleHeight() const { return pixelHeight_ / scale_; }
+    // Design units to window pixels.
+    [[nodiscard]] const Affine& deviceMatrix() const { return device_; }
+    [[nodiscard]] Point toDesign(double pixelX, double pixelY) const;
+    [[nodiscard]] Point toPixels(Point design) const { return device_.apply(design); }
+
+    [[nodiscard]] StageQuality quality() const { return quality_; }
+    void setQuality(StageQuality q) { quality_ = q; }
+    [[nodiscard]] std::uint32_t backgroundColor() const { return background_; }
+
+    // The 3D perspective of the root (field of view in degrees, projection centre in design
+    // units). Kept for whoever sets it; nothing in the tree is placed in depth, so drawing is flat.
+    struct Perspective {
+        double fieldOfView = 55.0;
+        double centerX = DESIGN_WIDTH / 2.0;
+        double centerY = DESIGN_HEIGHT / 2.0;
+    };
+    [[nodiscard]] const Perspective& perspective() const { return perspective_; }
+    void setPerspective(const Perspective& p) { perspective_ = p; }
+    void setBackgroundColor(std::uint32_t rgb) { background_ = rgb; }
+
+    // The object that takes the pointer at a stage point; the stage itself when nothing else does.
+    [[nodiscard]] DisplayObject* pointerTarget(Point stagePoint);
+
+    // One frame: playing clips move on a look, then "enterFrame" goes to the stage's listeners.
+    void enterFrame();
+    void addPlayingClip(const std::shared_ptr<Clip>& clip);
+    [[nodiscard]] std::size_t playingClipCount() const { return playing_.size(); }
+
+private:
+    int pixelWidth_ = 768;
+    int pixelHeight_ = 1024;
+    double scale_ = 1.0;
+    double offsetY_ = 0.0;
+    Affine device_;
+    StageQuality quality_ = StageQuality::High;
+    std::uint32_t background_ = 0x000000;
+    Perspective perspective_;
+    std::vector<std::weak_ptr<Clip>> playing_;
+    Event enterFrameEvent_{Event::ENTER_FRAME};
+};
+
+} // namespace platform

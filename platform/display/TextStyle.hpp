@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class TextAlign : std::uint8_t { Left, Center, Right };
+
+// How a label's text looks. Sizes are design units; a box width of 0 sizes the label to its text.
+struct TextStyle {
+    std::string font = "Open Sans";
+    double size = 24.0;
+    std::uint32_t color = 0x000000; // 0xRRGGBB
+    bool bold = false;
+    TextAlign align = TextAlign::Left;
+    double boxWidth = 0.0;
+    bool wrap = false;
+
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+} // namespace platform

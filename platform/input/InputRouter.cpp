@@ -1,0 +1,127 @@
+#include "platform/input/InputRouter.hpp"
+
+#include "platform/display/Event.hpp"
+#include "platform/display/Stage.hpp"
+
+#include <algorithm>
+
+namespace platform {
+
+std::shared_ptr<DisplayObject> InputRouter::targetAt(Point p) {
+    DisplayObject* t = stage_.pointerTarget(p);
+    auto strong = t->weak_from_this().lock();
+    return strong;
+}
+
+void InputRouter::send(DisplayObject& target, const std::string& type, Point p, int touchId, bool primary) {
+    Event e(type, true);
+    e.stageX = p.x;
+    e.stageY = p.y;
+    const Point local = target.globalToLocal(p);
+    e.localX = local.x;
+    e.localY = local.y;
+    e.touchPointID = touchId;
+    e.isPrimaryTouchPoint = primary;
+    target.dispatchEvent(e);
+}
+
+void InputRouter::moveOver(const std::shared_ptr<DisplayObject>& target, Point p, int touchId, bool primary) {
+    auto previous = over_.lock();
+    if (previous && previous != target) {
+        over_.reset();
+        if (previous->stage() == &stage_) { // an object taken off the stage hears nothing more
+            send(*previous, Event::MOUSE_OUT, p, touchId, primary);
+        }
+    }
+    over_ = target;
+}
+
+void InputRouter::mouseDown(Point p) {
+    auto target = targetAt(p);
+    if (!target) {
+        return;
+    }
+    moveOver(target, p, 0, true);
+    pressed_ = target;
+    send(*target, Event::MOUSE_DOWN, p, 0, true);
+}
+
+void InputRouter::mouseMove(Point p) {
+    auto target = targetAt(p);
+    if (!target) {
+        return;
+    }
+    moveOver(target, p, 0, true);
+    send(*target, Event::MOUSE_MOVE, p, 0, true);
+}
+
+void InputRouter::mouseUp(Point p) {
+    auto target = targetAt(p);
+    if (!target) {
+        return;
+    }
+    moveOver(target, p, 0, true);
+    auto pressed = pressed_.lock();
+    pressed_.reset();
+    send(*target, Event::MOUSE_UP, p, 0, true);
+    // A listener may have moved the target off the stage; a click needs both ends on it.
+    if (pressed && pressed == target && target->stage() == &stage_) {
+        send(*target, Event::CLICK, p, 0, true);
+    }
+}
+
+void InputRouter::touchBegin(int id, Point p) {
+    if (std::find(touches_.begin(), touches_.end(), id) != touches_.end()) {
+        return; // already down: the platform repeated itself
+    }
+    touches_.push_back(id);
+    const bool primary = primaryTouch_ < 0;
+    if (primary) {
+        primaryTouch_ = id;
+    }
+    if (auto target = targetAt(p)) {
+        send(*target, Event::TOUCH_BEGIN, p, id, primary);
+    }
+    if (primary) {
+        mouseDown(p);
+    }
+}
+
+void InputRouter::touchMove(int id, Point p) {
+    if (std::find(touches_.begin(), touches_.end(), id) == touches_.end()) {
+        return;
+    }
+    const bool primary = id == primaryTouch_;
+    if (auto target = targetAt(p)) {
+        send(*target, Event::TOUCH_MOVE, p, id, primary);
+    }
+    if (primary) {
+        mouseMove(p);
+    }
+}
+
+void InputRouter::touchEnd(int id, Point p) {
+    auto it = std::find(touches_.begin(), touches_.end(), id);
+    if (it == touches_.end()) {
+        return;
+    }
+    touches_.erase(it);
+    const bool primary = id == primaryTouch_;
+    if (primary) {
+        primaryTouch_ = -1;
+    }
+    if (auto target = targetAt(p)) {
+        send(*target, Event::TOUCH_END, p, id, primary);
+    }
+    if (primary) {
+        mouseUp(p);
+    }
+}
+
+void InputRouter::keyDown(int keyCode) {
+    Event e(Event::KEY_DOWN);
+    e.keyCode = keyCode;
+    stage_.dispatchEvent(e);
+}
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/display/Point.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class DisplayObject;
+class Stage;
+
+// Turns pointer, touch and key input (in stage design units) into display-tree events:
+// mouseDown/mouseUp/mouseMove on the object under the pointer, click when press and release
+// hit the same object, mouseOut when the pointer leaves the object it was over; touchBegin/
+// touchEnd with ids, the primary finger also acting as the pointer; keyDown on the stage.
+class InputRouter {
+public:
+    explicit InputRouter(Stage& stage)
+        : stage_(stage) {}
+
+    void mouseDown(Point p);
+    void mouseUp(Point p);
+    void mouseMove(Point p);
+    void touchBegin(int id, Point p);
+    void touchMove(int id, Point p);
+    void touchEnd(int id, Point p);
+    void keyDown(int keyCode);
+
+    [[nodiscard]] int primaryTouchId() const { return primaryTouch_; }
+    [[nodiscard]] std::size_t activeTouches() const { return touches_.size(); }
+
+private:
+    std::shared_ptr<DisplayObject> targetAt(Point p);
+    void send(DisplayObject& target, const std::string& type, Point p, int touchId, bool primary);
+    void moveOver(const std::shared_ptr<DisplayObject>& target, Point p, int touchId, bool primary);
+
+    Stage& stage_;
+    std::weak_ptr<DisplayObject> over_;
+    std::weak_ptr<DisplayObject> pressed_;
+    std::vector<int> touches_;
+    int primaryTouch_ = -1;
+};
+
+} // namespace platform
