@@ -1,11 +1,13 @@
 // Frame time of the display tree against bare SDL drawing the same quads, with the software
-// renderer at 1080x1920; also counts heap allocations and label rasterisations in steady frames.
+// renderer at 1080x1920; also counts heap allocations (with a pointer move routed every frame) and
+// label rasterisations in steady frames.
 //   render_bench [frames]
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Renderer.hpp"
 #include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextLabel.hpp"
+#include "platform/input/InputRouter.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -230,7 +232,14 @@ int main(int argc, char** argv) {
     }
     BareDraw bare(sdl.get(), textures, sizes);
 
+    InputRouter router(*stage);
+    int heard = 0;
+    stage->addEventListener(Event::MOUSE_MOVE,
+                            Listener(ListenerToken{&heard, 1}, [&heard](Event&) { ++heard; }));
     auto sceneFrame = [&](int f) {
+        // A finger dragging over the scene: pointer events are routed and bubble every frame.
+        router.mouseMove(
+            {static_cast<double>(100 + (f * 7) % 500), static_cast<double>(200 + (f * 11) % 800)});
         // Everything moves a little each frame, so transforms are recomputed as in play.
         for (int i = 0; i < kQuads; ++i) {
             bitmaps[i]->setY(quads[i].y + (f % 2));
@@ -301,5 +310,6 @@ int main(int argc, char** argv) {
         q.scale = 0.02;
     }
     measure("tiny quads (overhead)");
+    std::printf("pointer moves heard by the stage: %d\n", heard);
     return 0;
 }

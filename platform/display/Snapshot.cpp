@@ -1,6 +1,7 @@
 #include "platform/display/Snapshot.hpp"
 
 #include "platform/display/ImageFile.hpp"
+#include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
 #include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
@@ -56,6 +57,9 @@ PixelImage Snapshot::draw(DisplayObject& object, int width, int height, const Af
                           double displayScale) {
     if (width <= 0 || height <= 0) {
         return {};
+    }
+    if (displayScale <= 0.0) {
+        displayScale = PictureLibrary::getInstance().displayScale();
     }
     const Affine toPixels = matrix * object.localMatrix().inverted();
     return renderInto(width, height,

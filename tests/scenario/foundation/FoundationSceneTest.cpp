@@ -241,6 +241,29 @@ TEST(FoundationScene, HeadlessRunNeedsNoVideoSubsystem) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
+TEST(FoundationScene, WindowModeRunsOnAnExplicitlyChosenDriver) {
+    // SDL's dummy video driver stands in for a display: the window path (events, real clock,
+    // reading back the window's pixels) runs without one.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::string shot = tempPath("window.png");
+    std::vector<std::string> heard;
+    {
+        AppRunner runner(AppOptions::parse(std::vector<std::string>{
+            "--size", "384x512", "--frames", "3", "--install-dir", kFixtures, "--screenshot", "2:" + shot}));
+        buildScene(runner.stage(), heard);
+        EXPECT_EQ(runner.run(), 0);
+        EXPECT_EQ(runner.report().document()["headless"], false);
+    }
+    const auto img = ImageFile::load(shot);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 384);
+    // The rotated red square's centre (300,300) at half scale.
+    const std::size_t i = (static_cast<std::size_t>(150) * 384 + 150) * 4;
+    EXPECT_EQ(img->rgba[i], 255);
+    EXPECT_EQ(img->rgba[i + 1], 0);
+    std::filesystem::remove(shot);
+}
+
 TEST(FoundationScene, SameRunTwiceGivesIdenticalScreenshots) {
     const RunResult a = runHeadless("1080x1920", "a");
     const RunResult b = runHeadless("1080x1920", "b");
