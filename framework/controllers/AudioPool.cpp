@@ -22,7 +22,9 @@ public:
 };
 } // namespace
 
-void AudioPool::setOutput(std::shared_ptr<EffectOutput> output) { outputSlot() = std::move(output); }
+void AudioPool::setOutput(std::shared_ptr<EffectOutput> output) {
+    outputSlot() = std::move(output);
+}
 
 AudioPool::AudioPool()
     : output_(outputSlot() ? outputSlot() : std::make_shared<NoEffectOutput>()) {}

@@ -18,7 +18,8 @@ void NativeAudioCache::cacheSong(const std::shared_ptr<Song>& song, std::optiona
     if (forInstrument) {
         instrument = std::move(forInstrument);
     } else {
-        instrument = AppData::getInstance().findInstrumentById(PersistentData::getInstance().selectedInstrumentId());
+        instrument =
+            AppData::getInstance().findInstrumentById(PersistentData::getInstance().selectedInstrumentId());
     }
     std::vector<halcyon::NativeSoundCache::Entry> list;
     for (const auto& track : song->tracks) {
@@ -30,14 +31,15 @@ void NativeAudioCache::cacheSong(const std::shared_ptr<Song>& song, std::optiona
                 continue;
             }
             const std::string serial = note.getSerial();
-            const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.id == serial; });
+            const bool listed =
+                std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.id == serial; });
             if (!listed) {
                 list.push_back({serial, getSoundURL(note)});
             }
         }
     }
-    halcyon::NativeSounds::getInstance().cacheSounds(instrument ? instrument->id : std::string(), std::move(list),
-                                                     std::move(onComplete));
+    halcyon::NativeSounds::getInstance().cacheSounds(instrument ? instrument->id : std::string(),
+                                                     std::move(list), std::move(onComplete));
     lastCached = song;
 }
 
@@ -45,7 +47,8 @@ void NativeAudioCache::playNote(const Note& note, std::optional<double> startSec
     if (note.isRest() || !Store::getInstance().audioEnabled()) {
         return;
     }
-    const std::string_view type = note.track != nullptr ? std::string_view(note.track->trackType) : std::string_view();
+    const std::string_view type =
+        note.track != nullptr ? std::string_view(note.track->trackType) : std::string_view();
     if (type == Track::TYPE_BACK_VOCAL) {
         return;
     }

@@ -72,8 +72,8 @@ void NativeSoundCache::onLoaded(int soundId) {
     cache[entry.id] = soundId;
     ++nextIndex_;
     reportProgress();
-    Core::getInstance().log(*this, "Loaded native sound for id: " + entry.id + "(" + std::to_string(nextIndex_) +
-                                       "/" + std::to_string(queue.size()) + ")");
+    Core::getInstance().log(*this, "Loaded native sound for id: " + entry.id + "(" +
+                                       std::to_string(nextIndex_) + "/" + std::to_string(queue.size()) + ")");
     if (nextIndex_ >= queue.size()) {
         finish();
     } else {
@@ -82,7 +82,8 @@ void NativeSoundCache::onLoaded(int soundId) {
 }
 
 void NativeSoundCache::reportProgress() const {
-    const double share = queue.empty() ? 1.0 : static_cast<double>(nextIndex_) / static_cast<double>(queue.size());
+    const double share =
+        queue.empty() ? 1.0 : static_cast<double>(nextIndex_) / static_cast<double>(queue.size());
     const int percent = static_cast<int>(share * 100.0);
     if (Game* game = Core::getInstance().game()) {
         game->onNativeSoundLoadProgress(percent);
@@ -104,7 +105,8 @@ void NativeSoundCache::finish() {
     }
 }
 
-int NativeSoundCache::playSound(const std::string& serial, double volume, std::optional<double> startSeconds) {
+int NativeSoundCache::playSound(const std::string& serial, double volume,
+                                std::optional<double> startSeconds) {
     const auto it = cache.find(serial);
     if (it == cache.end() || it->second < 0) {
         return -1;

@@ -25,7 +25,8 @@ public:
     // Loads the list one file after the other, then runs onFinished.
     void add(std::vector<Entry> list, std::function<void()> onFinished);
     // The stream id, or -1 when the note is not in the cache.
-    int playSound(const std::string& serial, double volume = 1.0, std::optional<double> startSeconds = std::nullopt);
+    int playSound(const std::string& serial, double volume = 1.0,
+                  std::optional<double> startSeconds = std::nullopt);
 
     [[nodiscard]] bool isLoading() const { return loading_; }
     [[nodiscard]] bool contains(const std::string& serial) const { return cache.contains(serial); }

@@ -15,7 +15,9 @@ std::shared_ptr<LowLatencySoundPlayer>& playerSlot() {
 }
 } // namespace
 
-void NativeSounds::setPlayer(std::shared_ptr<LowLatencySoundPlayer> player) { playerSlot() = std::move(player); }
+void NativeSounds::setPlayer(std::shared_ptr<LowLatencySoundPlayer> player) {
+    playerSlot() = std::move(player);
+}
 
 NativeSounds::NativeSounds()
     : player_(playerSlot()) {
@@ -25,7 +27,9 @@ NativeSounds::NativeSounds()
     player_->setMaxStreams(MAX_STREAMS_ALLOWED);
 }
 
-void NativeSounds::addCache(const std::string& id) { caches.push_back(std::make_shared<NativeSoundCache>(id, *player_)); }
+void NativeSounds::addCache(const std::string& id) {
+    caches.push_back(std::make_shared<NativeSoundCache>(id, *player_));
+}
 
 void NativeSounds::cacheSounds(const std::string& cacheName, std::vector<NativeSoundCache::Entry> list,
                                std::function<void()> onCompleteAction) {

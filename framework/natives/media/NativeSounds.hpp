@@ -27,7 +27,8 @@ public:
     void addCache(const std::string& id);
     void cacheSounds(const std::string& cacheName, std::vector<NativeSoundCache::Entry> list,
                      std::function<void()> onCompleteAction);
-    void playSound(const std::string& serial, double volume = 1.0, std::optional<double> startSeconds = std::nullopt);
+    void playSound(const std::string& serial, double volume = 1.0,
+                   std::optional<double> startSeconds = std::nullopt);
 
     std::vector<std::shared_ptr<NativeSoundCache>> caches;
     std::shared_ptr<NativeSoundCache> targetCache;
