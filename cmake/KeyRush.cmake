@@ -3,7 +3,9 @@
 add_library(keyrush_options INTERFACE)
 target_compile_options(keyrush_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wno-missing-field-initializers)
+  -Wno-missing-field-initializers
+  # GCC 12 reports std::string copies as overlapping at -O3 (GCC bug 105329).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 if(KEYRUSH_WERROR)
   target_compile_options(keyrush_options INTERFACE -Werror)
 endif()
@@ -12,6 +14,12 @@ target_compile_definitions(keyrush_options INTERFACE
   KEYRUSH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 if(KEYRUSH_DEV_SWITCHES)
   target_compile_definitions(keyrush_options INTERFACE KEYRUSH_DEV_SWITCHES=1)
+endif()
+
+if(KEYRUSH_FUZZ)
+  # Coverage for the fuzzers reaches into every library they link.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(KEYRUSH_SANITIZE)
@@ -53,7 +61,14 @@ function(keyrush_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE keyrush_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}"
-    ENVIRONMENT "KEYRUSH_INSTALL_DIR=${PROJECT_SOURCE_DIR};SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Labels and environment are set by a script that runs after discovery: passed through
+  # gtest_discover_tests, their lists would be split into separate property names (CMake 3.25).
+  set(env "KEYRUSH_INSTALL_DIR=${PROJECT_SOURCE_DIR}" "SDL_AUDIODRIVER=dummy" "SDL_VIDEODRIVER=dummy"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake
+    "foreach(t IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${env}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
 endfunction()

@@ -85,7 +85,7 @@ readOptions(const std::vector<std::string>& args, const std::set<std::string>& a
     std::map<std::string, std::string> options;
     for (std::size_t at = 1; at < args.size(); at += 2) {
         if (allowed.count(args[at]) == 0) {
-            error = "unknown argument \"" + args[at] + "\"";
+            error = std::string("unknown argument \"") + args[at] + "\"";
             return std::nullopt;
         }
         if (at + 1 >= args.size()) {
@@ -96,7 +96,7 @@ readOptions(const std::vector<std::string>& args, const std::set<std::string>& a
     }
     for (const auto& name : allowed) {
         if (options.count(name) == 0) {
-            error = "missing " + name;
+            error = std::string("missing ") + name;
             return std::nullopt;
         }
     }
@@ -157,7 +157,7 @@ int CatalogueTool::run(const std::vector<std::string>& args) {
     if (command == "sample-names") {
         return sampleNames(args);
     }
-    return usage("unknown command \"" + command + "\"");
+    return usage(std::string("unknown command \"") + command + "\"");
 }
 
 int CatalogueTool::notes(const std::vector<std::string>& args) {
@@ -170,7 +170,7 @@ int CatalogueTool::notes(const std::vector<std::string>& args) {
         const std::string& value = args[at + 1];
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), octaveShift);
         if (error != std::errc() || end != value.data() + value.size()) {
-            return usage("--octave-shift needs an integer, not \"" + value + "\"");
+            return usage(std::string("--octave-shift needs an integer, not \"") + value + "\"");
         }
         at += 2;
     }
@@ -199,7 +199,7 @@ int CatalogueTool::clock(const std::vector<std::string>& args) {
     AppData& appData = AppData::getInstance();
     const auto song = appData.findSongByName(options->at("--song"));
     if (!song) {
-        return fail("no song is named \"" + options->at("--song") + "\"");
+        return fail(std::string("no song is named \"") + options->at("--song") + "\"");
     }
     appData.buildSongTracks(song);
     SongController controller(*song);
@@ -229,11 +229,11 @@ int CatalogueTool::tiles(const std::vector<std::string>& args) {
     AppData& appData = AppData::getInstance();
     const auto song = appData.findSongByName(options->at("--song"));
     if (!song) {
-        return fail("no song is named \"" + options->at("--song") + "\"");
+        return fail(std::string("no song is named \"") + options->at("--song") + "\"");
     }
     const auto instrument = appData.findInstrumentById(options->at("--instrument"));
     if (!instrument) {
-        return fail("no instrument has the id \"" + options->at("--instrument") + "\"");
+        return fail(std::string("no instrument has the id \"") + options->at("--instrument") + "\"");
     }
     appData.buildSongTracks(song);
     TileSequence sequence;
@@ -265,7 +265,7 @@ int CatalogueTool::checkConfig(const std::vector<std::string>& args) {
     }
     const auto text = readFile(args[1]);
     if (!text) {
-        return fail("cannot read " + args[1]);
+        return fail(std::string("cannot read ") + args[1]);
     }
     const auto problems = ConfigChecker::checkText(*text);
     Json list = Json::array();

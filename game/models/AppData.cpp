@@ -78,7 +78,7 @@ AppSettings pricingOnly(const Json* settingsBlock) {
 
 std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, const Json& entry,
                                const AppSettings& settings) {
-    const std::string path = "songs." + slug;
+    const std::string path = std::string("songs.") + slug;
     reader.setSong(slug);
     if (!entry.is_object()) {
         reader.problem(path, std::string("expected an object, found ") + ConfigReader::typeName(entry));
@@ -119,7 +119,7 @@ std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, co
         const std::size_t expected =
             settings.shouldGenerateSongsForEachInstrument ? settings.instruments.size() : 1;
         if (prices && settings.shouldGenerateSongsForEachInstrument && prices->size() != expected) {
-            reader.problem(pricePath, "has " + std::to_string(prices->size()) + " prices for " +
+            reader.problem(pricePath, std::string("has ") + std::to_string(prices->size()) + " prices for " +
                                           std::to_string(expected) + " instruments");
         } else if (prices && prices->empty()) {
             reader.problem(pricePath, "needs at least one price");
@@ -225,7 +225,8 @@ std::optional<AppData::DocumentModels> AppData::readDocument(const Json& documen
             return equalsIgnoringCase(song->name, settings->startSong);
         });
         if (!found) {
-            reader.problem("settings.startSong", "no song is named \"" + settings->startSong + "\"");
+            reader.problem("settings.startSong",
+                           std::string("no song is named \"") + settings->startSong + "\"");
         }
     }
     if (problems.size() != problemsBefore || !settings || !remote || !metadata || !dateEndpoint || !gifts) {

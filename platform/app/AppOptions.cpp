@@ -8,8 +8,7 @@ namespace platform {
 
 namespace {
 
-template <class T>
-bool parseNumber(const std::string& s, T& out) {
+template <class T> bool parseNumber(const std::string& s, T& out) {
     if (s.empty() || s[0] == '-' || s[0] == '+') {
         return false;
     }
@@ -30,7 +29,8 @@ std::string AppOptions::defaultDataDir() {
         return (std::filesystem::path(xdg) / "keyrush").string();
     }
     const char* home = std::getenv("HOME");
-    return (std::filesystem::path(home != nullptr && home[0] != '\0' ? home : ".") / ".local" / "share" / "keyrush")
+    return (std::filesystem::path(home != nullptr && home[0] != '\0' ? home : ".") / ".local" / "share" /
+            "keyrush")
         .string();
 }
 
@@ -70,10 +70,10 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
             const auto x = v.find_first_of("xX");
             int w = 0;
             int h = 0;
-            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) ||
-                w < 1 || h < 1 || w > 16384 || h > 16384) {
-                throw OptionsError("--size wants WIDTHxHEIGHT in pixels (1 to 16384), e.g. 1080x1920, not \"" + v +
-                                   "\"");
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+                !parseNumber(v.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384) {
+                throw OptionsError(
+                    "--size wants WIDTHxHEIGHT in pixels (1 to 16384), e.g. 1080x1920, not \"" + v + "\"");
             }
             o.width = w;
             o.height = h;
@@ -98,8 +98,9 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
             Screenshot s;
             if (colon == std::string::npos || !parseNumber(v.substr(0, colon), s.frame) || s.frame < 1 ||
                 colon + 1 >= v.size()) {
-                throw OptionsError("--screenshot wants FRAME:PATH with a frame from 1, e.g. 300:shot.png, not \"" + v +
-                                   "\"");
+                throw OptionsError(
+                    "--screenshot wants FRAME:PATH with a frame from 1, e.g. 300:shot.png, not \"" + v +
+                    "\"");
             }
             s.path = v.substr(colon + 1);
             o.screenshots.push_back(std::move(s));

@@ -6,6 +6,7 @@
 #include "platform/display/PictureLibrary.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace platform {
@@ -38,7 +39,8 @@ AppRunner::AppRunner(AppOptions options)
         clock_ = std::make_unique<SteadyClock>();
     }
     renderer_ = std::make_unique<Renderer>(sdlRenderer_.get());
-    PictureLibrary::getInstance().setDirectory(std::filesystem::path(options_.installDir) / "assets" / "library");
+    PictureLibrary::getInstance().setDirectory(std::filesystem::path(options_.installDir) / "assets" /
+                                               "library");
     PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());
 
     report_.set("headless", options_.headless);
@@ -46,6 +48,11 @@ AppRunner::AppRunner(AppOptions options)
     report_.set("seed", options_.seed);
     report_.set("os", DeviceInfo::osDescription());
     report_.set("runtime", DeviceInfo::runtimeVersion());
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdlRenderer_.get(), &info) == 0 && info.name != nullptr) {
+        report_.set("renderer",
+                    std::string(info.name) + (renderer_->premultiplied() ? " (premultiplied)" : ""));
+    }
 
     // The stage keeps the screen awake while in the foreground.
     stage_->addEventListener(Event::ACTIVATE, Listener(ListenerToken{this, 1}, [this](Event&) {
@@ -91,7 +98,8 @@ AppRunner::~AppRunner() {
 }
 
 void AppRunner::openHeadless() {
-    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888));
+    surface_.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface_) {
         throw AppError(std::string("cannot make a ") + std::to_string(options_.width) + "x" +
                        std::to_string(options_.height) + " off-screen surface: " + SDL_GetError());
@@ -104,17 +112,31 @@ void AppRunner::openHeadless() {
 }
 
 void AppRunner::openWindow() {
+    const std::string hint =
+        "; run without a window with --headless, e.g. --headless --frames 600 --screenshot 300:shot.png";
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+#ifdef __linux__
+    if (forced == nullptr && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        throw AppError("no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)" + hint);
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw AppError(std::string("no display available (") + SDL_GetError() +
-                       "); run without a window with --headless, e.g. --headless --frames 600 --screenshot 300:shot.png");
+        throw AppError(std::string("no display available (") + SDL_GetError() + ")" + hint);
     }
     videoInit_ = true;
+    // SDL falls back to drivers that show nothing; only someone who asked for one gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && (forced == nullptr || driver != forced)) {
+        throw AppError("no display available (only SDL's " + driver + " video driver)" + hint);
+    }
     window_.reset(SDL_CreateWindow("KeyRush", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) {
-        throw AppError(std::string("cannot open a window (") + SDL_GetError() + "); run with --headless instead");
+        throw AppError(std::string("cannot open a window (") + SDL_GetError() +
+                       "); run with --headless instead");
     }
-    sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    sdlRenderer_.reset(
+        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (!sdlRenderer_) {
         sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
@@ -136,7 +158,8 @@ void AppRunner::resizeToOutput() {
     SDL_GetRendererOutputSize(sdlRenderer_.get(), &pw, &ph);
     SDL_GetWindowSize(window_.get(), &ww, &wh);
     stage_->resize(pw, ph);
-    sdlInput_.setPixelRatio(ww > 0 ? static_cast<double>(pw) / ww : 1.0, wh > 0 ? static_cast<double>(ph) / wh : 1.0);
+    sdlInput_.setPixelRatio(ww > 0 ? static_cast<double>(pw) / ww : 1.0,
+                            wh > 0 ? static_cast<double>(ph) / wh : 1.0);
     PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());
 }
 
@@ -155,7 +178,7 @@ void AppRunner::pollEvents() {
 
 PixelImage AppRunner::screenPixels() {
     if (surface_) {
-        return ImageFile::fromSurface(surface_.get());
+        return ImageFile::fromSurface(surface_.get(), ImageFile::SurfaceAlpha::Opaque);
     }
     PixelImage img;
     SDL_GetRendererOutputSize(sdlRenderer_.get(), &img.width, &img.height);
@@ -163,6 +186,9 @@ PixelImage AppRunner::screenPixels() {
     if (SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(),
                              static_cast<int>(img.stride())) != 0) {
         return {};
+    }
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = 255; // the window is opaque
     }
     return img;
 }
@@ -173,7 +199,8 @@ void AppRunner::takeScreenshots() {
             continue;
         }
         const PixelImage img = screenPixels();
-        const bool ok = isJpegPath(shot.path) ? ImageFile::saveJpeg(img, shot.path, 90) : ImageFile::savePng(img, shot.path);
+        const bool ok = isJpegPath(shot.path) ? ImageFile::saveJpeg(img, shot.path, 90)
+                                              : ImageFile::savePng(img, shot.path);
         if (ok) {
             report_.add("screenshots", {{"frame", shot.frame}, {"path", shot.path}});
         } else {
@@ -206,8 +233,8 @@ int AppRunner::run() {
     }
     for (const auto& shot : options_.screenshots) {
         if (shot.frame > frame_) {
-            report_.addError("no screenshot of frame " + std::to_string(shot.frame) + ": the run ended at frame " +
-                             std::to_string(frame_));
+            report_.addError("no screenshot of frame " + std::to_string(shot.frame) +
+                             ": the run ended at frame " + std::to_string(frame_));
         }
     }
     report_.setFramesRun(frame_);

@@ -27,8 +27,7 @@ bool toDouble(const std::string& s, double& v) {
     return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v);
 }
 
-template <class T>
-bool toWhole(const std::string& s, T& v) {
+template <class T> bool toWhole(const std::string& s, T& v) {
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && ptr == s.data() + s.size();
 }

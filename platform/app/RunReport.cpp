@@ -4,9 +4,12 @@
 
 namespace platform {
 
-RunReport::RunReport() : doc_{{"frames", 0}, {"errors", nlohmann::json::array()}} {}
+RunReport::RunReport()
+    : doc_{{"frames", 0}, {"errors", nlohmann::json::array()}} {}
 
-void RunReport::set(const std::string& key, nlohmann::json value) { doc_[key] = std::move(value); }
+void RunReport::set(const std::string& key, nlohmann::json value) {
+    doc_[key] = std::move(value);
+}
 
 void RunReport::add(const std::string& key, nlohmann::json entry) {
     nlohmann::json& list = doc_[key];
@@ -18,9 +21,13 @@ void RunReport::add(const std::string& key, nlohmann::json entry) {
     list.push_back(std::move(entry));
 }
 
-void RunReport::addError(const std::string& message) { add("errors", message); }
+void RunReport::addError(const std::string& message) {
+    add("errors", message);
+}
 
-void RunReport::setFramesRun(std::uint64_t frames) { doc_["frames"] = frames; }
+void RunReport::setFramesRun(std::uint64_t frames) {
+    doc_["frames"] = frames;
+}
 
 bool RunReport::write(const std::string& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

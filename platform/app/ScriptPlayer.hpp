@@ -11,7 +11,8 @@ class InputRouter;
 // Plays an input script into the display tree, frame by frame.
 class ScriptPlayer {
 public:
-    explicit ScriptPlayer(InputScript script) : script_(std::move(script)) {}
+    explicit ScriptPlayer(InputScript script)
+        : script_(std::move(script)) {}
 
     // Delivers the events of this frame (and any of earlier frames not yet delivered).
     void deliver(std::uint64_t frame, InputRouter& router);

@@ -12,6 +12,8 @@ void KeepAwake::set(bool awake) {
     }
 }
 
-bool KeepAwake::isAwake() { return SDL_IsScreenSaverEnabled() == SDL_FALSE; }
+bool KeepAwake::isAwake() {
+    return SDL_IsScreenSaverEnabled() == SDL_FALSE;
+}
 
 } // namespace platform

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-Bitmap::Bitmap(const std::string& linkageName) : Bitmap(PictureLibrary::getInstance(), linkageName) {}
+Bitmap::Bitmap(const std::string& linkageName)
+    : Bitmap(PictureLibrary::getInstance(), linkageName) {}
 
 Bitmap::Bitmap(PictureLibrary& library, const std::string& linkageName)
     : linkageName_(linkageName)
@@ -12,15 +13,17 @@ Bitmap::Bitmap(PictureLibrary& library, const std::string& linkageName)
     setMouseEnabled(false);
 }
 
-Bitmap::Bitmap(PixelImage pixels) : Bitmap(std::make_shared<Picture>(std::move(pixels))) {}
+Bitmap::Bitmap(PixelImage pixels)
+    : Bitmap(std::make_shared<Picture>(std::move(pixels))) {}
 
-Bitmap::Bitmap(std::shared_ptr<Picture> picture) : picture_(std::move(picture)) {
+Bitmap::Bitmap(std::shared_ptr<Picture> picture)
+    : picture_(std::move(picture)) {
     setMouseEnabled(false);
 }
 
-const std::shared_ptr<Picture>& Bitmap::picture(double displayScale) {
+const std::shared_ptr<Picture>& Bitmap::picture(double displayScale, StageQuality quality) {
     if (picture_) {
-        picture_->prepare(displayScale);
+        picture_->prepare(displayScale, quality == StageQuality::High);
     }
     return picture_;
 }

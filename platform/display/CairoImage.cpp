@@ -6,8 +6,12 @@
 
 namespace platform {
 
-void CairoImage::SurfaceDeleter::operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-void CairoImage::ContextDeleter::operator()(cairo_t* c) const { cairo_destroy(c); }
+void CairoImage::SurfaceDeleter::operator()(cairo_surface_t* s) const {
+    cairo_surface_destroy(s);
+}
+void CairoImage::ContextDeleter::operator()(cairo_t* c) const {
+    cairo_destroy(c);
+}
 
 CairoImage::CairoImage(int width, int height)
     : width_(width)

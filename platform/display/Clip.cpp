@@ -6,7 +6,8 @@
 
 namespace platform {
 
-Clip::Clip(int totalFrames) : totalFrames_(std::max(1, totalFrames)) {}
+Clip::Clip(int totalFrames)
+    : totalFrames_(std::max(1, totalFrames)) {}
 
 void Clip::setTotalFrames(int total) {
     totalFrames_ = std::max(1, total);
@@ -48,11 +49,17 @@ void Clip::play() {
     registerWithStage();
 }
 
-void Clip::stop() { playing_ = false; }
+void Clip::stop() {
+    playing_ = false;
+}
 
-void Clip::nextFrame() { gotoAndStop(frame_ + 1); }
+void Clip::nextFrame() {
+    gotoAndStop(frame_ + 1);
+}
 
-void Clip::prevFrame() { gotoAndStop(frame_ - 1); }
+void Clip::prevFrame() {
+    gotoAndStop(frame_ - 1);
+}
 
 void Clip::advance() {
     if (playing_) {
@@ -77,7 +84,9 @@ std::shared_ptr<DisplayObject> Clip::getPart(std::string_view name) const {
     return nullptr;
 }
 
-void Clip::onStageChanged(Stage* /*stage*/) { registerWithStage(); }
+void Clip::onStageChanged(Stage* /*stage*/) {
+    registerWithStage();
+}
 
 void Clip::registerWithStage() {
     if (!playing_) {

@@ -28,8 +28,7 @@ public:
     [[nodiscard]] bool isPlaying() const { return playing_; }
 
     // Adds a part shown only on the given looks.
-    template <class T>
-    std::shared_ptr<T> addLookPart(std::shared_ptr<T> part, std::vector<int> frames) {
+    template <class T> std::shared_ptr<T> addLookPart(std::shared_ptr<T> part, std::vector<int> frames) {
         addChild(part);
         looks_.push_back(LookPart{part, std::move(frames)});
         applyLook();

@@ -46,7 +46,8 @@ void Container::insertChild(std::shared_ptr<DisplayObject> child, int index) {
         throw std::invalid_argument("addChild: the child is null");
     }
     if (child.get() == this || (child->asContainer() != nullptr && child->asContainer()->contains(this))) {
-        throw std::invalid_argument("addChild: a container cannot be added to itself or to its own descendant");
+        throw std::invalid_argument(
+            "addChild: a container cannot be added to itself or to its own descendant");
     }
     if (child->parent_ == this) {
         // Same parent: a move within the list, no stage events.
@@ -164,44 +165,33 @@ bool Container::hitTestLocal(Point local) const {
 
 bool Container::findPointerTarget(Point local, DisplayObject*& target) {
     target = nullptr;
-    bool covered = false;
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         DisplayObject& child = **it;
         if (!child.visible()) {
             continue;
         }
         const Point p = child.localMatrix().inverted().apply(local);
-        DisplayObject* found = nullptr;
-        bool hit = false;
         if (Container* c = child.asContainer()) {
-            hit = c->findPointerTarget(p, found);
+            DisplayObject* found = nullptr;
+            if (!c->findPointerTarget(p, found)) {
+                continue; // nothing there takes the pointer: look below
+            }
+            target = mouseChildren_ ? found : (mouseEnabled() ? this : nullptr);
         } else {
-            hit = child.hitTestLocal(p);
-            found = hit && child.mouseEnabled() ? &child : nullptr;
+            if (!child.hitTestLocal(p)) {
+                continue;
+            }
+            // A picture or a disabled part belongs to the element holding it.
+            target = child.mouseEnabled() && mouseChildren_ ? &child : (mouseEnabled() ? this : nullptr);
         }
-        if (!hit) {
-            continue;
-        }
-        covered = true;
-        if (found != nullptr && mouseChildren_) {
-            target = found;
+        if (target != nullptr) {
             return true;
         }
-        if (mouseEnabled()) {
-            // A child without a target of its own (a picture, a disabled part) or children that
-            // do not take the pointer: the container takes it.
-            target = this;
-            return true;
-        }
-        // Neither takes the pointer: look at what lies below.
     }
-    if (!covered && contentBounds().contains(local.x, local.y)) {
-        covered = true;
-    }
-    if (covered && mouseEnabled()) {
+    if (mouseEnabled() && contentBounds().contains(local.x, local.y)) {
         target = this;
     }
-    return covered;
+    return target != nullptr;
 }
 
 } // namespace platform

@@ -16,13 +16,11 @@ public:
     Container() = default;
     ~Container() override;
 
-    template <class T>
-    std::shared_ptr<T> addChild(std::shared_ptr<T> child) {
+    template <class T> std::shared_ptr<T> addChild(std::shared_ptr<T> child) {
         addChildAt(child, numChildren());
         return child;
     }
-    template <class T>
-    std::shared_ptr<T> addChildAt(std::shared_ptr<T> child, int index) {
+    template <class T> std::shared_ptr<T> addChildAt(std::shared_ptr<T> child, int index) {
         insertChild(std::static_pointer_cast<DisplayObject>(child), index);
         return child;
     }
@@ -33,7 +31,9 @@ public:
     std::shared_ptr<DisplayObject> removeChildAt(int index);
     void removeChildren();
     void setChildIndex(const DisplayObject* child, int index);
-    void setChildIndex(const std::shared_ptr<DisplayObject>& child, int index) { setChildIndex(child.get(), index); }
+    void setChildIndex(const std::shared_ptr<DisplayObject>& child, int index) {
+        setChildIndex(child.get(), index);
+    }
     [[nodiscard]] int getChildIndex(const DisplayObject* child) const;
     [[nodiscard]] int getChildIndex(const std::shared_ptr<DisplayObject>& child) const {
         return getChildIndex(child.get());
@@ -44,7 +44,9 @@ public:
     [[nodiscard]] int numChildren() const { return static_cast<int>(children_.size()); }
     // True for this container itself and for every descendant.
     [[nodiscard]] bool contains(const DisplayObject* object) const;
-    [[nodiscard]] bool contains(const std::shared_ptr<DisplayObject>& object) const { return contains(object.get()); }
+    [[nodiscard]] bool contains(const std::shared_ptr<DisplayObject>& object) const {
+        return contains(object.get());
+    }
     [[nodiscard]] const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
 
     [[nodiscard]] bool mouseChildren() const { return mouseChildren_; }
@@ -56,8 +58,8 @@ public:
     [[nodiscard]] bool hitTestLocal(Point local) const override;
 
     // The pointer target under a point given in this container's coordinates: the topmost visible
-    // descendant that takes the pointer. Returns whether anything of this subtree lies under the
-    // point; `target` is left null when it does but nothing there takes the pointer.
+    // object that takes the pointer (a picture or a disabled leaf counts for the element holding
+    // it; a disabled element lets the pointer through to what lies below). False if none.
     bool findPointerTarget(Point local, DisplayObject*& target);
 
 private:

@@ -10,22 +10,25 @@ class EventDispatcher;
 // touch fields, key events the key code; the dispatcher fills target and currentTarget.
 class Event {
 public:
-    static const std::string MOUSE_DOWN;
-    static const std::string MOUSE_UP;
-    static const std::string CLICK;
-    static const std::string MOUSE_MOVE;
-    static const std::string MOUSE_OUT;
-    static const std::string TOUCH_BEGIN;
-    static const std::string TOUCH_MOVE;
-    static const std::string TOUCH_END;
-    static const std::string KEY_DOWN;
-    static const std::string ENTER_FRAME;
-    static const std::string ADDED_TO_STAGE;
-    static const std::string REMOVED_FROM_STAGE;
-    static const std::string ACTIVATE;
-    static const std::string DEACTIVATE;
+    // Event types (constants, so they are usable during static initialisation).
+    static constexpr const char* MOUSE_DOWN = "mouseDown";
+    static constexpr const char* MOUSE_UP = "mouseUp";
+    static constexpr const char* CLICK = "click";
+    static constexpr const char* MOUSE_MOVE = "mouseMove";
+    static constexpr const char* MOUSE_OUT = "mouseOut";
+    static constexpr const char* TOUCH_BEGIN = "touchBegin";
+    static constexpr const char* TOUCH_MOVE = "touchMove";
+    static constexpr const char* TOUCH_END = "touchEnd";
+    static constexpr const char* KEY_DOWN = "keyDown";
+    static constexpr const char* ENTER_FRAME = "enterFrame";
+    static constexpr const char* ADDED_TO_STAGE = "addedToStage";
+    static constexpr const char* REMOVED_FROM_STAGE = "removedFromStage";
+    static constexpr const char* ACTIVATE = "activate";
+    static constexpr const char* DEACTIVATE = "deactivate";
 
-    explicit Event(std::string type, bool bubbles = false) : type_(std::move(type)), bubbles_(bubbles) {}
+    explicit Event(std::string type, bool bubbles = false)
+        : type_(std::move(type))
+        , bubbles_(bubbles) {}
 
     [[nodiscard]] const std::string& type() const { return type_; }
     [[nodiscard]] bool bubbles() const { return bubbles_; }
@@ -48,14 +51,8 @@ public:
     EventDispatcher* target = nullptr;
     EventDispatcher* currentTarget = nullptr;
 
-    template <class T>
-    [[nodiscard]] T* targetAs() const {
-        return dynamic_cast<T*>(target);
-    }
-    template <class T>
-    [[nodiscard]] T* currentTargetAs() const {
-        return dynamic_cast<T*>(currentTarget);
-    }
+    template <class T> [[nodiscard]] T* targetAs() const { return dynamic_cast<T*>(target); }
+    template <class T> [[nodiscard]] T* currentTargetAs() const { return dynamic_cast<T*>(currentTarget); }
 
 private:
     std::string type_;

@@ -21,8 +21,9 @@ SurfacePtr toSurface(const PixelImage& image) {
         for (int x = 0; x < image.width; ++x) {
             const unsigned a = src[x * 4 + 3];
             for (int k = 0; k < 3; ++k) {
-                dst[x * 4 + k] = a == 0 ? 0
-                                        : static_cast<std::uint8_t>(std::min(255u, (src[x * 4 + k] * 255u + a / 2) / a));
+                dst[x * 4 + k] =
+                    a == 0 ? 0
+                           : static_cast<std::uint8_t>(std::min(255u, (src[x * 4 + k] * 255u + a / 2) / a));
             }
             dst[x * 4 + 3] = static_cast<std::uint8_t>(a);
         }
@@ -48,7 +49,7 @@ bool ImageFile::saveJpeg(const PixelImage& image, const std::string& path, int q
     return s && IMG_SaveJPG(s.get(), path.c_str(), std::clamp(quality, 0, 100)) == 0;
 }
 
-PixelImage ImageFile::fromSurface(SDL_Surface* surface, bool premultiplied) {
+PixelImage ImageFile::fromSurface(SDL_Surface* surface, SurfaceAlpha alpha) {
     PixelImage out;
     if (surface == nullptr) {
         return out;
@@ -59,8 +60,12 @@ PixelImage ImageFile::fromSurface(SDL_Surface* surface, bool premultiplied) {
     SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
                       SDL_PIXELFORMAT_RGBA32, out.rgba.data(), static_cast<int>(out.stride()));
     for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+        if (alpha == SurfaceAlpha::Opaque) {
+            out.rgba[i + 3] = 255;
+            continue;
+        }
         const unsigned a = out.rgba[i + 3];
-        if (!premultiplied && a != 255) {
+        if (alpha == SurfaceAlpha::Straight && a != 255) {
             for (std::size_t k = 0; k < 3; ++k) {
                 out.rgba[i + k] = static_cast<std::uint8_t>((out.rgba[i + k] * a + 127) / 255);
             }

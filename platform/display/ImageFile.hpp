@@ -17,9 +17,12 @@ public:
     [[nodiscard]] static bool saveJpeg(const PixelImage& image, const std::string& path, int quality);
     // Any format SDL_image reads; premultiplied on return.
     [[nodiscard]] static std::optional<PixelImage> load(const std::string& path);
-    // Copies a surface's pixels (any format) as premultiplied RGBA; `premultiplied` says the
-    // surface already holds premultiplied colour (what SDL's blending leaves on a clear surface).
-    [[nodiscard]] static PixelImage fromSurface(SDL_Surface* surface, bool premultiplied = false);
+    // How to read a surface's alpha: straight, already premultiplied (what SDL's blending leaves
+    // on a clear surface), or ignored (a window's picture is opaque).
+    enum class SurfaceAlpha { Straight, Premultiplied, Opaque };
+    // Copies a surface's pixels (any format) as premultiplied RGBA.
+    [[nodiscard]] static PixelImage fromSurface(SDL_Surface* surface,
+                                                SurfaceAlpha alpha = SurfaceAlpha::Straight);
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace platform {
 
@@ -26,31 +27,33 @@ public:
     using Function = std::function<void(Event&)>;
 
     // Binds a method of an object whose lifetime the registrar guarantees (a display object
-    // listening to itself or to its own parts).
-    template <class T>
-    Listener(T* object, void (T::*method)(Event&))
-        : fn_([object, method](Event& e) { (object->*method)(e); })
-        , object_(static_cast<const void*>(object)) {
+    // listening to itself or to its own parts). The method may be declared in a base class.
+    template <class T, class U>
+    requires std::is_base_of_v<U, T> Listener(T* object, void (U::*method)(Event&))
+        : fn_([target = static_cast<U*>(object), method](Event& e) { (target->*method)(e); })
+        , object_(static_cast<const void*>(static_cast<U*>(object))) {
         storeMethod(method);
     }
 
     // Binds a method of a shared object; the call is skipped once the object has gone.
-    template <class T>
-    Listener(const std::shared_ptr<T>& object, void (T::*method)(Event&))
+    template <class T, class U>
+    requires std::is_base_of_v<U, T> Listener(const std::shared_ptr<T>& object, void (U::*method)(Event&))
         : fn_([weak = std::weak_ptr<T>(object), method](Event& e) {
             if (auto self = weak.lock()) {
-                (self.get()->*method)(e);
+                (static_cast<U*>(self.get())->*method)(e);
             }
         })
-        , object_(static_cast<const void*>(object.get())) {
+        , object_(static_cast<const void*>(static_cast<U*>(object.get()))) {
         storeMethod(method);
     }
 
-    Listener(ListenerToken token, Function fn) : fn_(std::move(fn)), object_(token.owner), token_(token.key) {}
+    Listener(ListenerToken token, Function fn)
+        : fn_(std::move(fn))
+        , object_(token.owner)
+        , token_(token.key) {}
 
     // Deleted so that an anonymous lambda cannot be registered without an identity.
-    template <class F>
-    explicit Listener(F) = delete;
+    template <class F> explicit Listener(F) = delete;
 
     void operator()(Event& e) const {
         if (fn_) {
@@ -63,8 +66,7 @@ public:
     }
 
 private:
-    template <class M>
-    void storeMethod(M method) {
+    template <class M> void storeMethod(M method) {
         static_assert(sizeof(M) <= sizeof(method_), "member function pointer larger than expected");
         std::memcpy(method_.data(), &method, sizeof(M));
         bound_ = true;

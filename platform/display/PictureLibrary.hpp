@@ -19,7 +19,8 @@ public:
     static PictureLibrary& getInstance();
 
     PictureLibrary() = default;
-    explicit PictureLibrary(std::filesystem::path directory) : directory_(std::move(directory)) {}
+    explicit PictureLibrary(std::filesystem::path directory)
+        : directory_(std::move(directory)) {}
 
     void setDirectory(std::filesystem::path directory);
     [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }

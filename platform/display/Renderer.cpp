@@ -32,11 +32,14 @@ Renderer::Renderer(SDL_Renderer* target)
 
 Renderer::~Renderer() = default;
 
-void Renderer::render(Stage& stage) {
-    const std::uint32_t bg = stage.backgroundColor();
-    SDL_SetRenderDrawColor(target_, static_cast<Uint8>(bg >> 16), static_cast<Uint8>(bg >> 8),
-                           static_cast<Uint8>(bg), 255);
+void Renderer::clear(std::uint32_t rgb) {
+    SDL_SetRenderDrawColor(target_, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                           static_cast<Uint8>(rgb), 255);
     SDL_RenderClear(target_);
+}
+
+void Renderer::render(Stage& stage) {
+    clear(stage.backgroundColor());
     draw(stage, stage.deviceMatrix(), stage.displayScale(), stage.quality());
 }
 
@@ -62,7 +65,7 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
         return;
     }
     const Affine m = parent * node.localMatrix();
-    const std::shared_ptr<Picture>& picture = node.picture(scale_);
+    const std::shared_ptr<Picture>& picture = node.picture(scale_, quality_);
     if (picture && !picture->pixels().empty()) {
         if (SDL_Texture* texture = textureFor(picture)) {
             addQuad(texture, node.smoothing() && quality_ == StageQuality::High, m, picture->width(),
@@ -78,8 +81,8 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
 
 SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
     TextureEntry& entry = textures_[picture.get()];
-    const bool same = !entry.owner.owner_before(picture) && !picture.owner_before(entry.owner) &&
-                      !entry.owner.expired();
+    const bool same =
+        !entry.owner.owner_before(picture) && !picture.owner_before(entry.owner) && !entry.owner.expired();
     if (same && entry.texture && entry.version == picture->version()) {
         return entry.texture.get();
     }
@@ -89,8 +92,8 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
     int h = 0;
     if (!same || !entry.texture || SDL_QueryTexture(entry.texture.get(), nullptr, nullptr, &w, &h) != 0 ||
         w != px.width || h != px.height) {
-        entry.texture.reset(
-            SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height));
+        entry.texture.reset(SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                              px.width, px.height));
         if (!entry.texture) {
             return nullptr;
         }
@@ -103,7 +106,8 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
             const unsigned a = px.rgba[i + 3];
             for (std::size_t k = 0; k < 3; ++k) {
                 scratch_[i + k] =
-                    a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a));
+                    a == 0 ? 0
+                           : static_cast<std::uint8_t>(std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a));
             }
             scratch_[i + 3] = static_cast<std::uint8_t>(a);
         }

@@ -14,7 +14,9 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) {
@@ -30,7 +32,7 @@ enum class TokenKind { Text, Break, FontOpen, FontClose };
 
 struct Token {
     TokenKind kind = TokenKind::Text;
-    std::string raw;                   // the characters as written
+    std::string raw;                    // the characters as written
     std::optional<std::uint32_t> color; // FontOpen only
 };
 
@@ -45,7 +47,8 @@ bool parseFontAttributes(std::string_view s, std::optional<std::uint32_t>& color
             return true;
         }
         const std::size_t nameStart = i;
-        while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) != 0 || s[i] == '-' || s[i] == '_')) {
+        while (i < s.size() &&
+               (std::isalnum(static_cast<unsigned char>(s[i])) != 0 || s[i] == '-' || s[i] == '_')) {
             ++i;
         }
         if (i == nameStart) {
@@ -155,9 +158,9 @@ std::optional<std::uint32_t> RichText::parseColor(std::string_view value) {
     std::uint32_t v = 0;
     for (char c : hex) {
         const int d = std::isdigit(static_cast<unsigned char>(c)) != 0 ? c - '0'
-                      : (c >= 'a' && c <= 'f')                        ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F')                        ? c - 'A' + 10
-                                                                      : -1;
+                      : (c >= 'a' && c <= 'f')                         ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F')                         ? c - 'A' + 10
+                                                                       : -1;
         if (d < 0) {
             return std::nullopt;
         }

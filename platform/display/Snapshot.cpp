@@ -1,6 +1,7 @@
 #include "platform/display/Snapshot.hpp"
 
 #include "platform/display/ImageFile.hpp"
+#include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
 #include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
@@ -11,7 +12,7 @@ namespace platform {
 
 namespace {
 
-PixelImage renderInto(int w, int h, const auto& drawWith) {
+PixelImage renderInto(int w, int h, ImageFile::SurfaceAlpha alpha, const auto& drawWith) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         return {};
@@ -26,13 +27,14 @@ PixelImage renderInto(int w, int h, const auto& drawWith) {
         drawWith(renderer);
         SDL_RenderPresent(sw.get());
     }
-    return ImageFile::fromSurface(surface.get(), true);
+    return ImageFile::fromSurface(surface.get(), alpha);
 }
 
 } // namespace
 
 PixelImage Snapshot::ofStage(Stage& stage) {
-    return renderInto(stage.pixelWidth(), stage.pixelHeight(), [&](Renderer& r) { r.render(stage); });
+    return renderInto(stage.pixelWidth(), stage.pixelHeight(), ImageFile::SurfaceAlpha::Opaque,
+                      [&](Renderer& r) { r.render(stage); });
 }
 
 PixelImage Snapshot::ofObject(DisplayObject& object, double displayScale) {
@@ -43,10 +45,31 @@ PixelImage Snapshot::ofObject(DisplayObject& object, double displayScale) {
     }
     const int w = std::max(1, static_cast<int>(std::ceil(b.width * displayScale)));
     const int h = std::max(1, static_cast<int>(std::ceil(b.height * displayScale)));
-    const Affine toPixels =
-        Affine::scaling(displayScale, displayScale) * Affine::translation(-b.x, -b.y) * object.localMatrix().inverted();
+    const Affine toPixels = Affine::scaling(displayScale, displayScale) * Affine::translation(-b.x, -b.y) *
+                            object.localMatrix().inverted();
     const StageQuality q = StageQuality::High;
-    return renderInto(w, h, [&](Renderer& r) { r.draw(object, toPixels, displayScale, q); });
+    return renderInto(w, h, ImageFile::SurfaceAlpha::Premultiplied,
+                      [&](Renderer& r) { r.draw(object, toPixels, displayScale, q); });
+}
+
+PixelImage Snapshot::draw(DisplayObject& object, int width, int height, const Affine& matrix,
+                          std::optional<std::uint32_t> background, StageQuality quality,
+                          double displayScale) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    if (displayScale <= 0.0) {
+        displayScale = PictureLibrary::getInstance().displayScale();
+    }
+    const Affine toPixels = matrix * object.localMatrix().inverted();
+    return renderInto(width, height,
+                      background ? ImageFile::SurfaceAlpha::Opaque : ImageFile::SurfaceAlpha::Premultiplied,
+                      [&](Renderer& r) {
+                          if (background) {
+                              r.clear(*background);
+                          }
+                          r.draw(object, toPixels, displayScale, quality);
+                      });
 }
 
 } // namespace platform

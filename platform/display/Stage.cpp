@@ -17,7 +17,9 @@ void Stage::resize(int pixelWidth, int pixelHeight) {
     device_ = Affine{scale_, 0.0, 0.0, scale_, 0.0, offsetY_};
 }
 
-Point Stage::toDesign(double pixelX, double pixelY) const { return {pixelX / scale_, (pixelY - offsetY_) / scale_}; }
+Point Stage::toDesign(double pixelX, double pixelY) const {
+    return {pixelX / scale_, (pixelY - offsetY_) / scale_};
+}
 
 DisplayObject* Stage::pointerTarget(Point stagePoint) {
     DisplayObject* target = nullptr;

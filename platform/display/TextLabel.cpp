@@ -36,13 +36,18 @@ struct FontOptionsDeleter {
     void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
 };
 
-guint16 channel16(std::uint32_t rgb, int shift) { return static_cast<guint16>(((rgb >> shift) & 0xFF) * 257); }
+guint16 channel16(std::uint32_t rgb, int shift) {
+    return static_cast<guint16>(((rgb >> shift) & 0xFF) * 257);
+}
 
 } // namespace
 
 TextLabel::TextLabel() = default;
 
-TextLabel::TextLabel(TextStyle style, std::string text) : style_(std::move(style)) { setText(std::move(text)); }
+TextLabel::TextLabel(TextStyle style, std::string text)
+    : style_(std::move(style)) {
+    setText(std::move(text));
+}
 
 void TextLabel::setText(std::string text) {
     if (!rich_ && text == source_ && !parsed_.text.empty()) {
@@ -116,7 +121,7 @@ void TextLabel::ensure(double displayScale) const {
     }
 }
 
-const std::shared_ptr<Picture>& TextLabel::picture(double displayScale) {
+const std::shared_ptr<Picture>& TextLabel::picture(double displayScale, StageQuality /*quality*/) {
     ensure(displayScale);
     return picture_;
 }
@@ -147,8 +152,8 @@ void TextLabel::rasterize(double s) const {
     pango_layout_set_text(layout.get(), parsed_.text.data(), static_cast<int>(parsed_.text.size()));
     std::unique_ptr<PangoAttrList, AttrListDeleter> attrs(pango_attr_list_new());
     for (const RichText::Run& run : parsed_.runs) {
-        PangoAttribute* a =
-            pango_attr_foreground_new(channel16(run.color, 16), channel16(run.color, 8), channel16(run.color, 0));
+        PangoAttribute* a = pango_attr_foreground_new(channel16(run.color, 16), channel16(run.color, 8),
+                                                      channel16(run.color, 0));
         a->start_index = static_cast<guint>(run.begin);
         a->end_index = static_cast<guint>(run.end);
         pango_attr_list_insert(attrs.get(), a);
@@ -176,7 +181,9 @@ void TextLabel::rasterize(double s) const {
     if (box > 0.0 && !style_.wrap) {
         // One block aligned inside the box (lines are aligned to each other by Pango).
         const double spare = box - textW;
-        offsetX += style_.align == TextAlign::Center ? spare / 2.0 : style_.align == TextAlign::Right ? spare : 0.0;
+        offsetX += style_.align == TextAlign::Center  ? spare / 2.0
+                   : style_.align == TextAlign::Right ? spare
+                                                      : 0.0;
     }
     const int pw = std::max(1, static_cast<int>(std::ceil(outW)));
     const int ph = std::max(1, static_cast<int>(std::ceil(textH)));

@@ -29,7 +29,9 @@ void InputRouter::moveOver(const std::shared_ptr<DisplayObject>& target, Point p
     auto previous = over_.lock();
     if (previous && previous != target) {
         over_.reset();
-        send(*previous, Event::MOUSE_OUT, p, touchId, primary);
+        if (previous->stage() == &stage_) { // an object taken off the stage hears nothing more
+            send(*previous, Event::MOUSE_OUT, p, touchId, primary);
+        }
     }
     over_ = target;
 }

@@ -16,7 +16,8 @@ class Stage;
 // touchEnd with ids, the primary finger also acting as the pointer; keyDown on the stage.
 class InputRouter {
 public:
-    explicit InputRouter(Stage& stage) : stage_(stage) {}
+    explicit InputRouter(Stage& stage)
+        : stage_(stage) {}
 
     void mouseDown(Point p);
     void mouseUp(Point p);

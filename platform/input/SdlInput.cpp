@@ -32,14 +32,18 @@ int SdlInput::touchId(SDL_FingerID finger, bool create) {
 }
 
 void SdlInput::releaseTouch(SDL_FingerID finger) {
-    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [&](const auto& p) { return p.first == finger; }),
-                   fingers_.end());
+    fingers_.erase(
+        std::remove_if(fingers_.begin(), fingers_.end(), [&](const auto& p) { return p.first == finger; }),
+        fingers_.end());
 }
 
 bool SdlInput::handle(const SDL_Event& ev) {
-    auto mousePoint = [&](int x, int y) { return stage_.toDesign(x * ratioX_, y * ratioY_); };
+    auto mousePoint = [&](int x, int y) {
+        return stage_.toDesign(x * ratioX_, y * ratioY_);
+    };
     auto fingerPoint = [&](float x, float y) {
-        return stage_.toDesign(static_cast<double>(x) * stage_.pixelWidth(), static_cast<double>(y) * stage_.pixelHeight());
+        return stage_.toDesign(static_cast<double>(x) * stage_.pixelWidth(),
+                               static_cast<double>(y) * stage_.pixelHeight());
     };
     switch (ev.type) {
     case SDL_MOUSEBUTTONDOWN:

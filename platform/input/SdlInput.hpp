@@ -15,7 +15,9 @@ class Stage;
 // the stage. SDL's mouse events synthesised from touches are dropped, so a touch arrives once.
 class SdlInput {
 public:
-    SdlInput(InputRouter& router, Stage& stage) : router_(router), stage_(stage) {}
+    SdlInput(InputRouter& router, Stage& stage)
+        : router_(router)
+        , stage_(stage) {}
 
     // Window points to renderer pixels (HiDPI windows have more pixels than points).
     void setPixelRatio(double rx, double ry) {

@@ -212,7 +212,7 @@ TEST(KeyrushToolTest, TilesOfATenMinuteSong) {
     document["songs"]["scale"]["secondaryTrack"] = second;
     document["songs"]["scale"]["otherTracks"] = Json::array({other});
     const auto path = std::filesystem::temp_directory_path() /
-                      ("keyrush-ten-minutes-" + std::to_string(getpid()) + ".json");
+                      (std::string("keyrush-ten-minutes-") + std::to_string(getpid()) + ".json");
     std::ofstream(path) << document.dump();
     for (const char* instrument : {"musicbox", "piano", "harp"}) {
         const Json tiles = parsed(runTool(
@@ -229,6 +229,19 @@ TEST(KeyrushToolTest, TilesOfATenMinuteSong) {
         EXPECT_EQ(next, 2400.0) << instrument << ": ten minutes of eighths";
     }
     std::filesystem::remove(path);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeyrushToolTest, TheShippedCatalogueChecksClean) {
+    const ToolRun run = runTool({"check-config", std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const Json names = parsed(
+        runTool({"sample-names", "--config", std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json"}));
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_FALSE(names.contains("vocals"));
 }
 
 } // namespace

@@ -28,14 +28,35 @@ TEST(TimerSchedulerTest, RepeatingTimerFiresOncePerPeriodWhateverTheFrameLength)
     }
 }
 
+TEST(TimerSchedulerTest, TickLimitSkipsMissedPeriodsInsteadOfBursting) {
+    VirtualClock clock;
+    TimerScheduler scheduler(clock);
+    auto timer = scheduler.createTimer(100);
+    int ticks = 0;
+    timer->setOnTick([&] { ++ticks; });
+    timer->setMaxTicksPerStep(1);
+    timer->start();
+    clock.advance(1.05); // ten periods missed in one stall
+    scheduler.step();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(timer->nextDueMs(), 1100); // back on the period grid, after now
+    clock.advance(0.05);
+    scheduler.step();
+    EXPECT_EQ(ticks, 2);
+}
+
 TEST(TimerSchedulerTest, MissedPeriodsOfSeveralTimersCatchUpInDueOrder) {
     VirtualClock clock;
     TimerScheduler scheduler(clock);
     std::vector<std::string> order;
     auto a = scheduler.createTimer(30);
     auto b = scheduler.createTimer(50);
-    a->setOnTick([&] { order.push_back("a" + std::to_string(a->currentCount() * 30)); });
-    b->setOnTick([&] { order.push_back("b" + std::to_string(b->currentCount() * 50)); });
+    // Labels by appending: GCC 12 warns falsely (-Wrestrict) on "x" + std::string here.
+    const auto label = [](char name, std::int64_t ms) {
+        return std::string(1, name).append(std::to_string(ms));
+    };
+    a->setOnTick([&] { order.push_back(label('a', a->currentCount() * 30)); });
+    b->setOnTick([&] { order.push_back(label('b', b->currentCount() * 50)); });
     a->start();
     b->start();
     scheduler.callLater(95, [&] { order.emplace_back("call95"); });

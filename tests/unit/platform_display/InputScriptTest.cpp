@@ -1,0 +1,66 @@
+#include "platform/app/InputScript.hpp"
+
+#include <gtest/gtest.h>
+
+using platform::InputScript;
+using platform::ScriptError;
+using Kind = platform::InputScript::Kind;
+
+namespace {
+
+TEST(InputScript, ReadsEveryEventKindInFrameOrder) {
+    const InputScript s = InputScript::parse("# a comment\n"
+                                             "10 press 384 900   # inline comment\n"
+                                             "\n"
+                                             "5 move 1.5 -20\n"
+                                             "12 release 384 900\n"
+                                             "30 touch-begin 1 200 700\n"
+                                             "31 touch-end 1 200 700\n"
+                                             "40 key e\n"
+                                             "40 key SPACE");
+    const auto& e = s.entries();
+    ASSERT_EQ(e.size(), 7u);
+    EXPECT_EQ(e[0].frame, 5u);
+    EXPECT_EQ(e[0].kind, Kind::Move);
+    EXPECT_DOUBLE_EQ(e[0].x, 1.5);
+    EXPECT_DOUBLE_EQ(e[0].y, -20);
+    EXPECT_EQ(e[1].kind, Kind::Press);
+    EXPECT_EQ(e[1].line, 2);
+    EXPECT_EQ(e[3].kind, Kind::TouchBegin);
+    EXPECT_EQ(e[3].touchId, 1);
+    EXPECT_EQ(e[5].keyCode, 'E');
+    EXPECT_EQ(e[6].keyCode, 32);
+}
+
+TEST(InputScript, MalformedLinesNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1 press 1 2\nx press 1 2", "demo:2:"},
+        {"0 press 1 2", "demo:1:"},
+        {"\n\n3 jump 1 2", "demo:3: unknown event \"jump\""},
+        {"3 press 1", "demo:1:"},
+        {"3 press 1 2 3", "demo:1:"},
+        {"3 press a b", "demo:1: coordinates"},
+        {"3 touch-begin -1 2 3", "demo:1:"},
+        {"3 key F13", "demo:1: unknown key"},
+        {"3", "demo:1: missing"},
+        {"3 press nan 1", "demo:1:"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)InputScript::parse(c.text, "demo");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(InputScript, MissingFileIsAClearError) {
+    EXPECT_THROW((void)InputScript::load("/nonexistent/script.txt"), ScriptError);
+}
+
+} // namespace
