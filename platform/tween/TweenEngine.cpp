@@ -1,0 +1,122 @@
+#include "platform/tween/TweenEngine.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace platform {
+namespace {
+
+bool sameOwner(const std::weak_ptr<void>& a, const std::weak_ptr<const void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
+TweenEngine::TweenEngine() {
+    active_.reserve(64);
+    incoming_.reserve(16);
+}
+
+TweenHandle TweenEngine::add(std::unique_ptr<Animation> animation, void* target) {
+    if (target == nullptr) {
+        return {};
+    }
+    const TweenHandle handle{nextId_++};
+    animation->setId(handle.id);
+    animation->begin(target);
+    (advancing_ ? incoming_ : active_).push_back(std::move(animation));
+    return handle;
+}
+
+void TweenEngine::stop(TweenHandle handle) {
+    for (auto* list : {&active_, &incoming_}) {
+        for (auto& animation : *list) {
+            if (animation->id() == handle.id) {
+                animation->stop();
+            }
+        }
+    }
+    compact();
+}
+
+void TweenEngine::stopTarget(const std::weak_ptr<const void>& target) {
+    for (auto* list : {&active_, &incoming_}) {
+        for (auto& animation : *list) {
+            if (sameOwner(animation->target(), target)) {
+                animation->stop();
+            }
+        }
+    }
+    compact();
+}
+
+void TweenEngine::stopAll() {
+    for (auto* list : {&active_, &incoming_}) {
+        for (auto& animation : *list) {
+            animation->stop();
+        }
+    }
+    compact();
+}
+
+bool TweenEngine::isActive(TweenHandle handle) const {
+    const auto matches = [&](const auto& a) {
+        return a->id() == handle.id && !a->stopped();
+    };
+    return std::ranges::any_of(active_, matches) || std::ranges::any_of(incoming_, matches);
+}
+
+bool TweenEngine::isTweening(const std::weak_ptr<const void>& target) const {
+    const auto matches = [&](const auto& a) {
+        return !a->stopped() && sameOwner(a->target(), target);
+    };
+    return std::ranges::any_of(active_, matches) || std::ranges::any_of(incoming_, matches);
+}
+
+std::size_t TweenEngine::activeCount() const {
+    const auto live = [](const auto& a) {
+        return !a->stopped();
+    };
+    return static_cast<std::size_t>(std::ranges::count_if(active_, live) +
+                                    std::ranges::count_if(incoming_, live));
+}
+
+void TweenEngine::advance(double dt) {
+    advancing_ = true;
+    // Index loop: actions may add animations (they wait in incoming_) or stop any of them.
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        Animation& animation = *active_[i];
+        if (animation.stopped()) {
+            continue;
+        }
+        const std::shared_ptr<void> target = animation.target().lock();
+        if (!target) {
+            animation.stop();
+            continue;
+        }
+        if (!animation.advance(dt, target.get())) {
+            animation.stop();
+        }
+    }
+    advancing_ = false;
+    compact();
+}
+
+void TweenEngine::compact() {
+    if (advancing_) {
+        return;
+    }
+    std::erase_if(active_, [](const auto& a) { return a->stopped(); });
+    for (auto& animation : incoming_) {
+        if (!animation->stopped()) {
+            active_.push_back(std::move(animation));
+        }
+    }
+    incoming_.clear();
+}
+
+void TweenEngine::install(FrameLoop& loop) {
+    loop.add(FramePhase::Animations, [this](double dt) { advance(dt); });
+}
+
+} // namespace platform

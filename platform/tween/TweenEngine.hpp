@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/core/FrameLoop.hpp"
+#include "platform/tween/Animation.hpp"
+#include "platform/tween/ThrowOptions.hpp"
+#include "platform/tween/ThrowTween.hpp"
+#include "platform/tween/TweenHandle.hpp"
+#include "platform/tween/TweenSequence.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// Runs the program's value animations, advanced once per frame by the frame's time.
+// Targets are held weakly: an animation whose target is gone drops itself without a call.
+// Animations made during a frame before this engine's step move in that same frame;
+// animations made by an action during the step start moving in the next frame.
+// Stopping an animation never runs its completion actions.
+class TweenEngine {
+public:
+    TweenEngine();
+    TweenEngine(const TweenEngine&) = delete;
+    TweenEngine& operator=(const TweenEngine&) = delete;
+
+    // Properties to the given values. A "from" animation shows its start values at once,
+    // even during its delay, and a "fromTo" one likewise.
+    template <class T>
+    TweenHandle to(const std::shared_ptr<T>& target, double duration,
+                   const std::vector<TweenValue<T>>& values, TweenOptions options = {}) {
+        return sequence(target).to(duration, values, std::move(options)).start();
+    }
+    template <class T>
+    TweenHandle from(const std::shared_ptr<T>& target, double duration,
+                     const std::vector<TweenValue<T>>& values, TweenOptions options = {}) {
+        return sequence(target).from(duration, values, std::move(options)).start();
+    }
+    template <class T>
+    TweenHandle fromTo(const std::shared_ptr<T>& target, double duration,
+                       const std::vector<TweenRange<T>>& ranges, TweenOptions options = {}) {
+        return sequence(target).fromTo(duration, ranges, std::move(options)).start();
+    }
+    template <class T> TweenSequence<T> sequence(const std::shared_ptr<T>& target) { return {*this, target}; }
+
+    template <class T>
+    TweenHandle throwProperty(const std::shared_ptr<T>& target, const TweenProperty<T>& property,
+                              ThrowOptions options) {
+        return add(std::make_unique<ThrowTween>(
+                       target,
+                       [get = property.getter()](const void* t) { return get(*static_cast<const T*>(t)); },
+                       [set = property.setter()](void* t, double v) { set(*static_cast<T*>(t), v); },
+                       std::move(options)),
+                   target.get());
+    }
+
+    void stop(TweenHandle handle);
+    // Stops every animation of this target (matched by ownership, so any pointer to the same
+    // object works).
+    void stopTarget(const std::weak_ptr<const void>& target);
+    template <class T> void stopTarget(const std::shared_ptr<T>& target) {
+        stopTarget(std::weak_ptr<const void>(target));
+    }
+    void stopAll();
+
+    [[nodiscard]] bool isActive(TweenHandle handle) const;
+    [[nodiscard]] bool isTweening(const std::weak_ptr<const void>& target) const;
+    template <class T> [[nodiscard]] bool isTweening(const std::shared_ptr<T>& target) const {
+        return isTweening(std::weak_ptr<const void>(target));
+    }
+    [[nodiscard]] std::size_t activeCount() const;
+
+    void advance(double dt);
+    // Advances in the frame's animation phase.
+    void install(FrameLoop& loop);
+
+    // Takes an animation; the target pointer is the live target it belongs to.
+    TweenHandle add(std::unique_ptr<Animation> animation, void* target);
+
+private:
+    void compact();
+
+    std::vector<std::unique_ptr<Animation>> active_;
+    std::vector<std::unique_ptr<Animation>> incoming_;
+    std::uint64_t nextId_ = 1;
+    bool advancing_ = false;
+};
+
+template <class T> TweenHandle TweenSequence<T>::start() {
+    void* raw = const_cast<void*>(static_cast<const void*>(target_.get()));
+    return engine_.add(std::make_unique<PropertyTween>(target_, std::move(steps_), std::move(onComplete_)),
+                       raw);
+}
+
+} // namespace platform

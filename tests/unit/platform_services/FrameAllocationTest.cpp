@@ -1,0 +1,83 @@
+#include "platform/core/FrameLoop.hpp"
+#include "platform/time/TimerScheduler.hpp"
+#include "platform/tween/TweenEngine.hpp"
+#include "tests/unit/platform_services/AllocationCounter.hpp"
+#include "tests/unit/platform_services/TweenTestNode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Node = TweenTestNode;
+
+TEST(FrameAllocationTest, RunningAnimationsAndTimersAllocateNothingPerFrame) {
+    VirtualClock clock;
+    FrameLoop loop;
+    TimerScheduler timers(clock);
+    TweenEngine tweens;
+    timers.install(loop);
+    tweens.install(loop);
+
+    std::vector<std::shared_ptr<Node>> nodes;
+    for (int i = 0; i < 40; ++i) {
+        nodes.push_back(std::make_shared<Node>());
+    }
+    int updates = 0;
+    for (int i = 0; i < 40; i += 4) {
+        tweens.fromTo(
+            nodes[i], 0.7, {{prop::rotation<Node>(), -3.0, 3.0}},
+            {.ease = Ease::SineInOut, .repeat = TweenOptions::kForever, .yoyo = true, .onUpdate = [&updates] {
+                 ++updates;
+             }});
+        tweens.sequence(nodes[i + 1])
+            .to(0.3, {{prop::alpha<Node>(), 0.0}}, {.delay = 0.2, .ease = Ease::BackOut})
+            .to(0.3, {{prop::alpha<Node>(), 1.0}}, {.ease = Ease::BounceOut})
+            .start();
+        tweens.to(nodes[i + 2], 30.0, {{prop::x<Node>(), 500.0}, {prop::y<Node>(), 20.0}});
+        tweens.throwProperty(
+            nodes[i + 3], prop::y<Node>(),
+            ThrowOptions{
+                .velocity = -1500, .resistance = 100, .minValue = -20000, .maxValue = 0, .maxDuration = 20});
+    }
+    // Captures bigger than any small-function buffer.
+    const std::array<double, 8> big{};
+    int ticks = 0;
+    std::vector<std::shared_ptr<Timer>> running;
+    for (const int period : {16, 108, 250, 1000}) {
+        auto timer = timers.createTimer(period);
+        timer->setOnTick([&ticks, big] { ticks += static_cast<int>(big.size()); });
+        timer->start();
+        running.push_back(timer);
+    }
+    for (int i = 0; i < 10; ++i) {
+        timers.callLater(100000 + i, [big] { (void)big; });
+    }
+
+    const auto frame = [&] {
+        clock.advance(1.0 / 60.0);
+        loop.runFrame(1.0 / 60.0);
+    };
+    for (int i = 0; i < 60; ++i) {
+        frame(); // the short sequences finish and are compacted away
+    }
+    std::size_t before = allocation_counter::count();
+    auto probe = std::make_shared<Node>();
+    ASSERT_GT(allocation_counter::count(), before) << "the counter must see allocations";
+    probe.reset();
+    before = allocation_counter::count();
+    for (int i = 0; i < 600; ++i) {
+        frame();
+    }
+    EXPECT_EQ(allocation_counter::count(), before);
+    EXPECT_GT(ticks, 0);
+    EXPECT_GT(updates, 0);
+    EXPECT_EQ(tweens.activeCount(), 30U);
+}
+
+} // namespace
+} // namespace platform
