@@ -1,0 +1,57 @@
+#pragma once
+
+#include "framework/utils/Object.hpp"
+#include "framework/utils/Singleton.hpp"
+
+namespace halcyon {
+
+// The design area is 768 x 1024 units, scaled to the screen width and aligned to the
+// bottom; taller screens show extra height above y = 0.
+class ViewPort : public Object, public Singleton<ViewPort> {
+public:
+    static constexpr int originalX = 768;
+    static constexpr int originalY = 1024;
+    // Six threes here, five in the starting proportion below: layouts were tuned with both.
+    static constexpr double originalProportion = 1.333333;
+    static constexpr double startingProportion = 1.33333;
+    static constexpr double proportionCap = 1.95;
+
+    ViewPort();
+
+    // Takes the screen's pixel size (what a phone does on creation).
+    void measureScreen(int widthPixels, int heightPixels);
+
+    [[nodiscard]] double proportion() const { return proportion_; }
+    void setProportion(double value);
+
+    [[nodiscard]] double totalProportion() const { return totalProportion_; }
+    [[nodiscard]] double offsetProportion() const { return offsetProportion_; }
+    [[nodiscard]] double relativeProportion() const { return relativeProportion_; }
+    [[nodiscard]] double relativeProportionInverse() const { return relativeProportionInverse_; }
+    [[nodiscard]] double relativeTotalProportion() const { return relativeTotalProportion_; }
+    [[nodiscard]] double relativeTotalProportionInverse() const { return relativeTotalProportionInverse_; }
+
+    [[nodiscard]] double getExtraHeight() const;
+    [[nodiscard]] double getOffsetHeight() const;
+    // Top of a full-screen overlay and its height (curtain, shadows).
+    [[nodiscard]] double getScreenTop() const { return -(getExtraHeight() + getOffsetHeight()); }
+    [[nodiscard]] double getScreenHeight() const { return originalY + getExtraHeight() + getOffsetHeight(); }
+
+    // Desktop only: pretend the screen has this proportion.
+    void setCustomProportionForDebugging(double value);
+
+    [[nodiscard]] int snapshotCount() const { return snapshotCount_; }
+    void countSnapshot() { ++snapshotCount_; }
+
+private:
+    double proportion_ = startingProportion;
+    double totalProportion_ = startingProportion;
+    double offsetProportion_ = 0.0;
+    double relativeProportion_ = startingProportion / originalProportion;
+    double relativeProportionInverse_ = originalProportion / startingProportion;
+    double relativeTotalProportion_ = startingProportion / originalProportion;
+    double relativeTotalProportionInverse_ = originalProportion / startingProportion;
+    int snapshotCount_ = 0;
+};
+
+} // namespace halcyon

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/display/Clip.hpp"
+
+#include <memory>
+
+namespace halcyon {
+
+class Shadow;
+
+// Base of the pop-up windows. Construction starts the entry animation (up from 200 units
+// below, fading in over 0.2 s); activate() runs when it ends, so a dialog takes no taps
+// while it enters. Show one with StageUIController::addComponent, which puts its shadow
+// beneath it.
+class Dialog : public platform::Clip {
+public:
+    static constexpr double ENTRY_TIME = 0.2;
+    static constexpr double ENTRY_DISTANCE = 200.0;
+
+    Dialog();
+
+    // Starts the entry animation; StageUIController calls it when the dialog is shown.
+    void startEntry();
+    virtual void activate() { isActive = true; }
+    // Closes: drops everything registered for this dialog's class and removes it with its shadow.
+    virtual void dispose();
+
+    std::shared_ptr<Shadow> shadow; // filled by StageUIController
+    bool isActive = false;
+
+protected:
+    [[nodiscard]] double restingY() const { return restingY_; }
+
+private:
+    double restingY_ = 0.0;
+    bool entryStarted_ = false;
+};
+
+} // namespace halcyon

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace halcyon {
+
+// Where the framework's controls send their interface sounds. The interface sound
+// player implements it; until one is installed, Core keeps a silent one.
+class SoundEffects {
+public:
+    virtual ~SoundEffects() = default;
+    virtual void play(const std::string& path) = 0;
+};
+
+class SilentSoundEffects final : public SoundEffects {
+public:
+    void play(const std::string&) override {}
+};
+
+} // namespace halcyon
