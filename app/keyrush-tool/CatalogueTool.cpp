@@ -1,0 +1,332 @@
+#include "app/keyrush-tool/CatalogueTool.hpp"
+
+#include "game/controllers/SongController.hpp"
+#include "game/models/AppData.hpp"
+#include "game/models/ConfigChecker.hpp"
+#include "game/models/music/metadata/TileSequence.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+namespace keyrush {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* USAGE = "usage:\n"
+                              "  keyrush-tool notes [--octave-shift N] TEXT\n"
+                              "  keyrush-tool clock --config FILE --song NAME\n"
+                              "  keyrush-tool tiles --config FILE --song NAME --instrument ID\n"
+                              "  keyrush-tool check-config FILE\n"
+                              "  keyrush-tool sample-names --config FILE\n";
+
+// Whole numbers print as integers, halves and other fractions as they are.
+Json number(double value) {
+    if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 9.0e15) {
+        return static_cast<long long>(value);
+    }
+    return value;
+}
+
+Json noteJson(const Note& note) {
+    Json sound = Json::object();
+    for (const int maximum : {2, 4, 8, 16}) {
+        sound[std::to_string(maximum)] = note.getSoundName(maximum);
+    }
+    return Json{{"length", note.length},
+                {"ticks", note.getLengthInTicks()},
+                {"octave", note.octave},
+                {"type", note.type},
+                {"rest", note.isRest()},
+                {"value", note.typeToValue()},
+                {"serial", note.getSerial()},
+                {"sound", sound},
+                {"soundWithoutLength", note.getSoundNameWithoutLength()}};
+}
+
+Json noteRef(const Note& note) {
+    return Json{{"track", note.track != nullptr ? note.track->id : -1}, {"serial", note.getSerial()}};
+}
+
+Json problemJson(const ConfigProblem& problem) {
+    Json entry = Json::object();
+    entry["song"] = problem.song.empty() ? Json(nullptr) : Json(problem.song);
+    entry["key"] = problem.key;
+    entry["position"] = problem.position ? Json(*problem.position) : Json(nullptr);
+    entry["message"] = problem.message;
+    return entry;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+// Options of the form --name VALUE; anything else is an error.
+std::optional<std::map<std::string, std::string>>
+readOptions(const std::vector<std::string>& args, const std::set<std::string>& allowed, std::string& error) {
+    std::map<std::string, std::string> options;
+    for (std::size_t at = 1; at < args.size(); at += 2) {
+        if (allowed.count(args[at]) == 0) {
+            error = "unknown argument \"" + args[at] + "\"";
+            return std::nullopt;
+        }
+        if (at + 1 >= args.size()) {
+            error = args[at] + " needs a value";
+            return std::nullopt;
+        }
+        options[args[at]] = args[at + 1];
+    }
+    for (const auto& name : allowed) {
+        if (options.count(name) == 0) {
+            error = "missing " + name;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+// Loads a configuration into the models, reporting every problem.
+bool loadCatalogue(const std::string& path, std::ostream& err) {
+    const auto text = readFile(path);
+    if (!text) {
+        err << "keyrush-tool: cannot read " << path << "\n";
+        return false;
+    }
+    const LoadResult result = AppData::getInstance().loadDocumentText(*text);
+    if (!result.ok()) {
+        err << "keyrush-tool: " << path << " does not load:\n";
+        for (const ConfigProblem& problem : result.problems) {
+            err << "  " << problem.toString() << "\n";
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CatalogueTool::CatalogueTool(std::ostream& out, std::ostream& err)
+    : out_(out)
+    , err_(err) {}
+
+int CatalogueTool::usage(const std::string& message) {
+    err_ << "keyrush-tool: " << message << "\n" << USAGE;
+    return 1;
+}
+
+int CatalogueTool::fail(const std::string& message) {
+    err_ << "keyrush-tool: " << message << "\n";
+    return 1;
+}
+
+int CatalogueTool::run(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        return usage("no command given");
+    }
+    const std::string& command = args.front();
+    if (command == "notes") {
+        return notes(args);
+    }
+    if (command == "clock") {
+        return clock(args);
+    }
+    if (command == "tiles") {
+        return tiles(args);
+    }
+    if (command == "check-config") {
+        return checkConfig(args);
+    }
+    if (command == "sample-names") {
+        return sampleNames(args);
+    }
+    return usage("unknown command \"" + command + "\"");
+}
+
+int CatalogueTool::notes(const std::vector<std::string>& args) {
+    int octaveShift = 0;
+    std::size_t at = 1;
+    if (at < args.size() && args[at] == "--octave-shift") {
+        if (at + 1 >= args.size()) {
+            return usage("--octave-shift needs a value");
+        }
+        const std::string& value = args[at + 1];
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), octaveShift);
+        if (error != std::errc() || end != value.data() + value.size()) {
+            return usage("--octave-shift needs an integer, not \"" + value + "\"");
+        }
+        at += 2;
+    }
+    if (at + 1 != args.size()) {
+        return usage("notes takes one track text");
+    }
+    Song song("notes", "", 0, "notes", 120, 1.0, 8, octaveShift, 0);
+    song.initWithRawData(args[at], std::nullopt, {}, std::nullopt);
+    Json list = Json::array();
+    for (const Note& note : song.tracks.front()->notes) {
+        list.push_back(noteJson(note));
+    }
+    out_ << list.dump(2) << "\n";
+    return 0;
+}
+
+int CatalogueTool::clock(const std::vector<std::string>& args) {
+    std::string error;
+    const auto options = readOptions(args, {"--config", "--song"}, error);
+    if (!options) {
+        return usage(error);
+    }
+    if (!loadCatalogue(options->at("--config"), err_)) {
+        return 1;
+    }
+    AppData& appData = AppData::getInstance();
+    const auto song = appData.findSongByName(options->at("--song"));
+    if (!song) {
+        return fail("no song is named \"" + options->at("--song") + "\"");
+    }
+    appData.buildSongTracks(song);
+    SongController controller(*song);
+    Json calls = Json::array();
+    Json current = Json::array();
+    bool ended = false;
+    controller.setCallbacks([&current](int, const Note& note) { current.push_back(noteRef(note)); },
+                            [&ended] { ended = true; });
+    for (long long tick = 1; !ended; ++tick) {
+        current = Json::array();
+        controller.onTick();
+        calls.push_back(Json{{"tick", tick}, {"notes", current}, {"end", ended}});
+    }
+    out_ << calls.dump(2) << "\n";
+    return 0;
+}
+
+int CatalogueTool::tiles(const std::vector<std::string>& args) {
+    std::string error;
+    const auto options = readOptions(args, {"--config", "--song", "--instrument"}, error);
+    if (!options) {
+        return usage(error);
+    }
+    if (!loadCatalogue(options->at("--config"), err_)) {
+        return 1;
+    }
+    AppData& appData = AppData::getInstance();
+    const auto song = appData.findSongByName(options->at("--song"));
+    if (!song) {
+        return fail("no song is named \"" + options->at("--song") + "\"");
+    }
+    const auto instrument = appData.findInstrumentById(options->at("--instrument"));
+    if (!instrument) {
+        return fail("no instrument has the id \"" + options->at("--instrument") + "\"");
+    }
+    appData.buildSongTracks(song);
+    TileSequence sequence;
+    sequence.initWithSong(*song, *instrument);
+    Json list = Json::array();
+    for (const TileData& tile : sequence.tiles) {
+        Json slots = Json::array();
+        for (std::size_t slot = 0; slot < tile.slotCount(); ++slot) {
+            const auto filed = tile.getNotesInSlot(slot);
+            if (filed.empty()) {
+                continue;
+            }
+            Json notesJson = Json::array();
+            for (const Note* note : filed) {
+                notesJson.push_back(noteRef(*note));
+            }
+            slots.push_back(Json{{"slot", slot}, {"notes", notesJson}});
+        }
+        list.push_back(Json{
+            {"startsAt", number(tile.startsAt)}, {"length", number(tile.lengthInTicks)}, {"slots", slots}});
+    }
+    out_ << Json{{"tiles", list}}.dump(2) << "\n";
+    return 0;
+}
+
+int CatalogueTool::checkConfig(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        return usage("check-config takes one file");
+    }
+    const auto text = readFile(args[1]);
+    if (!text) {
+        return fail("cannot read " + args[1]);
+    }
+    const auto problems = ConfigChecker::checkText(*text);
+    Json list = Json::array();
+    for (const ConfigProblem& problem : problems) {
+        list.push_back(problemJson(problem));
+    }
+    out_ << Json{{"problems", list}}.dump(2) << "\n";
+    if (problems.empty()) {
+        return 0;
+    }
+    err_ << "keyrush-tool: " << args[1] << " has " << problems.size()
+         << (problems.size() == 1 ? " problem:\n" : " problems:\n");
+    for (const ConfigProblem& problem : problems) {
+        err_ << "  " << problem.toString() << "\n";
+    }
+    return 1;
+}
+
+int CatalogueTool::sampleNames(const std::vector<std::string>& args) {
+    std::string error;
+    const auto options = readOptions(args, {"--config"}, error);
+    if (!options) {
+        return usage(error);
+    }
+    if (!loadCatalogue(options->at("--config"), err_)) {
+        return 1;
+    }
+    AppData& appData = AppData::getInstance();
+    std::vector<std::set<std::string>> names(appData.instruments.size());
+    for (const auto& song : appData.songs) {
+        appData.buildSongTracks(song);
+        for (const auto& track : song->tracks) {
+            // Back-vocal voices are never played by the note player.
+            if (track->trackType == Track::TYPE_BACK_VOCAL) {
+                continue;
+            }
+            for (const Note& note : track->notes) {
+                if (note.isRest()) {
+                    continue;
+                }
+                for (std::size_t index = 0; index < appData.instruments.size(); ++index) {
+                    names[index].insert(note.getSoundName(appData.instruments[index].maxLength));
+                }
+            }
+        }
+    }
+    Json result = Json::object();
+    for (std::size_t index = 0; index < appData.instruments.size(); ++index) {
+        const Instrument& instrument = appData.instruments[index];
+        // The menu melody plays on the start instrument with the names of maximum 4.
+        if (instrument.id == appData.startInstrument && appData.uiSong && !appData.uiSong->tracks.empty()) {
+            for (const Note& note : appData.uiSong->tracks.front()->notes) {
+                if (!note.isRest()) {
+                    names[index].insert(note.getSoundName(4));
+                }
+            }
+        }
+        result[instrument.id] = Json(names[index]);
+    }
+    out_ << result.dump(2) << "\n";
+    return 0;
+}
+
+} // namespace keyrush
