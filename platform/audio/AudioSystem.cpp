@@ -1,0 +1,96 @@
+#include "platform/audio/AudioSystem.hpp"
+
+#include "platform/audio/HeadlessAudioDriver.hpp"
+#include "platform/audio/SdlAudioDevice.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/FrameLoop.hpp"
+
+namespace platform {
+
+AudioSystem::AudioSystem(CompletionQueue& completions, const Clock& clock, Options options)
+    : clock_(clock)
+    , log_(options.log ? options.log : defaultAudioLog())
+    , workers_(options.headless ? 0 : options.decodeThreads)
+    , player_(mixer_, completions, workers_, options.installDir, {}, log_)
+    , output_(mixer_, completions, workers_, options.installDir, {}, log_) {
+    if (!options.audioOut.empty()) {
+        wav_ = std::make_unique<WavWriter>(options.audioOut, options.audioOutEncoding);
+        if (!wav_->ok()) {
+            log_(wav_->error());
+        }
+    }
+    if (!options.headless) {
+        if (wav_) {
+            tap_ = std::make_unique<MixTap>();
+        }
+        std::string error;
+        driver_ = SdlAudioDevice::open(mixer_, error, tap_.get());
+        if (!driver_) {
+            log_(error + "; continuing without sound");
+            tap_.reset();
+        }
+    }
+    if (!driver_) {
+        driver_ = std::make_unique<HeadlessAudioDriver>(mixer_, tap_ ? nullptr : wav_.get());
+    }
+}
+
+AudioSystem::~AudioSystem() {
+    driver_.reset(); // the device's callback stops before anything it reads goes
+    if (tap_ && wav_) {
+        tap_->drainTo(*wav_);
+    }
+    closeAudioOut();
+}
+
+void AudioSystem::install(FrameLoop& loop) {
+    loop.add(FramePhase::Completions, [this](double) {
+        update();
+        if (driver_->realTime()) {
+            advance();
+        }
+    });
+    loop.add(FramePhase::Render, [this](double) {
+        if (!driver_->realTime()) {
+            advance();
+        }
+    });
+}
+
+void AudioSystem::update() {
+    if (tap_ && wav_) {
+        tap_->drainTo(*wav_);
+    }
+    while (auto ended = mixer_.popEnded()) {
+        if (LowLatencyPlayer::ownsVoice(ended->id)) {
+            player_.onVoiceEnded(ended->id);
+        } else {
+            output_.onVoiceEnded(ended->id, ended->completed);
+        }
+        // The sound's last reference, if this was it, goes here on the main thread.
+    }
+}
+
+void AudioSystem::advance() {
+    driver_->advance(clock_.nowSeconds());
+}
+
+double AudioSystem::audioTimeFor(double clockSeconds) const {
+    return driver_->audioTimeFor(clockSeconds);
+}
+
+bool AudioSystem::realTime() const {
+    return driver_->realTime();
+}
+
+std::string AudioSystem::audioOutError() const {
+    return wav_ ? wav_->error() : std::string();
+}
+
+void AudioSystem::closeAudioOut() {
+    if (wav_) {
+        wav_->close();
+    }
+}
+
+} // namespace platform

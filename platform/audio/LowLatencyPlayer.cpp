@@ -1,0 +1,181 @@
+#include "platform/audio/LowLatencyPlayer.hpp"
+
+#include "platform/audio/DecodeWorkers.hpp"
+#include "platform/audio/InstallPath.hpp"
+#include "platform/audio/Mp3Decoder.hpp"
+#include "platform/core/CompletionQueue.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+float cleanVolume(float volume) {
+    return std::isfinite(volume) && volume > 0.0f ? volume : 0.0f;
+}
+} // namespace
+
+LowLatencyPlayer::LowLatencyPlayer(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
+                                   std::filesystem::path installDir, Decoder decoder, AudioLog log)
+    : mixer_(mixer)
+    , completions_(completions)
+    , workers_(workers)
+    , installDir_(std::move(installDir))
+    , decoder_(decoder ? std::move(decoder) : Decoder(&Mp3Decoder::decodeFile))
+    , log_(log ? std::move(log) : defaultAudioLog()) {
+    live_.reserve(Mixer::kMaxVoices);
+}
+
+LowLatencyPlayer::~LowLatencyPlayer() {
+    for (const int stream : live_) {
+        mixer_.stop(static_cast<VoiceId>(stream));
+    }
+}
+
+void LowLatencyPlayer::requireConfigured(const char* operation) const {
+    if (maxStreams_ == 0) {
+        throw std::logic_error(std::string("LowLatencyPlayer: set the maximum streams before ") + operation);
+    }
+}
+
+void LowLatencyPlayer::setMaxStreams(int count) {
+    if (count < 1 || count > static_cast<int>(Mixer::kMaxVoices)) {
+        throw std::invalid_argument("LowLatencyPlayer: maximum streams must be 1 to " +
+                                    std::to_string(Mixer::kMaxVoices));
+    }
+    if (nextRequest_ != 1) {
+        throw std::logic_error("LowLatencyPlayer: the maximum streams must be set before any other call");
+    }
+    maxStreams_ = count;
+}
+
+int LowLatencyPlayer::load(const std::string& relativePath) {
+    requireConfigured("load");
+    const int request = nextRequest_++;
+    const auto resolved = InstallPath::resolve(installDir_, relativePath);
+    std::weak_ptr<int> alive = alive_;
+    if (!resolved) {
+        // Reported like any other failure: later, on the main thread, in its turn.
+        completions_.post([this, alive, request, relativePath] {
+            if (alive.lock()) {
+                onDecoded(request, relativePath,
+                          DecodeResult::failure("not a path inside the install directory: " + relativePath));
+            }
+        });
+        return request;
+    }
+    workers_.submit([this, alive, request, relativePath, file = *resolved, decoder = decoder_,
+                     &completions = completions_]() mutable {
+        DecodeResult result = decoder(file);
+        completions.post([this, alive, request, relativePath, result = std::move(result)]() mutable {
+            if (alive.lock()) {
+                onDecoded(request, relativePath, std::move(result));
+            }
+        });
+    });
+    return request;
+}
+
+int LowLatencyPlayer::addLoadListener(LoadListener listener) {
+    const int token = nextListener_++;
+    listeners_.emplace_back(token, std::move(listener));
+    return token;
+}
+
+void LowLatencyPlayer::removeLoadListener(int token) {
+    std::erase_if(listeners_, [token](const auto& entry) { return entry.first == token; });
+}
+
+void LowLatencyPlayer::onDecoded(int request, std::string path, DecodeResult result) {
+    LoadNotification note;
+    note.request = request;
+    note.path = std::move(path);
+    if (result.ok()) {
+        decoded_[request] = std::move(result.pcm);
+    } else {
+        note.error = result.error;
+        log_("load failed: " + result.error);
+    }
+    ready_[request] = std::move(note);
+    deliverReady();
+}
+
+void LowLatencyPlayer::deliverReady() {
+    // Notifications go out in request order; a file that decoded early waits here.
+    for (auto it = ready_.find(nextDelivery_); it != ready_.end(); it = ready_.find(nextDelivery_)) {
+        LoadNotification note = std::move(it->second);
+        ready_.erase(it);
+        ++nextDelivery_;
+        if (auto pcm = decoded_.find(note.request); pcm != decoded_.end()) {
+            note.soundId = nextSound_++;
+            sounds_[note.soundId] = std::move(pcm->second);
+            decoded_.erase(pcm);
+        }
+        // A listener may subscribe or unsubscribe while being told.
+        const auto listeners = listeners_;
+        for (const auto& [token, listener] : listeners) {
+            const bool stillSubscribed = std::any_of(listeners_.begin(), listeners_.end(),
+                                                     [t = token](const auto& e) { return e.first == t; });
+            if (stillSubscribed) {
+                listener(note);
+            }
+        }
+    }
+}
+
+int LowLatencyPlayer::play(int soundId, float leftVolume, float rightVolume,
+                           std::optional<double> startSeconds) {
+    requireConfigured("play");
+    const auto sound = sounds_.find(soundId);
+    if (sound == sounds_.end()) {
+        return -1;
+    }
+    const std::int64_t startFrame = startSeconds ? AudioFormat::secondsToFrames(*startSeconds) : Mixer::kNow;
+    if (static_cast<int>(live_.size()) >= maxStreams_) {
+        // Cut the oldest exactly where the new one begins, so the count never exceeds the limit.
+        mixer_.stop(static_cast<VoiceId>(live_.front()), startFrame);
+        live_.erase(live_.begin());
+    }
+    const VoiceId stream = nextStream_;
+    nextStream_ = (nextStream_ + 1) & ~kOutputBit;
+    if (nextStream_ == 0) {
+        nextStream_ = 1;
+    }
+    if (!mixer_.start(stream, sound->second, cleanVolume(leftVolume), cleanVolume(rightVolume), startFrame)) {
+        log_("play refused: the mixer's command queue is full");
+        return -1;
+    }
+    live_.push_back(static_cast<int>(stream));
+    return static_cast<int>(stream);
+}
+
+void LowLatencyPlayer::stop(int streamId) {
+    requireConfigured("stop");
+    const auto it = std::find(live_.begin(), live_.end(), streamId);
+    if (it == live_.end()) {
+        return;
+    }
+    mixer_.stop(static_cast<VoiceId>(streamId));
+    live_.erase(it);
+}
+
+void LowLatencyPlayer::unload(int soundId) {
+    requireConfigured("unload");
+    // Voices still playing it keep their own reference until they end.
+    sounds_.erase(soundId);
+}
+
+bool LowLatencyPlayer::isPlaying(int streamId) const {
+    return std::find(live_.begin(), live_.end(), streamId) != live_.end();
+}
+
+void LowLatencyPlayer::onVoiceEnded(VoiceId voice) {
+    const auto it = std::find(live_.begin(), live_.end(), static_cast<int>(voice));
+    if (it != live_.end()) {
+        live_.erase(it);
+    }
+}
+
+} // namespace platform
