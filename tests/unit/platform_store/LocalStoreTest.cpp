@@ -1,0 +1,251 @@
+#include "platform/store/LocalStore.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::LocalStore;
+using platform::SaveStatus;
+
+class LocalStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("keyrush-store-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, ec);
+        fs::remove_all(dir_, ec);
+    }
+    fs::path file() const { return dir_ / "AppData.db"; }
+    std::vector<fs::path> damagedCopies() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path().filename().string().find("AppData.db.damaged-") == 0 &&
+                entry.path().extension() != ".db-wal") {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+    fs::path dir_;
+};
+
+TEST_F(LocalStoreTest, MissingFileIsANewEmptyRecordAndValuesSurviveAReopen) {
+    {
+        auto opened = LocalStore::open(file());
+        EXPECT_FALSE(opened.wasDamaged);
+        EXPECT_TRUE(opened.error.empty());
+        EXPECT_TRUE(opened.store->record().empty());
+        opened.store->set("playerCoins", 120);
+        opened.store->set("songStatuses", "{\"1\":{}}");
+        opened.store->set("lastBonusDate", nullptr);
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    auto reopened = LocalStore::open(file());
+    const auto& record = reopened.store->record();
+    EXPECT_EQ(record.at("playerCoins"), 120);
+    EXPECT_EQ(record.at("songStatuses"), "{\"1\":{}}");
+    EXPECT_TRUE(record.at("lastBonusDate").is_null());
+    EXPECT_EQ(reopened.store->find("missing"), nullptr);
+}
+
+TEST_F(LocalStoreTest, EmptyFileIsANewPlayer) {
+    std::ofstream(file()).close();
+    auto opened = LocalStore::open(file());
+    EXPECT_FALSE(opened.wasDamaged);
+    EXPECT_TRUE(opened.store->record().empty());
+    EXPECT_TRUE(opened.store->save().ok());
+}
+
+TEST_F(LocalStoreTest, KeepsOnlyTheLastThreeRecordsAsBackups) {
+    auto opened = LocalStore::open(file());
+    for (int i = 0; i < 6; ++i) {
+        opened.store->set("n", i);
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    EXPECT_EQ(opened.store->backupCount(), LocalStore::BACKUPS_KEPT);
+}
+
+struct DamageCase {
+    const char* name;
+    std::string contents; // written over the file; empty means truncate a real database
+    friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LocalStoreDamageTest : public LocalStoreTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(LocalStoreDamageTest, DamagedFileIsMovedAsideAndANewRecordStarts) {
+    {
+        auto opened = LocalStore::open(file());
+        for (int i = 0; i < 200; ++i) {
+            opened.store->set("key" + std::to_string(i), std::string(300, 'v'));
+        }
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    const auto originalSize = fs::file_size(file());
+    if (GetParam().contents.empty()) {
+        fs::resize_file(file(), originalSize / 3);
+    } else {
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << GetParam().contents;
+    }
+    fs::remove(file().string() + "-wal");
+    const auto damagedSize = fs::file_size(file());
+
+    auto opened = LocalStore::open(file());
+    EXPECT_TRUE(opened.wasDamaged);
+    EXPECT_TRUE(opened.store->record().empty());
+    ASSERT_FALSE(opened.movedAsideTo.empty());
+    EXPECT_TRUE(fs::exists(opened.movedAsideTo));
+    EXPECT_EQ(fs::file_size(opened.movedAsideTo), damagedSize); // the damaged file is kept, not overwritten
+    EXPECT_EQ(damagedCopies().size(), 1U);
+    opened.store->set("fresh", true);
+    EXPECT_TRUE(opened.store->save().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocalStoreDamageTest,
+                         ::testing::Values(DamageCase{"garbage", std::string(5000, '\x5a')},
+                                           DamageCase{"text", "this is not a database at all\n"},
+                                           DamageCase{"truncated", ""}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(LocalStoreTest, AnUnreadableNewestRecordFallsBackToTheLastGoodBackup) {
+    {
+        auto opened = LocalStore::open(file());
+        opened.store->set("playerCoins", 10);
+        ASSERT_TRUE(opened.store->save().ok());
+        opened.store->set("playerCoins", 20);
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    // One bad write: the file stays a valid database but a value is no longer JSON.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE record SET value = '{broken' WHERE key = 'playerCoins';", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    auto opened = LocalStore::open(file());
+    EXPECT_FALSE(opened.wasDamaged);
+    EXPECT_TRUE(opened.restoredFromBackup);
+    EXPECT_EQ(opened.store->record().at("playerCoins"), 20);
+}
+
+TEST_F(LocalStoreTest, AFullDiskReportsTheFailureKeepsTheLastRecordAndSavesOnceSpaceReturns) {
+    auto opened = LocalStore::open(file());
+    auto& store = *opened.store;
+    store.set("playerCoins", 5);
+    ASSERT_TRUE(store.save().ok());
+
+    store.limitPagesForTesting(8);
+    store.set("playerCoins", 6);
+    store.set("bulk", std::string(200000, 'b'));
+    const auto failed = store.save();
+    EXPECT_EQ(failed.status, SaveStatus::StorageFull);
+    EXPECT_FALSE(failed.message.empty());
+    EXPECT_EQ(store.record().at("playerCoins"), 6); // memory keeps the change for the next try
+
+    {
+        auto other = LocalStore::open(file());
+        EXPECT_EQ(other.store->record().at("playerCoins"), 5);
+        EXPECT_EQ(other.store->find("bulk"), nullptr);
+    }
+
+    store.limitPagesForTesting(100000);
+    ASSERT_TRUE(store.save().ok());
+    auto reopened = LocalStore::open(file());
+    EXPECT_EQ(reopened.store->record().at("playerCoins"), 6);
+}
+
+TEST_F(LocalStoreTest, AReadOnlyFolderStillShowsTheRecordAndReportsSavesAsFailed) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind root";
+    }
+    {
+        auto opened = LocalStore::open(file());
+        opened.store->set("playerNotes", 42);
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    auto opened = LocalStore::open(file());
+    EXPECT_FALSE(opened.wasDamaged);
+    EXPECT_EQ(opened.store->record().value("playerNotes", 0), 42);
+    opened.store->set("playerNotes", 43);
+    EXPECT_EQ(opened.store->save().status, SaveStatus::Failed);
+}
+
+TEST_F(LocalStoreTest, AnUnopenablePlaceGivesAnErrorAndFailingSavesButNoCrash) {
+    std::ofstream(dir_ / "not-a-folder") << "x";
+    auto opened = LocalStore::open(dir_ / "not-a-folder" / "AppData.db");
+    ASSERT_TRUE(opened.store);
+    EXPECT_FALSE(opened.error.empty());
+    EXPECT_FALSE(opened.wasDamaged);
+    opened.store->set("playerCoins", 1);
+    EXPECT_EQ(opened.store->save().status, SaveStatus::Failed);
+    EXPECT_EQ(opened.store->record().at("playerCoins"), 1);
+}
+
+// A process killed at any moment while saving leaves a complete record: every key holds
+// the same counter, and the counter never goes back.
+TEST_F(LocalStoreTest, KillingASavingProcessNeverLeavesAMixedRecord) {
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    long lastCounter = 0;
+    int observedSaves = 0;
+    for (int round = 0; round < 200; ++round) {
+        pid_t child = 0;
+        std::string path = file().string();
+        char* argv[] = {const_cast<char*>(STORE_CRASH_CHILD), path.data(), nullptr};
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        ASSERT_EQ(posix_spawn(&child, STORE_CRASH_CHILD, &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the saving process did not start";
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own in round " << round;
+
+        auto opened = LocalStore::open(file());
+        ASSERT_FALSE(opened.wasDamaged) << "round " << round;
+        ASSERT_TRUE(opened.error.empty()) << opened.error;
+        const auto& record = opened.store->record();
+        if (record.empty()) {
+            ASSERT_EQ(lastCounter, 0) << "a saved record vanished in round " << round;
+            continue;
+        }
+        const long counter = record.at("counter").get<long>();
+        ASSERT_EQ(record.at("copy").get<long>(), counter);
+        ASSERT_EQ(record.at("statuses").at("song").get<long>(), counter);
+        const std::string text = record.at("text").get<std::string>();
+        ASSERT_EQ(text,
+                  std::string(static_cast<std::size_t>(counter % 97) * 40, 'x') + std::to_string(counter));
+        ASSERT_GE(counter, lastCounter) << "round " << round;
+        observedSaves += counter > lastCounter ? 1 : 0;
+        lastCounter = counter;
+    }
+    EXPECT_GT(observedSaves, 50); // the kills landed while saves were going on
+}
+
+} // namespace
