@@ -3,7 +3,9 @@
 add_library(keyrush_options INTERFACE)
 target_compile_options(keyrush_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wno-missing-field-initializers)
+  -Wno-missing-field-initializers
+  # GCC 12 reports std::string copies as overlapping at -O3 (GCC bug 105329).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 if(KEYRUSH_WERROR)
   target_compile_options(keyrush_options INTERFACE -Werror)
 endif()
