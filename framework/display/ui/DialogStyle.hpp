@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/display/TextStyle.hpp"
+
+#include <cstdint>
+
+namespace halcyon {
+
+// The look of the framework's dialogs: one rounded display face for titles and buttons,
+// one clean sans for messages, ink on white, coral for actions.
+class DialogStyle {
+public:
+    DialogStyle() = delete;
+
+    static constexpr std::uint32_t INK = 0x3B2F4A;
+    static constexpr std::uint32_t SOFT_INK = 0x5E5470;
+    static constexpr std::uint32_t CORAL = 0xFF6F61;
+    static constexpr std::uint32_t WHITE = 0xFFFFFF;
+    static constexpr const char* DISPLAY_FACE = "Comfortaa";
+    static constexpr const char* TEXT_FACE = "Open Sans";
+    static constexpr double BUTTON_TEXT_TOP = 24.0;
+
+    static platform::TextStyle title(double boxWidth)
+    {
+        platform::TextStyle s;
+        s.font = DISPLAY_FACE;
+        s.size = 44;
+        s.color = INK;
+        s.bold = true;
+        s.align = platform::TextAlign::Center;
+        s.boxWidth = boxWidth;
+        s.wrap = true;
+        return s;
+    }
+    static platform::TextStyle message(double boxWidth)
+    {
+        platform::TextStyle s;
+        s.font = TEXT_FACE;
+        s.size = 30;
+        s.color = SOFT_INK;
+        s.bold = true;
+        s.align = platform::TextAlign::Center;
+        s.boxWidth = boxWidth;
+        s.wrap = true;
+        return s;
+    }
+    static platform::TextStyle buttonText(double boxWidth, std::uint32_t color)
+    {
+        platform::TextStyle s;
+        s.font = DISPLAY_FACE;
+        s.size = 36;
+        s.color = color;
+        s.bold = true;
+        s.align = platform::TextAlign::Center;
+        s.boxWidth = boxWidth;
+        return s;
+    }
+};
+
+} // namespace halcyon
