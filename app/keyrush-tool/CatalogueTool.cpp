@@ -28,15 +28,16 @@ using tool::loadCatalogue;
 using tool::readFile;
 using tool::readOptions;
 
-constexpr const char* USAGE = "usage:\n"
-                              "  keyrush-tool notes [--octave-shift N] TEXT\n"
-                              "  keyrush-tool clock --config FILE --song NAME\n"
-                              "  keyrush-tool tiles --config FILE --song NAME --instrument ID\n"
-                              "  keyrush-tool check-config FILE\n"
-                              "  keyrush-tool sample-names --config FILE\n"
-                              "  keyrush-tool render --config FILE --song NAME --instrument ID --out FILE.wav "
-                              "[--install-dir DIR]\n"
-                              "  keyrush-tool leaderboards --data-dir DIR\n";
+constexpr const char* USAGE =
+    "usage:\n"
+    "  keyrush-tool notes [--octave-shift N] TEXT\n"
+    "  keyrush-tool clock --config FILE --song NAME\n"
+    "  keyrush-tool tiles --config FILE --song NAME --instrument ID\n"
+    "  keyrush-tool check-config FILE\n"
+    "  keyrush-tool sample-names --config FILE\n"
+    "  keyrush-tool render --config FILE --song NAME --instrument ID --out FILE.wav "
+    "[--install-dir DIR]\n"
+    "  keyrush-tool leaderboards --data-dir DIR\n";
 
 // Whole numbers print as integers, halves and other fractions as they are.
 Json number(double value) {

@@ -87,7 +87,8 @@ int SongRenderer::fail(const std::string& message) {
 
 int SongRenderer::run(const std::vector<std::string>& args) {
     std::string error;
-    const auto options = tool::readOptions(args, {"--config", "--song", "--instrument", "--out"}, error, {"--install-dir"});
+    const auto options =
+        tool::readOptions(args, {"--config", "--song", "--instrument", "--out"}, error, {"--install-dir"});
     if (!options) {
         return fail(error);
     }
@@ -103,8 +104,9 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     if (!instrument) {
         return fail("no instrument has the id \"" + options->at("--instrument") + "\"");
     }
-    const std::filesystem::path installDir =
-        options->count("--install-dir") != 0 ? std::filesystem::path(options->at("--install-dir")) : defaultInstallDir();
+    const std::filesystem::path installDir = options->count("--install-dir") != 0
+                                                 ? std::filesystem::path(options->at("--install-dir"))
+                                                 : defaultInstallDir();
     appData.buildSongTracks(song);
 
     RenderSession session(installDir, options->at("--out"));
