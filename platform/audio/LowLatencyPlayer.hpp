@@ -58,7 +58,9 @@ public:
     // with the next rendered frame.
     int play(int soundId, float leftVolume, float rightVolume,
              std::optional<double> startSeconds = std::nullopt);
-    void stop(int streamId);
+    // atSeconds: a time on the audio clock where the stream ends (none: at once), so a
+    // stop that belongs with a scheduled start lands on the same sample.
+    void stop(int streamId, std::optional<double> atSeconds = std::nullopt);
     void unload(int soundId);
 
     [[nodiscard]] bool isPlaying(int streamId) const;

@@ -1,0 +1,84 @@
+#include "framework/controllers/AudioPool.hpp"
+
+#include "framework/utils/ClassRegistry.hpp"
+
+#include <algorithm>
+
+HALCYON_REGISTER_CLASS(halcyon::AudioPool, "halcyon.controllers::AudioPool")
+
+namespace halcyon {
+
+namespace {
+std::shared_ptr<EffectOutput>& outputSlot() {
+    static std::shared_ptr<EffectOutput> output;
+    return output;
+}
+
+// Plays nothing, for runs that have no sound output at all.
+class NoEffectOutput final : public EffectOutput {
+public:
+    bool preload(const std::string&) override { return false; }
+    bool play(const std::string&, double, std::function<void()>) override { return false; }
+};
+} // namespace
+
+void AudioPool::setOutput(std::shared_ptr<EffectOutput> output) {
+    outputSlot() = std::move(output);
+}
+
+AudioPool::AudioPool()
+    : output_(outputSlot() ? outputSlot() : std::make_shared<NoEffectOutput>()) {}
+
+void AudioPool::playEffect(const std::string& path) {
+    if (!enabled) {
+        return;
+    }
+    auto& idle = effectsPool[path];
+    if (idle.empty()) {
+        start(std::make_shared<Instance>(Instance{path}));
+        return;
+    }
+    auto instance = idle.back();
+    idle.pop_back();
+    start(instance);
+}
+
+void AudioPool::start(const std::shared_ptr<Instance>& instance) {
+    const std::weak_ptr<Object> self = weak_from_this();
+    // Listed before it starts, so even an output that reports the end at once finds it here.
+    playingEffects.push_back(instance);
+    const bool granted = output_->play(instance->name, 1.0, [this, self, instance] {
+        if (self.expired()) {
+            return;
+        }
+        const auto it = std::find(playingEffects.begin(), playingEffects.end(), instance);
+        if (it != playingEffects.end()) {
+            playingEffects.erase(it);
+        }
+        effectsPool[instance->name].push_back(instance);
+    });
+    if (!granted) {
+        playingEffects.erase(std::find(playingEffects.begin(), playingEffects.end(), instance));
+    }
+}
+
+void AudioPool::cacheEffect(const std::string& path, int count) {
+    if (!enabled) {
+        return;
+    }
+    auto& idle = effectsPool[path];
+    if (!idle.empty()) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        output_->preload(path);
+        idle.push_back(std::make_shared<Instance>(Instance{path}));
+    }
+}
+
+std::size_t AudioPool::idleCount(const std::string& path) const {
+    const auto it = effectsPool.find(path);
+    return it != effectsPool.end() ? it->second.size() : 0;
+}
+
+} // namespace halcyon
