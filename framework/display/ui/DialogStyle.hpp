@@ -28,9 +28,8 @@ public:
         s.bold = true;
         s.align = platform::TextAlign::Center;
         s.boxWidth = boxWidth;
-        // Centred in the box; lines break where the text says ("\n"). The label's own
-        // wrapping would lose the centring in the display tree as it stands.
-        s.wrap = false;
+        // Centred in the box; long texts wrap inside it, "\n" still breaks where it stands.
+        s.wrap = true;
         return s;
     }
     static platform::TextStyle message(double boxWidth) {
@@ -41,9 +40,8 @@ public:
         s.bold = true;
         s.align = platform::TextAlign::Center;
         s.boxWidth = boxWidth;
-        // Centred in the box; lines break where the text says ("\n"). The label's own
-        // wrapping would lose the centring in the display tree as it stands.
-        s.wrap = false;
+        // Centred in the box; long texts wrap inside it, "\n" still breaks where it stands.
+        s.wrap = true;
         return s;
     }
     static platform::TextStyle buttonText(double boxWidth, std::uint32_t color) {

@@ -115,13 +115,16 @@ TEST(TextLabel, RasterisesOnlyWhenTextStyleOrScaleChange) {
 TEST(TextLabel, BoxWidthAlignsText) {
     struct Case {
         TextAlign align;
+        bool wrap;
         double minMeanX, maxMeanX;
     };
-    for (const Case c : {Case{TextAlign::Left, 0, 100}, Case{TextAlign::Center, 150, 250},
-                         Case{TextAlign::Right, 300, 400}}) {
+    for (const Case c : {Case{TextAlign::Left, false, 0, 100}, Case{TextAlign::Center, false, 150, 250},
+                         Case{TextAlign::Right, false, 300, 400}, Case{TextAlign::Left, true, 0, 100},
+                         Case{TextAlign::Center, true, 150, 250}, Case{TextAlign::Right, true, 300, 400}}) {
         TextStyle s = style();
         s.boxWidth = 400;
         s.align = c.align;
+        s.wrap = c.wrap;
         s.color = 0xFF0000;
         auto label = std::make_shared<TextLabel>(s, "Hi");
         const PixelImage img = Snapshot::ofObject(*label, 1.0);
