@@ -1,6 +1,5 @@
 #include "game/models/AppData.hpp"
 
-#include "game/models/Singletons.hpp"
 #include "game/models/appdata/ConfigReader.hpp"
 
 #include <algorithm>
@@ -13,20 +12,6 @@ namespace {
 
 using Json = AppData::Json;
 using Need = ConfigReader::Need;
-
-std::unique_ptr<AppData>& instanceSlot() {
-    static std::unique_ptr<AppData> instance;
-    return instance;
-}
-
-bool& instanceAlive() {
-    static bool alive = false;
-    return alive;
-}
-
-void resetInstance() {
-    instanceSlot().reset();
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -143,26 +128,8 @@ std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, co
 
 } // namespace
 
-AppData& AppData::getInstance() {
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance = std::make_unique<AppData>();
-        Singletons::add(&resetInstance);
-    }
-    return *instance;
-}
-
 AppData::AppData()
-    : services_(std::make_shared<ServiceSetup>()) {
-    if (instanceAlive()) {
-        throw std::logic_error(std::string(SINGLETON_ERROR));
-    }
-    instanceAlive() = true;
-}
-
-AppData::~AppData() {
-    instanceAlive() = false;
-}
+    : services_(std::make_shared<ServiceSetup>()) {}
 
 void AppData::setServiceSetup(std::shared_ptr<ServiceSetup> services) {
     services_ = services ? std::move(services) : std::make_shared<ServiceSetup>();
