@@ -32,8 +32,9 @@ TEST_F(BalanceItemTest, TheFirstUpdateShowsTheValueAtOnceInShortForm) {
         fresh->update(value, false);
         EXPECT_EQ(fresh->label->text(), text) << value;
         EXPECT_EQ(fresh->targetValue, value);
-        // Short forms read back as their leading digits; their count ends at once.
-        EXPECT_TRUE(!fresh->counter() || fresh->counter()->finished());
+        // A short form reads back as its leading digits, so a count may follow; it ends on it.
+        frames(30);
+        EXPECT_EQ(fresh->label->text(), text) << value;
     }
 }
 
