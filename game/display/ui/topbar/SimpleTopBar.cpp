@@ -18,7 +18,7 @@ constexpr double kStarX = -353.0;
 constexpr double kNoteX = -143.0;
 constexpr double kCoinX = 67.0;
 constexpr double kButtonX = 316.0;
-constexpr double kTop = 20.0;
+constexpr double kTop = 28.0;
 
 std::shared_ptr<BalanceItem> makeItem(const char* name, int look, double x) {
     auto item = std::make_shared<BalanceItem>(look);
