@@ -254,6 +254,17 @@ void UIBaseScreen::offerFreeCoins() {
     StageUIController::getInstance().addComponent(dialog);
 }
 
+void UIBaseScreen::updateTopBarOfCurrentScreen(bool animate) {
+    if (!halcyon::NavigationController::exists()) {
+        return;
+    }
+    auto screen =
+        std::dynamic_pointer_cast<UIBaseScreen>(halcyon::NavigationController::getInstance().currentScreen());
+    if (screen && screen->topBar) {
+        screen->topBar->updateAllValues(animate);
+    }
+}
+
 void UIBaseScreen::removeMenuBars() {
     auto& overlays = StageUIController::getInstance();
     overlays.removeComponentByClass<TopBar>();

@@ -40,6 +40,9 @@ public:
 
     // Removes both bars (opening a game does).
     static void removeMenuBars();
+    // Refreshes the balances when a menu screen is current (rewards, purchases, gifts);
+    // does nothing on other screens.
+    static void updateTopBarOfCurrentScreen(bool animate);
 
     std::shared_ptr<TopBar> topBar;
     std::shared_ptr<BottomBar> bottomBar;

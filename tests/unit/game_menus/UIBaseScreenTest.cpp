@@ -1,4 +1,5 @@
 #include "MenuHarness.hpp"
+#include "framework/display/dialogs/BonusFeedbackWindow.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "game/display/ui/dialogs/CurrencyInfoDialog.hpp"
 #include "game/display/ui/topbar/SimpleTopBar.hpp"
@@ -74,6 +75,28 @@ TEST_F(UIBaseScreenTest, BalancesCarryOverAndOnlyACallerAsksForTheGainAnimation)
     EXPECT_EQ(bar->coinItem->addOnLabel->text(), "+25");
     frames(30);
     EXPECT_EQ(bar->coinItem->label->text(), "50");
+}
+
+TEST_F(UIBaseScreenTest, ARewardWindowRefreshesTheMenuBalancesWithTheGainWhenClosed) {
+    auto first = open<FirstMenuScreen>();
+    auto bar = shownTopBar();
+    progress().earnCoins(25);
+    auto window = std::make_shared<halcyon::BonusFeedbackWindow>();
+    window->setup("Free Coins", "Yay!");
+    window->onClosed = [] {
+        UIBaseScreen::updateTopBarOfCurrentScreen(true);
+    };
+    halcyon::StageUIController::getInstance().addComponent(window);
+    frames(30);
+    EXPECT_FALSE(bar->coinItem->addOn->visible()) << "nothing before it closes";
+    tap(window->btnOK);
+    EXPECT_TRUE(bar->coinItem->addOn->visible());
+    EXPECT_EQ(bar->coinItem->addOnLabel->text(), "+25");
+
+    openGame(); // on the game screen there is no menu bar to refresh
+    progress().earnCoins(5);
+    UIBaseScreen::updateTopBarOfCurrentScreen(true);
+    EXPECT_EQ(bar->coinItem->targetValue, 25);
 }
 
 TEST_F(UIBaseScreenTest, TappingTheCurrentTabPlaysNothingAndSwitchesNothing) {
