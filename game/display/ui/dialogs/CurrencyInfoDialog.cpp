@@ -58,7 +58,7 @@ CurrencyInfoDialog::CurrencyInfoDialog() {
 
     txtMessage = std::make_shared<platform::Clip>(3);
     txtMessage->setName("txtMessage");
-    txtMessage->setPosition(kTextLeft, kCardTop + 262.0);
+    txtMessage->setPosition(kTextLeft, kCardTop + 250.0);
     txtMessage->setMouseEnabled(false);
     auto messageStyle = DialogStyle::message(kTextWidth);
     messageStyle.size = 27;
