@@ -62,6 +62,37 @@ TEST_F(UIBaseScreenTest, BothBarsAreKeptAcrossMenuScreensAndRemovedWhenAGameOpen
     EXPECT_EQ(countComponents<TopBar>(), 1U);
 }
 
+TEST_F(UIBaseScreenTest, TheTopBarSlidesDownIntoPlaceAtTheTopOfTheVisibleScreen) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{768, 1024}, {1080, 1920}, {1080, 2340}}) {
+        SCOPED_TRACE(h);
+        TearDown();
+        SetUp();
+        resize(w, h);
+        halcyon::NavigationController::getInstance().switchScreen<FirstMenuScreen>();
+        auto bar = shownTopBar();
+        ASSERT_NE(bar, nullptr);
+        const auto& vp = halcyon::ViewPort::getInstance();
+        const double rest = -vp.getExtraHeight() - vp.getOffsetHeight() / 1.8;
+        EXPECT_NEAR(bar->y(), rest - 1.5 * TopBar::BAR_HEIGHT, 1e-9);
+        frames(9);
+        EXPECT_GT(bar->y(), rest - 1.5 * TopBar::BAR_HEIGHT);
+        EXPECT_LT(bar->y(), rest);
+        frames(9);
+        EXPECT_NEAR(bar->y(), rest, 1e-9);
+        EXPECT_DOUBLE_EQ(bar->x(), 384.0);
+    }
+}
+
+TEST_F(UIBaseScreenTest, ALaunchAllowsOneFreeCoinsVideoUnlessTheLimitIsLower) {
+    for (const auto& [limit, allowed] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {3, 1}}) {
+        TearDown();
+        SetUp();
+        loadConfiguration(
+            [n = limit](nlohmann::ordered_json& settings) { settings["videoWatchLimitBetweenGames"] = n; });
+        EXPECT_EQ(MenuBarLinks::getInstance().videoWatchesAllowed(), allowed) << limit;
+    }
+}
+
 TEST_F(UIBaseScreenTest, BalancesCarryOverAndOnlyACallerAsksForTheGainAnimation) {
     auto first = open<FirstMenuScreen>();
     auto bar = shownTopBar();
