@@ -146,6 +146,24 @@ TEST_P(MenuBarsScreenshotTest, CoinsExplainedOverTheMenus) {
     EXPECT_GT(count(image, *dialog->txtAmount, {0x3B, 0x2F, 0x4A}, 60), int(150 * area()));
 }
 
+TEST_P(MenuBarsScreenshotTest, OnTheBonusScreenTheFreeCoinsButtonIsGreyedAndTheBadgeHidden) {
+    auto first = open<FirstMenuScreen>();
+    first->bottomBar->setBonusEnabled(true);
+    frames(2);
+    auto shown = shoot("bonusbadge");
+    auto badge = first->bottomBar->bonusButton->alertIcon;
+    ASSERT_TRUE(badge->visible());
+    EXPECT_GT(count(shown, *badge, {0xFF, 0xB0, 0x20}, 40), int(60 * area())) << "an amber badge on the tab";
+
+    auto bonus = open<BonusMenuScreen>();
+    auto bar = std::dynamic_pointer_cast<SimpleTopBar>(bonus->topBar);
+    const auto image = shoot("bonusscreen");
+    EXPECT_FALSE(badge->visible());
+    EXPECT_FALSE(bar->btnFreeCoins->isActive());
+    EXPECT_LT(count(image, *bar->btnFreeCoins, {0xFF, 0x6F, 0x61}, 30), int(20 * area())) << "no coral left";
+    EXPECT_GT(count(image, *bonus->bottomBar->bonusButton, {0xFF, 0x6F, 0x61}, 30), int(4000 * area()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuBarsScreenshotTest,
                          ::testing::Values(ScreenSize{768, 1024}, ScreenSize{1080, 1920}),
                          [](const ::testing::TestParamInfo<ScreenSize>& size) {

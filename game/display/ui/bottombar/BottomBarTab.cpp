@@ -28,8 +28,8 @@ BottomBarTab::BottomBarTab(const std::string& tabName, const std::string& art, s
     if (withBadge) {
         alertIcon = std::make_shared<halcyon::AlertIcon>();
         alertIcon->setName("alertIcon");
-        alertIcon->setScale(0.3);
-        alertIcon->setPosition(30.0, -26.0);
+        alertIcon->setScale(0.36);
+        alertIcon->setPosition(32.0, -28.0);
         alertIcon->setVisible(false);
         addChild(alertIcon);
     }
