@@ -1,0 +1,34 @@
+#pragma once
+
+#include "framework/DebugSwitches.hpp"
+
+#include <optional>
+#include <string>
+
+namespace keyrush {
+
+class Note;
+
+// What a game screen needs from the application around it: the frame clock, the random
+// draws of the run, the development switches, where the due time of a note lies on the audio
+// clock, and where a finished game goes. The application object provides it; a screen made
+// without one uses a quiet stand-in.
+class GameEnvironment {
+public:
+    virtual ~GameEnvironment() = default;
+    [[nodiscard]] virtual double nowMilliseconds() const = 0;
+    // Uniform in [0, 1).
+    [[nodiscard]] virtual double nextRandom() = 0;
+    [[nodiscard]] virtual const halcyon::DebugSwitches::Values& switches() const = 0;
+    // The audio-clock time of a moment `secondsAgo` before the current frame; none when no
+    // audio clock can be reached.
+    [[nodiscard]] virtual std::optional<double> audioTimeBefore(double secondsAgo) const = 0;
+    // A note of a pressed tile reached the guideline (after it was handed to the sample player).
+    virtual void onNotePlayed(const Note& note, std::optional<double> dueSeconds) = 0;
+    // The game is over (no revival): score, stars and coins are in the store.
+    virtual void onGameLost() = 0;
+    // A line of debug output.
+    virtual void debugLine(const std::string& line) = 0;
+};
+
+} // namespace keyrush

@@ -1,0 +1,81 @@
+#include "game/display/ui/SongInfoHud.hpp"
+
+#include "framework/display/ViewPort.hpp"
+
+#include <cmath>
+
+namespace keyrush {
+
+SongInfoHud::InfoBox::InfoBox()
+    : platform::Clip(3) {
+    const char* icons[] = {"keyrush.display.bmp.InfoIconSong", "keyrush.display.bmp.InfoIconInstrument",
+                           "keyrush.display.bmp.InfoIconScore"};
+    auto box = addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.InfoBox"));
+    box->setPosition(-260.0, -34.0);
+    for (int look = 1; look <= 3; ++look) {
+        auto icon = std::make_shared<platform::Bitmap>(icons[look - 1]);
+        icon->setPosition(-244.0, -22.0);
+        addLookPart(icon, {look});
+    }
+    platform::TextStyle style;
+    style.font = "Comfortaa";
+    style.bold = true;
+    style.size = 30.0;
+    style.color = 0x2B2626;
+    style.align = platform::TextAlign::Center;
+    style.boxWidth = 420.0;
+    label = addChild(std::make_shared<platform::TextLabel>(style));
+    label->setPosition(-190.0, -21.0);
+}
+
+SongInfoHud::SongInfoHud()
+    : platform::Clip(1) {
+    setMouseEnabled(false);
+    setMouseChildren(false);
+    auto& viewport = halcyon::ViewPort::getInstance();
+    const double extra = viewport.getExtraHeight();
+    const double grow = (extra + viewport.getOffsetHeight()) / 4.0 + 15.0;
+    background = addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.SongInfoBackground"));
+    const auto b = background->contentBounds();
+    height_ = b.height + grow;
+    background->setScaleY(b.height > 0 ? height_ / b.height : 1.0);
+    background->setPosition(-b.width / 2.0, -height_);
+    // The panel's bottom edge is its position; it grows upward on taller screens.
+    const double top = -height_;
+    starHud = addChild(std::make_shared<StarHud>());
+    starHud->setPosition(0.0, top + 92.0 + grow + extra / 4.0 * 0.0);
+    const double boxScale = std::sqrt(viewport.relativeProportion());
+    songBox = addChild(std::make_shared<InfoBox>());
+    instrumentBox = addChild(std::make_shared<InfoBox>());
+    scoreBox = addChild(std::make_shared<InfoBox>());
+    songBox->setPosition(0.0, top + 190.0 + grow + extra / 30.0);
+    instrumentBox->setPosition(0.0, top + 270.0 + grow + extra / 10.0);
+    scoreBox->setPosition(0.0, top + 350.0 + grow + extra / 5.5);
+    for (auto* box : {&songBox, &instrumentBox, &scoreBox}) {
+        (*box)->setScale(boxScale);
+    }
+    songBox->gotoAndStop(1);
+    instrumentBox->gotoAndStop(2);
+    scoreBox->gotoAndStop(3);
+    setScore(99999);
+}
+
+void SongInfoHud::setSong(const std::string& text) {
+    song_ = text;
+    songBox->gotoAndStop(1);
+    songBox->label->setText(text);
+}
+
+void SongInfoHud::setInstrument(const std::string& text) {
+    instrument_ = text;
+    instrumentBox->gotoAndStop(2);
+    instrumentBox->label->setText(text);
+}
+
+void SongInfoHud::setScore(int value) {
+    score_ = value;
+    scoreBox->gotoAndStop(3);
+    scoreBox->label->setText(std::to_string(value));
+}
+
+} // namespace keyrush

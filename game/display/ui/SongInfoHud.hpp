@@ -1,0 +1,47 @@
+#pragma once
+
+#include "game/display/ui/StarHud.hpp"
+
+#include "platform/display/Bitmap.hpp"
+#include "platform/display/Clip.hpp"
+#include "platform/display/TextLabel.hpp"
+
+#include <memory>
+#include <string>
+
+namespace keyrush {
+
+// The panel shown at the start of a game: song, instrument, best score and best stars.
+class SongInfoHud : public platform::Clip {
+public:
+    // A labelled box: look 1 the song, 2 the instrument, 3 the best score.
+    class InfoBox : public platform::Clip {
+    public:
+        InfoBox();
+        std::shared_ptr<platform::TextLabel> label;
+    };
+
+    SongInfoHud();
+
+    [[nodiscard]] const std::string& song() const { return song_; }
+    void setSong(const std::string& text);
+    [[nodiscard]] const std::string& instrument() const { return instrument_; }
+    void setInstrument(const std::string& text);
+    [[nodiscard]] int score() const { return score_; }
+    void setScore(int value);
+    [[nodiscard]] double panelHeight() const { return height_; }
+
+    std::shared_ptr<platform::Bitmap> background;
+    std::shared_ptr<StarHud> starHud;
+    std::shared_ptr<InfoBox> songBox;
+    std::shared_ptr<InfoBox> instrumentBox;
+    std::shared_ptr<InfoBox> scoreBox;
+
+private:
+    std::string song_;
+    std::string instrument_;
+    int score_ = 99999;
+    double height_ = 0.0;
+};
+
+} // namespace keyrush
