@@ -253,7 +253,7 @@ void PianoScreen::buildInterface() {
     pauseButton = interfaceLayer->addChild(std::make_shared<halcyon::RoundButton>());
     pauseButton->setup(halcyon::RoundButton::ICON_PAUSE);
     // Editor position: the top-left corner of the 4:3 design area.
-    pauseButton->setPosition(64.0 - 30.0 * (p - 1.333333), 64.0 - (e + o / 1.3) + 30.0 * (p - 1.333333));
+    pauseButton->setPosition(84.0 - 30.0 * (p - 1.333333), 84.0 - (e + o / 1.3) + 30.0 * (p - 1.333333));
     pauseButton->setScale(halcyon::ViewPort::getInstance().relativeProportion());
     pauseButton->targetScale = pauseButton->scaleX();
     pauseButton->setAlpha(0.5);
@@ -262,7 +262,8 @@ void PianoScreen::buildInterface() {
     coinBox->setPosition(-110.0, pauseButton->y() + 50.0 + 60.0);
 
     songInfoHud = addChild(std::make_shared<SongInfoHud>());
-    songInfoHud->setPosition(384.0, 1024.0 - TILE_HEIGHT - 24.0);
+    // Above the start row, whatever the screen's height.
+    songInfoHud->setPosition(384.0, 1024.0 - TILE_HEIGHT - 36.0 - songInfoHud->panelHeight());
     std::string songName = song_->name;
     std::string instrumentName;
     if (auto cache = Store::getInstance().nativeAudioCache; cache && cache->instrument) {
@@ -399,6 +400,10 @@ void PianoScreen::onStartClick(platform::Event& event) {
     if (!_checkCollisionWithTile(*first, elementHeight(first), event.stageX, event.stageY)) {
         return;
     }
+    startGame();
+}
+
+void PianoScreen::startGame() {
     startTile->highlight->setVisible(true);
     startTile->hasBeenPressed = true;
     removeStartListeners();

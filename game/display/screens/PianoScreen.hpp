@@ -59,6 +59,8 @@ public:
     void setEnabled(bool on);
     void pauseGame();
     void onStartClick(platform::Event& event);
+    // What a tap on the start tile does.
+    void startGame();
     // Touch handlers; the player's screen gives them their meaning.
     virtual void onTouchBegin(platform::Event& /*event*/) {}
     virtual void onTouchEnd(platform::Event& /*event*/) {}

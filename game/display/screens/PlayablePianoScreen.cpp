@@ -52,6 +52,10 @@ void PlayablePianoScreen::setUp() {
 
 void PlayablePianoScreen::onEnter() {
     PianoScreen::onEnter();
+    if (shouldAutoPlay()) {
+        // A screen that plays itself also taps its own start tile.
+        startGame();
+    }
     if (platformId != halcyon::Core::PLATFORM_DESKTOP) {
         return;
     }

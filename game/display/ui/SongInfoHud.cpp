@@ -38,19 +38,20 @@ SongInfoHud::SongInfoHud()
     background = addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.SongInfoBackground"));
     const auto b = background->contentBounds();
     height_ = b.height + grow;
+    // Local layout from the panel's top edge; the panel grows downward and its owner moves it
+    // up by the same amount.
     background->setScaleY(b.height > 0 ? height_ / b.height : 1.0);
-    background->setPosition(-b.width / 2.0, -height_);
-    // The panel's bottom edge is its position; it grows upward on taller screens.
-    const double top = -height_;
+    background->setPosition(-b.width / 2.0, 0.0);
+    growth_ = grow;
     starHud = addChild(std::make_shared<StarHud>());
-    starHud->setPosition(0.0, top + 92.0 + grow + extra / 4.0 * 0.0);
+    starHud->setPosition(0.0, 78.0 + extra / 4.0);
     const double boxScale = std::sqrt(viewport.relativeProportion());
     songBox = addChild(std::make_shared<InfoBox>());
     instrumentBox = addChild(std::make_shared<InfoBox>());
     scoreBox = addChild(std::make_shared<InfoBox>());
-    songBox->setPosition(0.0, top + 190.0 + grow + extra / 30.0);
-    instrumentBox->setPosition(0.0, top + 270.0 + grow + extra / 10.0);
-    scoreBox->setPosition(0.0, top + 350.0 + grow + extra / 5.5);
+    songBox->setPosition(0.0, 176.0 + extra / 30.0);
+    instrumentBox->setPosition(0.0, 258.0 + extra / 10.0);
+    scoreBox->setPosition(0.0, 340.0 + extra / 5.5);
     for (auto* box : {&songBox, &instrumentBox, &scoreBox}) {
         (*box)->setScale(boxScale);
     }

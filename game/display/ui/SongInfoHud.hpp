@@ -30,6 +30,8 @@ public:
     [[nodiscard]] int score() const { return score_; }
     void setScore(int value);
     [[nodiscard]] double panelHeight() const { return height_; }
+    // How much taller than drawn the panel has grown for this screen.
+    [[nodiscard]] double growth() const { return growth_; }
 
     std::shared_ptr<platform::Bitmap> background;
     std::shared_ptr<StarHud> starHud;
@@ -42,6 +44,7 @@ private:
     std::string instrument_;
     int score_ = 99999;
     double height_ = 0.0;
+    double growth_ = 0.0;
 };
 
 } // namespace keyrush
