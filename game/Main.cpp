@@ -76,7 +76,9 @@ bool Main::start() {
     environment.ignorePersistence = values.SHOULD_IGNORE_PERSISTENCE;
     environment.unlockAllSongs = values.SHOULD_UNLOCK_ALL_SONGS;
     environment.dumpPersistentData = values.SHOULD_DUMP_PERSISTENT_DATA;
-    environment.random01 = [this] { return random_.nextDouble(); };
+    environment.random01 = [this] {
+        return random_.nextDouble();
+    };
     PersistentData::setEnvironment(std::move(environment));
     auto& progress = PersistentData::getInstance();
     auto song = appData.findSongByName(progress.selectedSongName());
@@ -144,7 +146,8 @@ void Main::onResume() {
         dialog->setVisible(false);
     }
     auto shadow = ui.findComponentByClass<halcyon::Shadow>();
-    std::weak_ptr<platform::DisplayObject> screen = halcyon::NavigationController::getInstance().currentScreen();
+    std::weak_ptr<platform::DisplayObject> screen =
+        halcyon::NavigationController::getInstance().currentScreen();
     auto finish = [screen] {
         if (auto s = std::dynamic_pointer_cast<PianoScreen>(screen.lock())) {
             s->setEnabled(true);
@@ -200,7 +203,9 @@ void Main::onNativeSoundLoadProgress(int percent) {
     }
 }
 
-double Main::nowMilliseconds() const { return options_.clock->nowSeconds() * 1000.0; }
+double Main::nowMilliseconds() const {
+    return options_.clock->nowSeconds() * 1000.0;
+}
 
 std::optional<double> Main::audioTimeBefore(double secondsAgo) const {
     return options_.audioTimeBefore ? options_.audioTimeBefore(secondsAgo) : std::nullopt;
@@ -210,7 +215,8 @@ void Main::onNotePlayed(const Note& note, std::optional<double> dueSeconds) {
     if (!options_.reportAdd) {
         return;
     }
-    nlohmann::json entry{{"frame", options_.frameNumber ? options_.frameNumber() : 0}, {"serial", note.getSerial()}};
+    nlohmann::json entry{{"frame", options_.frameNumber ? options_.frameNumber() : 0},
+                         {"serial", note.getSerial()}};
     if (dueSeconds) {
         entry["due"] = *dueSeconds;
     }
@@ -221,10 +227,11 @@ void Main::onGameLost() {
     ++gamesEnded_;
     const auto& store = Store::getInstance();
     if (options_.reportAdd) {
-        options_.reportAdd("games", nlohmann::json{{"score", store.gameScore},
-                                                   {"stars", store.gameStars},
-                                                   {"coins", store.gameCoins},
-                                                   {"frame", options_.frameNumber ? options_.frameNumber() : 0}});
+        options_.reportAdd("games",
+                           nlohmann::json{{"score", store.gameScore},
+                                          {"stars", store.gameStars},
+                                          {"coins", store.gameCoins},
+                                          {"frame", options_.frameNumber ? options_.frameNumber() : 0}});
     }
     if (options_.reportSet) {
         options_.reportSet("score", store.gameScore);

@@ -4,7 +4,9 @@
 
 namespace keyrush {
 
-bool EffectOutputBridge::preload(const std::string& path) { return output_.preload(path); }
+bool EffectOutputBridge::preload(const std::string& path) {
+    return output_.preload(path);
+}
 
 bool EffectOutputBridge::play(const std::string& path, double volume, std::function<void()> onComplete) {
     const auto id = output_.play(

@@ -15,25 +15,39 @@ NotePlayerBridge::NotePlayerBridge(platform::AudioSystem& audio, std::filesystem
     });
 }
 
-NotePlayerBridge::~NotePlayerBridge() { player_.removeLoadListener(token_); }
+NotePlayerBridge::~NotePlayerBridge() {
+    player_.removeLoadListener(token_);
+}
 
-void NotePlayerBridge::setMaxStreams(int count) { player_.setMaxStreams(count); }
+void NotePlayerBridge::setMaxStreams(int count) {
+    player_.setMaxStreams(count);
+}
 
 bool NotePlayerBridge::fileExists(const std::string& relativePath) const {
     std::error_code error;
     return std::filesystem::is_regular_file(installDir_ / relativePath, error);
 }
 
-void NotePlayerBridge::load(const std::string& relativePath) { (void)player_.load(relativePath); }
-
-void NotePlayerBridge::setLoadListener(LoadListener listener) { listener_ = std::move(listener); }
-
-int NotePlayerBridge::play(int soundId, double leftVolume, double rightVolume, std::optional<double> startSeconds) {
-    return player_.play(soundId, static_cast<float>(leftVolume), static_cast<float>(rightVolume), startSeconds);
+void NotePlayerBridge::load(const std::string& relativePath) {
+    (void)player_.load(relativePath);
 }
 
-void NotePlayerBridge::stop(int streamId) { player_.stop(streamId); }
+void NotePlayerBridge::setLoadListener(LoadListener listener) {
+    listener_ = std::move(listener);
+}
 
-void NotePlayerBridge::unload(int soundId) { player_.unload(soundId); }
+int NotePlayerBridge::play(int soundId, double leftVolume, double rightVolume,
+                           std::optional<double> startSeconds) {
+    return player_.play(soundId, static_cast<float>(leftVolume), static_cast<float>(rightVolume),
+                        startSeconds);
+}
+
+void NotePlayerBridge::stop(int streamId) {
+    player_.stop(streamId);
+}
+
+void NotePlayerBridge::unload(int soundId) {
+    player_.unload(soundId);
+}
 
 } // namespace keyrush

@@ -1,3 +1,4 @@
+#include "game/Main.hpp"
 #include "app/keyrush/EffectOutputBridge.hpp"
 #include "app/keyrush/NotePlayerBridge.hpp"
 #include "framework/Core.hpp"
@@ -5,7 +6,6 @@
 #include "framework/controllers/AudioPool.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
-#include "game/Main.hpp"
 #include "platform/app/AppRunner.hpp"
 #include "platform/app/InputScript.hpp"
 #include "platform/audio/AudioSystem.hpp"
@@ -67,7 +67,9 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.audioTimeBefore = [&audio, &runner](double secondsAgo) -> std::optional<double> {
         return audio.audioTimeFor(runner.clock().nowSeconds() - secondsAgo);
     };
-    mainOptions.frameNumber = [&runner] { return runner.frame(); };
+    mainOptions.frameNumber = [&runner] {
+        return runner.frame();
+    };
     mainOptions.reportAdd = [&runner](const std::string& key, nlohmann::json entry) {
         runner.report().add(key, std::move(entry));
     };

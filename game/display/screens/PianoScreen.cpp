@@ -75,10 +75,18 @@ GameEnvironment* environmentOfGame() {
     return dynamic_cast<GameEnvironment*>(game);
 }
 
-double viewportProportion() { return halcyon::ViewPort::getInstance().proportion(); }
-double extraHeight() { return halcyon::ViewPort::getInstance().getExtraHeight(); }
-double offsetHeight() { return halcyon::ViewPort::getInstance().getOffsetHeight(); }
-double visibleTop() { return -(extraHeight() + offsetHeight()); }
+double viewportProportion() {
+    return halcyon::ViewPort::getInstance().proportion();
+}
+double extraHeight() {
+    return halcyon::ViewPort::getInstance().getExtraHeight();
+}
+double offsetHeight() {
+    return halcyon::ViewPort::getInstance().getOffsetHeight();
+}
+double visibleTop() {
+    return -(extraHeight() + offsetHeight());
+}
 
 using A = halcyon::Animations;
 
@@ -111,7 +119,8 @@ void PianoScreen::build() {
     song_ = store.selectedSong;
     sequence_ = store.tileSequence;
     if (!song_ || !sequence_) {
-        throw std::logic_error("[PianoScreen] No song selected: select a song in the store before opening a game.");
+        throw std::logic_error(
+            "[PianoScreen] No song selected: select a song in the store before opening a game.");
     }
     // 2.
     buildBackground();
@@ -137,12 +146,14 @@ void PianoScreen::build() {
     if (store.nativeAudioCache && store.nativeAudioCache->instrument) {
         multiplier = store.nativeAudioCache->instrument->multiplier;
     } else if (PersistentData::hasInstance()) {
-        if (auto instrument = appData.findInstrumentById(PersistentData::getInstance().selectedInstrumentId())) {
+        if (auto instrument =
+                appData.findInstrumentById(PersistentData::getInstance().selectedInstrumentId())) {
             multiplier = instrument->multiplier;
         }
     }
     const double fpsFactor = 60.0 / halcyon::Core::getInstance().fps;
-    tileSpeed = 2000.0 / t * halcyon::ViewPort::getInstance().relativeTotalProportion() * fpsFactor * multiplier;
+    tileSpeed =
+        2000.0 / t * halcyon::ViewPort::getInstance().relativeTotalProportion() * fpsFactor * multiplier;
     currentTempo = song_->tempo;
     for (int i = 0; i < env_->switches().AUTO_SPEED_UPS; ++i) {
         tileSpeed *= song_->speedUpMultiplier;
@@ -157,7 +168,9 @@ void PianoScreen::build() {
     // 10.
     tileSequenceController = std::make_unique<TileSequenceController>(*sequence_);
     auto& pool = TilePool::getInstance();
-    pool.warn = [env = env_](const std::string& line) { env->debugLine(line); };
+    pool.warn = [env = env_](const std::string& line) {
+        env->debugLine(line);
+    };
     pool.init(*this, *this, *tileSequenceController);
     nativeAudioCache = store.nativeAudioCache;
     // 11.
@@ -226,7 +239,8 @@ void PianoScreen::buildInterface() {
     interfaceLayer->setMouseEnabled(false);
 
     wrongHighlight = std::make_shared<platform::Container>();
-    auto red = wrongHighlight->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.WrongHighlight"));
+    auto red =
+        wrongHighlight->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.WrongHighlight"));
     red->setName("body");
     wrongHighlight->setVisible(false);
     addChild(wrongHighlight);
@@ -243,7 +257,8 @@ void PianoScreen::buildInterface() {
     starHud->setVisible(false);
 
     fasterLabel = interfaceLayer->addChild(std::make_shared<platform::Container>());
-    auto faster = fasterLabel->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.FasterLabel"));
+    auto faster =
+        fasterLabel->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.FasterLabel"));
     const auto fb = faster->contentBounds();
     faster->setPosition(-fb.width / 2.0, -fb.height / 2.0);
     fasterLabel->setPosition(384.0, scoreDisplay->y() + 180.0 * p / 1.775);
@@ -564,7 +579,8 @@ void PianoScreen::renderNextTick() {
     const TileData* data = tileSequenceController->getNextTile();
     if (data != nullptr && data->startsAt == renderedTicks) {
         auto tile = TilePool::getInstance().borrowTile(data->lengthInTicks);
-        const bool isDouble = ALLOW_PARALLEL_TILES && data->lengthInTicks == 1.0 && !data->getNotesAt(0.5).empty();
+        const bool isDouble =
+            ALLOW_PARALLEL_TILES && data->lengthInTicks == 1.0 && !data->getNotesAt(0.5).empty();
         tile->populateWithData(*data, instanceCount++);
         tile->dataID = tileSequenceController->currentTile;
         moveBelowInterface(tile);
@@ -647,7 +663,9 @@ int PianoScreen::getRandomLane() {
         lastDraftedBrotherLane = -1;
         return 0;
     }
-    auto after = [&](int x) { return x == a ? b : (x == b ? c : a); };
+    auto after = [&](int x) {
+        return x == a ? b : (x == b ? c : a);
+    };
     const double r = env_->nextRandom();
     const int pick = r < 0.33 ? a : (r > 0.67 ? b : c);
     int result = pick;
@@ -737,7 +755,9 @@ void PianoScreen::onNoteDidPlay(const Note& note, double rowY) {
     env_->onNotePlayed(note, due);
 }
 
-void PianoScreen::playEffect(const char* path) const { halcyon::Core::getInstance().soundEffects().play(path); }
+void PianoScreen::playEffect(const char* path) const {
+    halcyon::Core::getInstance().soundEffects().play(path);
+}
 
 // Scoring ---------------------------------------------------------------------------------
 
@@ -754,7 +774,8 @@ void PianoScreen::_onTilePress(const std::shared_ptr<Tile>& tile, int touch, boo
     }
     const int half = tileSequenceController->getSequenceHalf();
     auto& store = Store::getInstance();
-    if (tile->dataID == half && starHud->value() < MAX_STARS && store.gameStars < 4 && store.gameStars % 2 == 0) {
+    if (tile->dataID == half && starHud->value() < MAX_STARS && store.gameStars < 4 &&
+        store.gameStars % 2 == 0) {
         earnStar();
     }
     if (tile->dataID == half) {
@@ -776,7 +797,9 @@ void PianoScreen::_onTileRelease(int touch, bool byTolerance) {
     }
 }
 
-void PianoScreen::onLongTileComplete(Tile& tile) { onScoreGot(static_cast<int>(tile.getScore())); }
+void PianoScreen::onLongTileComplete(Tile& tile) {
+    onScoreGot(static_cast<int>(tile.getScore()));
+}
 
 void PianoScreen::onScoreGot(int points) {
     auto& store = Store::getInstance();
@@ -867,7 +890,8 @@ void PianoScreen::stepBonusTiles() {
         if (first->y() > 1024.0 + first->getHeight()) {
             bonusTiles.erase(bonusTiles.begin());
             if (amountOfBonusTiles < AMOUNT_OF_BONUS_TILES) {
-                const double top = bonusTiles.empty() ? visibleTop() : bonusTiles.back()->y() - first->getHeight();
+                const double top =
+                    bonusTiles.empty() ? visibleTop() : bonusTiles.back()->y() - first->getHeight();
                 placeBonusTile(first, top);
                 ++amountOfBonusTiles;
                 bonusTiles.push_back(first);
@@ -1009,8 +1033,8 @@ void PianoScreen::markFailure(const std::shared_ptr<platform::DisplayObject>& el
 void PianoScreen::offerRevival() {
     const auto& switches = env_->switches();
     auto& ads = halcyon::AdManager::getInstance();
-    const bool always = switches.SHOULD_ALWAYS_SHOW_VIDEO_PROMPT;
-    if (!(always || (ads.hasCachedRewardedVideo() && canRevive && revives < MAX_REVIVES_ALLOWED))) {
+    if (!(switches.SHOULD_ALWAYS_SHOW_VIDEO_PROMPT ||
+          (ads.hasCachedRewardedVideo() && canRevive && revives < MAX_REVIVES_ALLOWED))) {
         onGameLost();
         return;
     }
@@ -1023,16 +1047,9 @@ void PianoScreen::offerRevival() {
     auto self = weakSelf();
     dialog->setup("Bonus", message, std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_VIDEO);
     dialog->setCallbacks(
-        [self, always] {
-            auto s = self.lock();
-            if (!s) {
-                return;
-            }
-            s->canRevive = false;
-            if (always) {
-                s->onVideoWatched();
-            } else {
-                halcyon::AdManager::getInstance().showRewardedVideo();
+        [self] {
+            if (auto s = self.lock()) {
+                s->acceptRevival();
             }
         },
         [self] {
@@ -1047,6 +1064,15 @@ void PianoScreen::offerRevival() {
     }
 }
 
+void PianoScreen::acceptRevival() {
+    canRevive = false;
+    if (env_->switches().SHOULD_ALWAYS_SHOW_VIDEO_PROMPT) {
+        onVideoWatched();
+    } else {
+        halcyon::AdManager::getInstance().showRewardedVideo();
+    }
+}
+
 void PianoScreen::onVideoWatched() {
     lastTime = -1.0;
     wrongHighlight->setVisible(false);
@@ -1058,7 +1084,7 @@ void PianoScreen::onVideoWatched() {
         revivalListener_.emplace(std::static_pointer_cast<PianoScreen>(shared_from_this()),
                                  &PianoScreen::onRevivalTouch);
         stage->addEventListener(platformId == halcyon::Core::PLATFORM_DESKTOP ? platform::Event::MOUSE_UP
-                                                                                 : platform::Event::TOUCH_BEGIN,
+                                                                              : platform::Event::TOUCH_BEGIN,
                                 *revivalListener_);
     }
 }
@@ -1144,11 +1170,12 @@ bool PianoScreen::_checkCollisionWithTile(const platform::DisplayObject& tile, d
 }
 
 bool PianoScreen::_checkCollisionWithBonusTile(const BonusTile& tile, double x, double y) const {
-    return std::abs(x - tile.x()) < TileGeometry::TILE_WIDTH / 1.1 && tile.y() - TILE_HEIGHT - HALF_TILE_HEIGHT < y &&
-           y < tile.y() + HALF_TILE_HEIGHT;
+    return std::abs(x - tile.x()) < TileGeometry::TILE_WIDTH / 1.1 &&
+           tile.y() - TILE_HEIGHT - HALF_TILE_HEIGHT < y && y < tile.y() + HALF_TILE_HEIGHT;
 }
 
-bool PianoScreen::_checkCollisionWithUIObject(const platform::DisplayObject& object, double x, double y) const {
+bool PianoScreen::_checkCollisionWithUIObject(const platform::DisplayObject& object, double x,
+                                              double y) const {
     const auto b = object.boundsIn(this);
     return std::abs(x - object.x()) < b.width / 1.6 && std::abs(y - object.y()) < b.height / 1.6;
 }

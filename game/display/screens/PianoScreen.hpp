@@ -102,6 +102,8 @@ public:
     void onSongCompleted();
     void onWrongTile(const std::shared_ptr<Tile>& tile, int lane);
     void onTileMissed();
+    // The player took the revival offer: the rewarded video is shown.
+    void acceptRevival();
     void onVideoWatched();
     void onGameLost();
     void chooseNextTile();
@@ -199,7 +201,6 @@ private:
     std::optional<platform::Listener> revivalListener_;
     double lastFrameGapSeconds_ = 1.0 / 60.0;
     bool startListening_ = true;
-
 };
 
 } // namespace keyrush

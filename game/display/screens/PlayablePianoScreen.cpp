@@ -36,7 +36,9 @@ int laneOfKey(int keyCode) {
 }
 } // namespace
 
-PlayablePianoScreen::PlayablePianoScreen() { setUp(); }
+PlayablePianoScreen::PlayablePianoScreen() {
+    setUp();
+}
 
 PlayablePianoScreen::PlayablePianoScreen(GameEnvironment& environment)
     : PianoScreen(environment) {
@@ -73,7 +75,8 @@ void PlayablePianoScreen::onEnter() {
 bool PlayablePianoScreen::isDuplicate(const platform::Event& event, bool begin) {
     // The platform raises, for the primary finger, both a touch and a mouse event. The touch
     // comes first and is the one that counts; the mouse copy of the same press is dropped.
-    const bool isTouch = event.type() == platform::Event::TOUCH_BEGIN || event.type() == platform::Event::TOUCH_END;
+    const bool isTouch =
+        event.type() == platform::Event::TOUCH_BEGIN || event.type() == platform::Event::TOUCH_END;
     if (isTouch) {
         if (event.isPrimaryTouchPoint) {
             if (begin) {
@@ -195,7 +198,7 @@ void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
         }
     }
     const double nextY = nextTile->y();
-    if (collidingTile && collidingTile == nextTile) {
+    if (collidingTile && collidingTile == nextTile && collidingLane == nextTile->lane) {
         // 2.
         _adjustGuidelineY(y, 1.0, nextY);
         auto pressed = nextTile;

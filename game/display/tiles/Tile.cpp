@@ -13,8 +13,12 @@
 namespace keyrush {
 
 namespace {
-double half() { return TileGeometry::HALF_TILE_HEIGHT; }
-bool hasNotesAt(const TileData& data, double offset) { return !data.getNotesAt(offset).empty(); }
+double half() {
+    return TileGeometry::HALF_TILE_HEIGHT;
+}
+bool hasNotesAt(const TileData& data, double offset) {
+    return !data.getNotesAt(offset).empty();
+}
 } // namespace
 
 Tile::Tile(TileHost& host)
@@ -147,7 +151,9 @@ void Tile::populateWithData(const TileData& tileData, int id) {
     }
 }
 
-double Tile::getHeight() const { return TileGeometry::TILE_HEIGHT + middleCount() * half(); }
+double Tile::getHeight() const {
+    return TileGeometry::TILE_HEIGHT + middleCount() * half();
+}
 
 double Tile::getScore() const {
     if (!isLong()) {
@@ -159,7 +165,9 @@ double Tile::getScore() const {
     return 1.0 + filledParts / 4.0;
 }
 
-bool Tile::tallScreen() const { return halcyon::ViewPort::getInstance().proportion() >= 1.5; }
+bool Tile::tallScreen() const {
+    return halcyon::ViewPort::getInstance().proportion() >= 1.5;
+}
 
 void Tile::press(int touch) {
     if (touchID != -1) {
@@ -296,9 +304,9 @@ void Tile::showScore() {
     const auto b = scoreBox->contentBounds();
     scoreBox->setX(-b.width / 2.0);
     halcyon::Animations::stop(scoreBox);
-    scoreTween = halcyon::Animations::engine().to(
-        scoreBox, 0.5, {{halcyon::Animations::y(), start - 0.66 * half()}},
-        platform::TweenOptions{.ease = platform::Ease::SineOut});
+    scoreTween =
+        halcyon::Animations::engine().to(scoreBox, 0.5, {{halcyon::Animations::y(), start - 0.66 * half()}},
+                                         platform::TweenOptions{.ease = platform::Ease::SineOut});
 }
 
 void Tile::hideScore() {
@@ -308,13 +316,17 @@ void Tile::hideScore() {
     }
 }
 
-bool Tile::isScoreShown() const { return scoreBox && scoreBox->visible(); }
+bool Tile::isScoreShown() const {
+    return scoreBox && scoreBox->visible();
+}
 
 const std::shared_ptr<TileGenerator>& Tile::shownDrawing() const {
     return useAlt_ && altBackground ? altBackground : background;
 }
 
-bool Tile::showsLongLook() const { return shownDrawing()->bottom->isLongLook(); }
+bool Tile::showsLongLook() const {
+    return shownDrawing()->bottom->isLongLook();
+}
 
 void Tile::initDisplayStatus() {
     if (isHidden) {
@@ -326,7 +338,8 @@ void Tile::initDisplayStatus() {
     const double ty = y();
     const auto& drawing = shownDrawing();
     setVisible(ty > v - m);
-    drawing->bottom->setVisible(ty > v - m && ty < TileGeometry::SCREEN_BOTTOM + TileGeometry::TILE_HEIGHT + m);
+    drawing->bottom->setVisible(ty > v - m &&
+                                ty < TileGeometry::SCREEN_BOTTOM + TileGeometry::TILE_HEIGHT + m);
     for (int k = 0; k < middleCount(); ++k) {
         const bool drawn = ty > v - m + (k + 1) * half();
         drawing->middle[static_cast<std::size_t>(k)]->setVisible(drawn);
@@ -348,11 +361,15 @@ void Tile::toggleVisibility(bool on) {
     }
 }
 
-bool Tile::isBottomDrawn() const { return visible() && shownDrawing()->bottom->visible(); }
+bool Tile::isBottomDrawn() const {
+    return visible() && shownDrawing()->bottom->visible();
+}
 bool Tile::isMiddleDrawn(int k) const {
     return visible() && shownDrawing()->middle[static_cast<std::size_t>(k)]->visible();
 }
-bool Tile::isTopDrawn() const { return visible() && shownDrawing()->top->visible(); }
+bool Tile::isTopDrawn() const {
+    return visible() && shownDrawing()->top->visible();
+}
 
 void Tile::setOverlayHeight(double h) {
     overlayHeight_ = h;

@@ -12,7 +12,9 @@ HALCYON_REGISTER_CLASS(keyrush::TilePool, "keyrush.controllers::TilePool")
 
 namespace keyrush {
 
-int TilePool::key(double length) { return static_cast<int>(std::lround(length * 2.0)); }
+int TilePool::key(double length) {
+    return static_cast<int>(std::lround(length * 2.0));
+}
 
 int TilePool::tilesToBuild(double length) {
     switch (key(length)) {

@@ -30,7 +30,9 @@ SpecialTile::SpecialTile(const std::string& bodyName, const std::string& highlig
     gotoAndStop(halcyon::ViewPort::getInstance().proportion() > 1.5 ? 1 : 2);
 }
 
-double SpecialTile::getHeight() const { return TileGeometry::TILE_HEIGHT; }
+double SpecialTile::getHeight() const {
+    return TileGeometry::TILE_HEIGHT;
+}
 
 std::shared_ptr<platform::Bitmap> SpecialTile::addCentred(const std::string& name, double centreY) {
     auto bitmap = addChild(std::make_shared<platform::Bitmap>(name));
