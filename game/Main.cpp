@@ -223,6 +223,14 @@ void Main::onNotePlayed(const Note& note, std::optional<double> dueSeconds) {
     options_.reportAdd("notes", std::move(entry));
 }
 
+void Main::onSpeedUp(int speedUps, double tileSpeed) {
+    if (options_.reportAdd) {
+        options_.reportAdd("speedUps", nlohmann::json{{"frame", options_.frameNumber ? options_.frameNumber() : 0},
+                                                      {"speedUps", speedUps},
+                                                      {"tileSpeed", tileSpeed}});
+    }
+}
+
 void Main::onGameLost() {
     ++gamesEnded_;
     const auto& store = Store::getInstance();

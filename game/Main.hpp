@@ -76,6 +76,7 @@ public:
     }
     [[nodiscard]] std::optional<double> audioTimeBefore(double secondsAgo) const override;
     void onNotePlayed(const Note& note, std::optional<double> dueSeconds) override;
+    void onSpeedUp(int speedUps, double tileSpeed) override;
     void onGameLost() override;
     void debugLine(const std::string& line) override;
 

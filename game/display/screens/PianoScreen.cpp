@@ -704,6 +704,7 @@ void PianoScreen::speedUp() {
     ++speedUps;
     songCompleted = false;
     isSpedUp = true;
+    env_->onSpeedUp(speedUps, tileSpeed);
     // 3.
     playEffect(UISounds::FASTER);
     fasterLabel->setVisible(true);
