@@ -113,9 +113,9 @@ TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
         const std::size_t i = (static_cast<std::size_t>(y) * 1080 + static_cast<std::size_t>(x)) * 4;
         return std::array<int, 3>{img->rgba[i], img->rgba[i + 1], img->rgba[i + 2]};
     };
-    // The start tile on lane 0, its middle one and a half rows above the bottom edge (a row
-    // is 341 units of 1.40625 pixels): blue.
-    const auto start = pixel(135, 1920 - static_cast<int>(1.5 * 341 * 1.40625));
+    // The start tile on lane 0, one row above the bottom edge (a row is 341 units of 1.40625
+    // pixels), beside its label: blue.
+    const auto start = pixel(60, 1920 - static_cast<int>(341 * 1.40625) - 40);
     EXPECT_LT(start[0], 100);
     EXPECT_GT(start[2], 150);
     // An empty lane at the bottom: the warm paper (or one of its fine strips).
