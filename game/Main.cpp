@@ -225,9 +225,10 @@ void Main::onNotePlayed(const Note& note, std::optional<double> dueSeconds) {
 
 void Main::onSpeedUp(int speedUps, double tileSpeed) {
     if (options_.reportAdd) {
-        options_.reportAdd("speedUps", nlohmann::json{{"frame", options_.frameNumber ? options_.frameNumber() : 0},
-                                                      {"speedUps", speedUps},
-                                                      {"tileSpeed", tileSpeed}});
+        options_.reportAdd("speedUps",
+                           nlohmann::json{{"frame", options_.frameNumber ? options_.frameNumber() : 0},
+                                          {"speedUps", speedUps},
+                                          {"tileSpeed", tileSpeed}});
     }
 }
 

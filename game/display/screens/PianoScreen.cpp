@@ -278,7 +278,7 @@ void PianoScreen::buildInterface() {
 
     songInfoHud = addChild(std::make_shared<SongInfoHud>());
     // Above the start row, whatever the screen's height.
-    songInfoHud->setPosition(384.0, 1024.0 - TILE_HEIGHT - 36.0 - songInfoHud->panelHeight());
+    songInfoHud->setPosition(384.0, 1024.0 - 2.0 * TILE_HEIGHT - 24.0 - songInfoHud->panelHeight());
     std::string songName = song_->name;
     std::string instrumentName;
     if (auto cache = Store::getInstance().nativeAudioCache; cache && cache->instrument) {

@@ -44,14 +44,14 @@ SongInfoHud::SongInfoHud()
     background->setPosition(-b.width / 2.0, 0.0);
     growth_ = grow;
     starHud = addChild(std::make_shared<StarHud>());
-    starHud->setPosition(0.0, 78.0 + extra / 4.0);
+    starHud->setPosition(0.0, 70.0 + extra / 4.0);
     const double boxScale = std::sqrt(viewport.relativeProportion());
     songBox = addChild(std::make_shared<InfoBox>());
     instrumentBox = addChild(std::make_shared<InfoBox>());
     scoreBox = addChild(std::make_shared<InfoBox>());
-    songBox->setPosition(0.0, 176.0 + extra / 30.0);
-    instrumentBox->setPosition(0.0, 258.0 + extra / 10.0);
-    scoreBox->setPosition(0.0, 340.0 + extra / 5.5);
+    songBox->setPosition(0.0, 240.0 + extra / 30.0);
+    instrumentBox->setPosition(0.0, 322.0 + extra / 10.0);
+    scoreBox->setPosition(0.0, 404.0 + extra / 5.5);
     for (auto* box : {&songBox, &instrumentBox, &scoreBox}) {
         (*box)->setScale(boxScale);
     }

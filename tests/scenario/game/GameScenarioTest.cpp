@@ -40,8 +40,8 @@ std::filesystem::path scratch(const std::string& name) {
 }
 
 Outcome runGame(const std::string& args, const std::string& dataDir) {
-    return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) + " --headless --install-dir " +
-               KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir + " " + args);
+    return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
+               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir + " " + args);
 }
 
 // The serials a perfectly played pass sounds: every tile in order, each half row of it.
@@ -75,9 +75,10 @@ nlohmann::json readJson(const std::filesystem::path& path) {
 TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeedUp) {
     const auto report = scratch("two-passes.json");
     const auto data = scratch("two-passes-data");
-    const auto o = runGame("--size 192x256 --frames 5600 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
-                               report.string(),
-                           data.string());
+    const auto o =
+        runGame("--size 192x256 --frames 5600 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
+                    report.string(),
+                data.string());
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     EXPECT_EQ(doc["song"], "Ode to Joy");
@@ -103,8 +104,8 @@ TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeed
 TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
     const auto shot = scratch("start.png");
     const auto report = scratch("start.json");
-    const auto o = runGame("--size 1080x1920 --frames 3 --seed 1 --screenshot 2:" + shot.string() + " --report " +
-                               report.string(),
+    const auto o = runGame("--size 1080x1920 --frames 3 --seed 1 --screenshot 2:" + shot.string() +
+                               " --report " + report.string(),
                            scratch("start-data").string());
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto img = platform::ImageFile::load(shot.string());
