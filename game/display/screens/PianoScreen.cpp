@@ -737,7 +737,8 @@ void PianoScreen::stepAutoPlay() {
         }
         return;
     }
-    for (const auto& bonus : std::vector<std::shared_ptr<BonusTile>>(bonusTiles)) {
+    for (std::size_t i = 0; i < bonusTiles.size(); ++i) {
+        const auto& bonus = bonusTiles[i];
         if (bonus->y() > 1024.0 - TILE_HEIGHT && !bonus->hasBeenPressed) {
             _onBonusTilePress(bonus);
         }

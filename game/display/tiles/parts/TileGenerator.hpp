@@ -1,6 +1,8 @@
 #pragma once
 
-#include "game/display/tiles/parts/TilePart.hpp"
+#include "game/display/tiles/parts/TileBottom.hpp"
+#include "game/display/tiles/parts/TileMiddle.hpp"
+#include "game/display/tiles/parts/TileTop.hpp"
 
 #include "platform/display/Container.hpp"
 

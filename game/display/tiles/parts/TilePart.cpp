@@ -40,13 +40,4 @@ void TilePart::setBodyOffset(double n) {
     }
 }
 
-TileBottom::TileBottom()
-    : TilePart("keyrush.display.bmp.TileBottom", "keyrush.display.bmp.TileBottomLong", true) {}
-
-TileTop::TileTop()
-    : TilePart("keyrush.display.bmp.TileTop", "keyrush.display.bmp.TileTopLong", false) {}
-
-TileMiddle::TileMiddle()
-    : TilePart("keyrush.display.bmp.TileMiddle", "", false) {}
-
 } // namespace keyrush

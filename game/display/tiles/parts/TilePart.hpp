@@ -28,22 +28,4 @@ private:
     double offset_ = 0.0;
 };
 
-// Bottom part: "TileBottom", long look "TileBottomLong" with the "TileMusic" icon.
-class TileBottom : public TilePart {
-public:
-    TileBottom();
-};
-
-// Top part: "TileTop", long look "TileTopLong".
-class TileTop : public TilePart {
-public:
-    TileTop();
-};
-
-// Middle part: "TileMiddle" only.
-class TileMiddle : public TilePart {
-public:
-    TileMiddle();
-};
-
 } // namespace keyrush
