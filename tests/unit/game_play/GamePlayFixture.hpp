@@ -44,8 +44,9 @@ public:
     [[nodiscard]] std::optional<double> audioTimeBefore(double secondsAgo) const override {
         return nowMs / 1000.0 - secondsAgo;
     }
-    void onNotePlayed(const Note& note, std::optional<double> /*due*/) override {
+    void onNotePlayed(const Note& note, std::optional<double> due) override {
         heard.push_back(note.getSerial());
+        dues.push_back(due);
     }
     void onGameLost() override { ++lost; }
     void debugLine(const std::string& line) override { lines.push_back(line); }
@@ -54,6 +55,7 @@ public:
     std::deque<double> draws;
     halcyon::DebugSwitches::Values values;
     std::vector<std::string> heard;
+    std::vector<std::optional<double>> dues;
     std::vector<std::string> lines;
     int lost = 0;
 };

@@ -234,6 +234,28 @@ TEST_F(PianoScreenTest, ThreeRevivalsThenTheGameEnds) {
     }
 }
 
+TEST_F(PianoScreenTest, NotesAreDueWhenTheirRowCrossedTheGuidelineWithinTheFrame) {
+    selectSequence({{0, 2, {0.0, 0.5, 1.0, 1.5}}, {2, 1, {0.0}}, {3, 1, {0.0}}});
+    open();
+    screen->startGame();
+    frames(1);
+    auto tile = screen->nextTile;
+    ASSERT_TRUE(tile);
+    screen->_onTilePress(tile, 0);
+    // Where the tile stands now and how fast it moves give each half row's crossing time.
+    const double y0 = tile->y();
+    const double t0 = game->nowMs / 1000.0;
+    const double perSecond = screen->tileSpeed * 60.0;
+    frames(200);
+    ASSERT_GE(game->dues.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        const double rowY0 = y0 - k * 0.5 * PianoScreen::TILE_HEIGHT;
+        const double crossing = t0 + (screen->guidelineY() - rowY0) / perSecond;
+        ASSERT_TRUE(game->dues[static_cast<std::size_t>(k)]);
+        EXPECT_NEAR(*game->dues[static_cast<std::size_t>(k)], crossing, 1e-9) << k;
+    }
+}
+
 TEST_F(PianoScreenTest, CoinTilesPayMoreInLaterStagesOncePerTile) {
     selectRun(4);
     open();
