@@ -232,6 +232,15 @@ void Main::onSpeedUp(int speedUps, double tileSpeed) {
     }
 }
 
+void Main::onGameValuesChanged() {
+    if (options_.reportSet) {
+        const auto& store = Store::getInstance();
+        options_.reportSet("score", store.gameScore);
+        options_.reportSet("stars", store.gameStars);
+        options_.reportSet("coins", store.gameCoins);
+    }
+}
+
 void Main::onGameLost() {
     ++gamesEnded_;
     const auto& store = Store::getInstance();

@@ -77,6 +77,7 @@ public:
     [[nodiscard]] std::optional<double> audioTimeBefore(double secondsAgo) const override;
     void onNotePlayed(const Note& note, std::optional<double> dueSeconds) override;
     void onSpeedUp(int speedUps, double tileSpeed) override;
+    void onGameValuesChanged() override;
     void onGameLost() override;
     void debugLine(const std::string& line) override;
 

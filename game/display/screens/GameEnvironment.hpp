@@ -25,6 +25,8 @@ public:
     [[nodiscard]] virtual std::optional<double> audioTimeBefore(double secondsAgo) const = 0;
     // A note of a pressed tile reached the guideline (after it was handed to the sample player).
     virtual void onNotePlayed(const Note& note, std::optional<double> dueSeconds) = 0;
+    // The game's score, coins or stars changed (they are in the store).
+    virtual void onGameValuesChanged() {}
     // A pass and its bonus stage are over: the song starts again faster.
     virtual void onSpeedUp(int /*speedUps*/, double /*tileSpeed*/) {}
     // The game is over (no revival): score, stars and coins are in the store.

@@ -807,11 +807,13 @@ void PianoScreen::onScoreGot(int points) {
     auto& store = Store::getInstance();
     store.gameScore += points;
     scoreDisplay->setScore(store.gameScore);
+    env_->onGameValuesChanged();
 }
 
 void PianoScreen::earnStar() {
     auto& store = Store::getInstance();
     store.gameStars = std::min(store.gameStars + 1, MAX_STARS);
+    env_->onGameValuesChanged();
     starHud->setVisible(true);
     starHud->setAlpha(0.0);
     auto hud = std::static_pointer_cast<platform::DisplayObject>(starHud);
@@ -917,6 +919,7 @@ void PianoScreen::_onBonusTilePress(const std::shared_ptr<BonusTile>& tile) {
     tile->highlight->setVisible(true);
     tile->setAlpha(0.8);
     coinBox->setValue(store.gameCoins);
+    env_->onGameValuesChanged();
     playEffect(UISounds::BONUS);
 }
 

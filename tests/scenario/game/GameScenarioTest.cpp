@@ -99,6 +99,10 @@ TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeed
     EXPECT_LT(speedUpFrame, notes[pass.size()]["frame"].get<int>());
     EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen"}));
     EXPECT_FALSE(doc.contains("games")) << "an auto-played game never fails";
+    // Two completed passes: four stars; every coin tile of both bonus stages taken.
+    EXPECT_EQ(doc["stars"], 4);
+    EXPECT_EQ(doc["coins"], 12 + 24);
+    EXPECT_GT(doc["score"].get<int>(), 0);
 }
 
 TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
