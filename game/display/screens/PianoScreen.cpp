@@ -275,6 +275,7 @@ void PianoScreen::buildInterface() {
 
     coinBox = interfaceLayer->addChild(std::make_shared<CoinBox>());
     coinBox->setPosition(-110.0, pauseButton->y() + 50.0 + 60.0);
+    coinBox->setVisible(false);
 
     songInfoHud = addChild(std::make_shared<SongInfoHud>());
     // Above the start row, whatever the screen's height.
