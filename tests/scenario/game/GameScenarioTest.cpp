@@ -79,8 +79,11 @@ TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeed
         runGame("--size 192x256 --frames 5600 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
                     report.string(),
                 data.string());
-    ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
+    if (o.exitCode != 0 && o.output.find("debug switches are fixed") != std::string::npos) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    ASSERT_EQ(o.exitCode, 0) << o.output;
     EXPECT_EQ(doc["song"], "Ode to Joy");
     const auto pass = expectedPass("Ode to Joy");
     ASSERT_GT(pass.size(), 100u);
