@@ -108,6 +108,32 @@ TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeed
     EXPECT_GT(doc["score"].get<int>(), 0);
 }
 
+TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOne) {
+    const auto script = scratch("start-and-miss.txt");
+    {
+        std::ofstream out(script);
+        // The start tile: lane 0, one row above the bottom edge of the 4:3 screen.
+        out << "5 touch-begin 1 96 640\n6 touch-end 1 96 640\n";
+    }
+    const auto report = scratch("start-and-miss.json");
+    const auto o = runGame("--size 768x1024 --frames 240 --seed 5 --script " + script.string() +
+                               " --report " + report.string(),
+                           scratch("start-and-miss-data").string());
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.contains("games")) << doc.dump();
+    ASSERT_EQ(doc["games"].size(), 1u);
+    EXPECT_EQ(doc["games"][0]["score"], 0);
+    EXPECT_EQ(doc["games"][0]["stars"], 0);
+    // The first tile leaves the screen about 42 frames after the start, then the failure shows
+    // for 0.9 s before the game ends.
+    const int endFrame = doc["games"][0]["frame"].get<int>();
+    EXPECT_GT(endFrame, 5 + 40 + 50);
+    EXPECT_LT(endFrame, 5 + 50 + 60);
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "PlayablePianoScreen"}));
+    EXPECT_FALSE(doc.contains("notes")) << "nothing was pressed";
+}
+
 TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
     const auto shot = scratch("start.png");
     const auto report = scratch("start.json");
