@@ -1,6 +1,7 @@
 #include "game/display/screens/PianoScreen.hpp"
 
 #include "framework/Core.hpp"
+#include "framework/controllers/AudioPool.hpp"
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/controllers/Updater.hpp"
@@ -189,7 +190,15 @@ void PianoScreen::build() {
     setShouldSpeedUp(false);
     bottomTick += 0.5;
     songCompleted = false;
-    // 14. The effects are decoded on first use by the interface sound player.
+    // 14.
+    // Only with an output to prepare them on (a run without sound has none).
+    if (auto& effects = halcyon::AudioPool::getInstance(); effects.output()) {
+        for (const char* effect : {UISounds::APPLAUSE, UISounds::NEW_STAR, UISounds::FASTER,
+                                   UISounds::BRIGHT_REVEAL, UISounds::LOSE}) {
+            effects.cacheEffect(effect);
+        }
+        effects.cacheEffect(UISounds::BONUS, 4);
+    }
     // 15.
     for (int i = 0; i < BONUS_TILES_AT_A_TIME; ++i) {
         auto bonus = std::make_shared<BonusTile>();
