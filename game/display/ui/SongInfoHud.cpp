@@ -6,28 +6,6 @@
 
 namespace keyrush {
 
-SongInfoHud::InfoBox::InfoBox()
-    : platform::Clip(3) {
-    const char* icons[] = {"keyrush.display.bmp.InfoIconSong", "keyrush.display.bmp.InfoIconInstrument",
-                           "keyrush.display.bmp.InfoIconScore"};
-    auto box = addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.InfoBox"));
-    box->setPosition(-260.0, -34.0);
-    for (int look = 1; look <= 3; ++look) {
-        auto icon = std::make_shared<platform::Bitmap>(icons[look - 1]);
-        icon->setPosition(-244.0, -22.0);
-        addLookPart(icon, {look});
-    }
-    platform::TextStyle style;
-    style.font = "Comfortaa";
-    style.bold = true;
-    style.size = 30.0;
-    style.color = 0x2B2626;
-    style.align = platform::TextAlign::Center;
-    style.boxWidth = 420.0;
-    label = addChild(std::make_shared<platform::TextLabel>(style));
-    label->setPosition(-190.0, -21.0);
-}
-
 SongInfoHud::SongInfoHud()
     : platform::Clip(1) {
     setMouseEnabled(false);
@@ -46,9 +24,9 @@ SongInfoHud::SongInfoHud()
     starHud = addChild(std::make_shared<StarHud>());
     starHud->setPosition(0.0, 70.0 + extra / 4.0);
     const double boxScale = std::sqrt(viewport.relativeProportion());
-    songBox = addChild(std::make_shared<InfoBox>());
-    instrumentBox = addChild(std::make_shared<InfoBox>());
-    scoreBox = addChild(std::make_shared<InfoBox>());
+    songBox = addChild(std::make_shared<SongInfoBox>());
+    instrumentBox = addChild(std::make_shared<SongInfoBox>());
+    scoreBox = addChild(std::make_shared<SongInfoBox>());
     songBox->setPosition(0.0, 240.0 + extra / 30.0);
     instrumentBox->setPosition(0.0, 322.0 + extra / 10.0);
     scoreBox->setPosition(0.0, 404.0 + extra / 5.5);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/display/ui/SongInfoBox.hpp"
 #include "game/display/ui/StarHud.hpp"
 
 #include "platform/display/Bitmap.hpp"
@@ -14,13 +15,6 @@ namespace keyrush {
 // The panel shown at the start of a game: song, instrument, best score and best stars.
 class SongInfoHud : public platform::Clip {
 public:
-    // A labelled box: look 1 the song, 2 the instrument, 3 the best score.
-    class InfoBox : public platform::Clip {
-    public:
-        InfoBox();
-        std::shared_ptr<platform::TextLabel> label;
-    };
-
     SongInfoHud();
 
     [[nodiscard]] const std::string& song() const { return song_; }
@@ -35,9 +29,9 @@ public:
 
     std::shared_ptr<platform::Bitmap> background;
     std::shared_ptr<StarHud> starHud;
-    std::shared_ptr<InfoBox> songBox;
-    std::shared_ptr<InfoBox> instrumentBox;
-    std::shared_ptr<InfoBox> scoreBox;
+    std::shared_ptr<SongInfoBox> songBox;
+    std::shared_ptr<SongInfoBox> instrumentBox;
+    std::shared_ptr<SongInfoBox> scoreBox;
 
 private:
     std::string song_;
