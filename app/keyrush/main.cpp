@@ -1,8 +1,110 @@
-#include "app/keyrush/StartScene.hpp"
+#include "game/Main.hpp"
+#include "framework/Core.hpp"
+#include "framework/DebugSwitches.hpp"
+#include "framework/controllers/AudioPool.hpp"
+#include "framework/natives/media/NativeSounds.hpp"
+#include "framework/natives/media/PlatformSoundAdapters.hpp"
+#include "framework/utils/SingletonRegistry.hpp"
 #include "platform/app/AppRunner.hpp"
 #include "platform/app/InputScript.hpp"
+#include "platform/audio/AudioSystem.hpp"
+#include "platform/core/CompletionQueue.hpp"
+#include "platform/time/TimerScheduler.hpp"
+#include "platform/tween/TweenEngine.hpp"
+
+#include <SDL.h>
 
 #include <iostream>
+#include <map>
+
+namespace {
+
+// The note player and the interface sounds on the run's mixer. They go, with every service
+// that holds them, before the audio system does.
+class SoundServices {
+public:
+    explicit SoundServices(platform::AudioSystem& audio) {
+        halcyon::NativeSounds::setPlayer(std::make_shared<halcyon::MixerSoundPlayer>(audio));
+        halcyon::AudioPool::setOutput(std::make_shared<halcyon::MixerEffectOutput>(audio));
+    }
+    ~SoundServices() {
+        halcyon::SingletonRegistry::instance().resetAll();
+        halcyon::NativeSounds::setPlayer(nullptr);
+        halcyon::AudioPool::setOutput(nullptr);
+    }
+    SoundServices(const SoundServices&) = delete;
+    SoundServices& operator=(const SoundServices&) = delete;
+};
+
+int runGame(const platform::AppOptions& options) {
+    platform::AppRunner runner(options);
+    runner.stage().setBackgroundColor(0xE6D7D0);
+    auto& loop = runner.frameLoop();
+
+    platform::CompletionQueue completions;
+    loop.add(platform::FramePhase::Completions, [&completions](double) { completions.drain(); });
+    platform::AudioSystem::Options audioOptions;
+    audioOptions.headless = options.headless;
+    audioOptions.installDir = options.installDir;
+    audioOptions.audioOut = options.audioOut;
+    platform::AudioSystem audio(completions, runner.clock(), audioOptions);
+    audio.install(loop);
+    const SoundServices sounds(audio);
+
+    auto tweens = std::make_shared<platform::TweenEngine>();
+    tweens->install(loop);
+    auto timers = std::make_shared<platform::TimerScheduler>(runner.clock());
+    timers->install(loop);
+
+    halcyon::CoreContext context;
+    context.stage = runner.stagePtr();
+    context.tweens = tweens;
+    context.timers = timers;
+    context.frameLoop = &loop;
+    context.osDescription = SDL_GetPlatform();
+    context.runtimeVersion = "SDL";
+    context.screenWidth = options.width;
+    context.screenHeight = options.height;
+
+    halcyon::DebugSwitches switches;
+    std::map<std::string, std::string> given(options.switches.begin(), options.switches.end());
+    if (const auto problems = switches.apply(given); !problems.empty()) {
+        std::cerr << "keyrush: " << problems;
+        runner.report().addError(problems);
+    }
+
+    keyrush::Main::Options mainOptions;
+    mainOptions.installDir = options.installDir;
+    mainOptions.dataDir = options.dataDir;
+    mainOptions.clock = &runner.clock();
+    mainOptions.seed = options.seedGiven ? options.seed : 1;
+    mainOptions.switches = switches;
+    mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {
+        return runner.clock().nowSeconds() - secondsAgo;
+    };
+    mainOptions.frameNumber = [&runner] {
+        return runner.frame();
+    };
+    mainOptions.reportAdd = [&runner](const std::string& key, nlohmann::json entry) {
+        runner.report().add(key, std::move(entry));
+    };
+    mainOptions.reportSet = [&runner](const std::string& key, nlohmann::json value) {
+        runner.report().set(key, std::move(value));
+    };
+
+    auto game = std::make_shared<keyrush::Main>(context, mainOptions);
+    halcyon::Core::getInstance().setSoundEffects(halcyon::AudioPool::getShared());
+    runner.stage().addChild(game);
+    if (!game->start()) {
+        std::cerr << "keyrush: the configuration could not be loaded\n";
+    }
+    const int code = runner.run();
+    runner.stage().removeChild(game);
+    game.reset();
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     platform::AppOptions options;
@@ -13,10 +115,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        platform::AppRunner runner(options);
-        runner.stage().setBackgroundColor(0xE6D7D0);
-        runner.stage().addChild(std::make_shared<keyrush::StartScene>(runner.stage()));
-        return runner.run();
+        return runGame(options);
     } catch (const platform::ScriptError& e) {
         std::cerr << "keyrush: " << e.what() << "\n";
         return 2;

@@ -1,0 +1,272 @@
+#include "game/Main.hpp"
+
+#include "framework/Core.hpp"
+#include "framework/controllers/EventManager.hpp"
+#include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/StageUIController.hpp"
+#include "framework/display/ViewPort.hpp"
+#include "framework/display/dialogs/LoadingDialog.hpp"
+#include "framework/display/dialogs/PauseDialog.hpp"
+#include "framework/display/dialogs/Shadow.hpp"
+#include "framework/tweens/Animations.hpp"
+#include "framework/utils/ClassRegistry.hpp"
+#include "game/display/screens/PianoScreen.hpp"
+#include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/models/AppData.hpp"
+#include "game/models/PersistentData.hpp"
+#include "game/models/Store.hpp"
+#include "game/models/appdata/UISounds.hpp"
+#include "game/models/music/primitives/Note.hpp"
+
+#include "platform/core/Clock.hpp"
+#include "platform/display/Stage.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+HALCYON_REGISTER_CLASS(keyrush::Main, "keyrush::Main")
+
+namespace keyrush {
+
+Main::Main(halcyon::CoreContext context, Options options)
+    : halcyon::Game(std::move(context))
+    , options_(std::move(options))
+    , random_(options_.seed) {
+    auto& core = halcyon::Core::getInstance();
+    core.UI_SOUND_BUTTON = UISounds::BUTTON_CLICK;
+    core.setDebugLevel(halcyon::Core::DEBUG_LEVEL_NONE);
+    // The desktop window has a real size: the viewport measures it rather than taking the
+    // 4:3 debugging proportion, which would misplace everything on a tall window.
+    halcyon::ViewPort::getInstance().measureScreen(core.screenWidth(), core.screenHeight());
+    if (const auto& stage = core.stage()) {
+        stage->setQuality(platform::StageQuality::Low);
+    }
+    const std::string warnings = options_.switches.startupWarnings();
+    if (!warnings.empty()) {
+        std::istringstream lines(warnings);
+        for (std::string line; std::getline(lines, line);) {
+            debugLine(line);
+        }
+    }
+}
+
+bool Main::start() {
+    auto& appData = AppData::getInstance();
+    appData.setPlatform(halcyon::Core::getInstance().getPlatform());
+    std::ifstream file(options_.installDir / "assets" / "config.json", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto result = appData.loadDocumentText(text.str());
+    if (!result.ok()) {
+        for (const auto& problem : result.problems) {
+            const std::string line = "configuration: " + problem.toString();
+            debugLine(line);
+            if (options_.reportAdd) {
+                options_.reportAdd("errors", line);
+            }
+        }
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(options_.dataDir, ignored);
+    const auto& values = options_.switches.values();
+    PersistentData::Environment environment;
+    environment.storeFile = options_.dataDir / "AppData.db";
+    environment.ignorePersistence = values.SHOULD_IGNORE_PERSISTENCE;
+    environment.unlockAllSongs = values.SHOULD_UNLOCK_ALL_SONGS;
+    environment.dumpPersistentData = values.SHOULD_DUMP_PERSISTENT_DATA;
+    environment.random01 = [this] {
+        return random_.nextDouble();
+    };
+    PersistentData::setEnvironment(std::move(environment));
+    auto& progress = PersistentData::getInstance();
+    auto song = appData.findSongByName(progress.selectedSongName());
+    if (!song) {
+        song = appData.findSongByName(appData.startSong);
+    }
+    if (!song && !appData.songs.empty()) {
+        song = appData.songs.front();
+    }
+    if (!song) {
+        if (options_.reportAdd) {
+            options_.reportAdd("errors", "configuration: no song to play");
+        }
+        return false;
+    }
+    if (options_.reportSet) {
+        options_.reportSet("song", song->name);
+    }
+    auto self = std::static_pointer_cast<Main>(shared_from_this());
+    std::weak_ptr<Main> weak = self;
+    Store::getInstance().selectSong(song, "", [weak] {
+        if (auto main = weak.lock()) {
+            main->onGameOpen();
+        }
+    });
+    return true;
+}
+
+void Main::onGameOpen() {
+    auto& ui = halcyon::StageUIController::getInstance();
+    ui.removeBackground();
+    halcyon::EventManager::getInstance().removeAllEventListeners();
+    halcyon::Animations::stopAll();
+    ui.removeComponentByClass<halcyon::LoadingDialog>();
+    openGameScreen(false);
+}
+
+void Main::openGameScreen(bool fade) {
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "PlayablePianoScreen");
+    }
+    auto& navigation = halcyon::NavigationController::getInstance();
+    if (fade) {
+        navigation.switchScreen<PlayablePianoScreen>(halcyon::NavigationController::TRANSITION_TYPE_FADE, 1.0,
+                                                     0xFFFFFF);
+    } else {
+        navigation.switchScreen<PlayablePianoScreen>();
+    }
+}
+
+bool Main::currentScreenIsGame() const {
+    const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
+    return dynamic_cast<PianoScreen*>(screen.get()) != nullptr;
+}
+
+void Main::onResume() {
+    if (!currentScreenIsGame()) {
+        return;
+    }
+    auto& core = halcyon::Core::getInstance();
+    core.playButtonSound();
+    auto& ui = halcyon::StageUIController::getInstance();
+    auto dialog = ui.findComponentByClass<halcyon::PauseDialog>();
+    if (dialog) {
+        dialog->setVisible(false);
+    }
+    auto shadow = ui.findComponentByClass<halcyon::Shadow>();
+    std::weak_ptr<platform::DisplayObject> screen =
+        halcyon::NavigationController::getInstance().currentScreen();
+    auto finish = [screen] {
+        if (auto s = std::dynamic_pointer_cast<PianoScreen>(screen.lock())) {
+            s->setEnabled(true);
+        }
+        halcyon::StageUIController::getInstance().removeComponentByClass<halcyon::PauseDialog>();
+    };
+    if (!shadow) {
+        finish();
+        return;
+    }
+    shadow->setAlpha(0.8);
+    using A = halcyon::Animations;
+    A::engine().to(std::static_pointer_cast<platform::DisplayObject>(shadow), 1.0, {{A::alpha(), 0.0}},
+                   platform::TweenOptions{.delay = 0.5, .onComplete = finish});
+}
+
+void Main::onRestart() {
+    if (!currentScreenIsGame()) {
+        return;
+    }
+    halcyon::Core::getInstance().playButtonSound();
+    halcyon::StageUIController::getInstance().removeComponentByClass<halcyon::PauseDialog>();
+    openGameScreen(true);
+}
+
+void Main::onBackButton() {
+    if (!currentScreenIsGame()) {
+        return;
+    }
+    halcyon::Core::getInstance().playButtonSound();
+    halcyon::StageUIController::getInstance().removeComponentByClass<halcyon::PauseDialog>();
+    // The home screen is not part of this program yet: a fresh game of the same song stands in.
+    openGameScreen(true);
+}
+
+void Main::onRewardedVideoDidFinish() {
+    const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
+    if (auto* game = dynamic_cast<PianoScreen*>(screen.get())) {
+        game->onVideoWatched();
+    }
+}
+
+void Main::onRewardedVideoDidCancel() {
+    const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
+    if (auto* game = dynamic_cast<PianoScreen*>(screen.get())) {
+        game->onGameLost();
+    }
+}
+
+void Main::onNativeSoundLoadProgress(int percent) {
+    if (options_.reportSet) {
+        options_.reportSet("sampleLoadPercent", percent);
+    }
+}
+
+double Main::nowMilliseconds() const {
+    return options_.clock->nowSeconds() * 1000.0;
+}
+
+std::optional<double> Main::dueTimeBefore(double secondsAgo) const {
+    return options_.dueTimeBefore ? options_.dueTimeBefore(secondsAgo) : std::nullopt;
+}
+
+void Main::onNotePlayed(const Note& note, std::optional<double> dueSeconds) {
+    if (!options_.reportAdd) {
+        return;
+    }
+    nlohmann::json entry{{"frame", options_.frameNumber ? options_.frameNumber() : 0},
+                         {"serial", note.getSerial()}};
+    if (dueSeconds) {
+        entry["due"] = *dueSeconds;
+    }
+    options_.reportAdd("notes", std::move(entry));
+}
+
+void Main::onSpeedUp(int speedUps, double tileSpeed) {
+    if (options_.reportAdd) {
+        options_.reportAdd("speedUps",
+                           nlohmann::json{{"frame", options_.frameNumber ? options_.frameNumber() : 0},
+                                          {"speedUps", speedUps},
+                                          {"tileSpeed", tileSpeed}});
+    }
+}
+
+void Main::onGameValuesChanged() {
+    if (options_.reportSet) {
+        const auto& store = Store::getInstance();
+        options_.reportSet("score", store.gameScore);
+        options_.reportSet("stars", store.gameStars);
+        options_.reportSet("coins", store.gameCoins);
+    }
+}
+
+void Main::onGameLost() {
+    ++gamesEnded_;
+    const auto& store = Store::getInstance();
+    if (options_.reportAdd) {
+        options_.reportAdd("games",
+                           nlohmann::json{{"score", store.gameScore},
+                                          {"stars", store.gameStars},
+                                          {"coins", store.gameCoins},
+                                          {"frame", options_.frameNumber ? options_.frameNumber() : 0}});
+    }
+    if (options_.reportSet) {
+        options_.reportSet("score", store.gameScore);
+        options_.reportSet("stars", store.gameStars);
+        options_.reportSet("coins", store.gameCoins);
+    }
+    halcyon::StageUIController::getInstance().removeAllDialogs();
+    // The results screen is not part of this program yet: the same song starts again.
+    openGameScreen(false);
+}
+
+void Main::debugLine(const std::string& line) {
+    if (options_.debugOutput) {
+        options_.debugOutput(line);
+    } else {
+        std::cout << line << "\n";
+    }
+}
+
+} // namespace keyrush

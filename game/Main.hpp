@@ -1,0 +1,95 @@
+#pragma once
+
+#include "framework/DebugSwitches.hpp"
+#include "framework/templates/Game.hpp"
+#include "game/display/screens/GameEnvironment.hpp"
+
+#include "platform/time/Random.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Clock;
+}
+
+namespace keyrush {
+
+// The game's application object: configures the framework, prepares the start song and opens
+// the game screen, and answers the hooks the rest of the program raises.
+class Main : public halcyon::Game, public GameEnvironment {
+public:
+    static constexpr const char* AD_LOCATION_GAME = "adLocationGame";
+    static constexpr const char* AD_LOCATION_FREE_BUTTON = "adLocationFreeButton";
+    static constexpr const char* AD_LOCATION_BONUS_WHEEL = "adLocationBonusWheel";
+    static constexpr const char* AD_LOCATION_ITEM = "adLocationItem";
+    static constexpr const char* AD_LOCATION_GAME_OVER_NOTES = "adLocationGameOverNotes";
+    static constexpr int NOTIFICATION_ID_24_HOURS = 0;
+    static constexpr int NOTIFICATION_ID_36_HOURS = 1;
+    static constexpr int NOTIFICATION_ID_48_HOURS = 2;
+    static constexpr int NOTIFICATION_ID_72_HOURS = 3;
+    static constexpr int NOTIFICATION_ID_96_HOURS = 4;
+    static constexpr int NOTIFICATION_ID_WHEEL = 5;
+    static constexpr int NOTIFICATION_ID_DEBUG = 9;
+
+    // What the runner gives the game besides the framework's context.
+    struct Options {
+        std::filesystem::path installDir;
+        std::filesystem::path dataDir;
+        const platform::Clock* clock = nullptr; // required
+        std::uint64_t seed = 1;
+        halcyon::DebugSwitches switches;
+        // The frame-clock time of a moment before the current frame (none without a clock).
+        std::function<std::optional<double>(double secondsAgo)> dueTimeBefore;
+        // The number of the frame being run.
+        std::function<std::uint64_t()> frameNumber;
+        // Adds an entry to the run's report (key, entry) and sets a value (key, value).
+        std::function<void(const std::string&, nlohmann::json)> reportAdd;
+        std::function<void(const std::string&, nlohmann::json)> reportSet;
+        std::function<void(const std::string&)> debugOutput;
+    };
+
+    Main(halcyon::CoreContext context, Options options);
+
+    // Loads the configuration and the saved progress, selects the start song and opens the
+    // game when its samples are ready. False (with the reason reported) when the shipped
+    // configuration cannot be read.
+    bool start();
+    void onGameOpen();
+
+    void onResume() override;
+    void onRestart() override;
+    void onBackButton() override;
+    void onRewardedVideoDidFinish() override;
+    void onRewardedVideoDidCancel() override;
+    void onNativeSoundLoadProgress(int percent) override;
+
+    // Game environment.
+    [[nodiscard]] double nowMilliseconds() const override;
+    [[nodiscard]] double nextRandom() override { return random_.nextDouble(); }
+    [[nodiscard]] const halcyon::DebugSwitches::Values& switches() const override {
+        return options_.switches.values();
+    }
+    [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override;
+    void onNotePlayed(const Note& note, std::optional<double> dueSeconds) override;
+    void onSpeedUp(int speedUps, double tileSpeed) override;
+    void onGameValuesChanged() override;
+    void onGameLost() override;
+    void debugLine(const std::string& line) override;
+
+    [[nodiscard]] int gamesEnded() const { return gamesEnded_; }
+
+private:
+    void openGameScreen(bool fade);
+    [[nodiscard]] bool currentScreenIsGame() const;
+
+    Options options_;
+    platform::Random random_;
+    int gamesEnded_ = 0;
+};
+
+} // namespace keyrush

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "framework/DebugSwitches.hpp"
+
+#include <optional>
+#include <string>
+
+namespace keyrush {
+
+class Note;
+
+// What a game screen needs from the application around it: the frame clock, the random
+// draws of the run, the development switches, where the due time of a note lies on the audio
+// clock, and where a finished game goes. The application object provides it; a screen made
+// without one uses a quiet stand-in.
+class GameEnvironment {
+public:
+    virtual ~GameEnvironment() = default;
+    [[nodiscard]] virtual double nowMilliseconds() const = 0;
+    // Uniform in [0, 1).
+    [[nodiscard]] virtual double nextRandom() = 0;
+    [[nodiscard]] virtual const halcyon::DebugSwitches::Values& switches() const = 0;
+    // When, on the frame clock, a moment `secondsAgo` before the current frame was; the note
+    // player turns it into the exact sample. None when there is no clock.
+    [[nodiscard]] virtual std::optional<double> dueTimeBefore(double secondsAgo) const = 0;
+    // A note of a pressed tile reached the guideline (after it was handed to the sample player).
+    virtual void onNotePlayed(const Note& note, std::optional<double> dueSeconds) = 0;
+    // The game's score, coins or stars changed (they are in the store).
+    virtual void onGameValuesChanged() {}
+    // A pass and its bonus stage are over: the song starts again faster.
+    virtual void onSpeedUp(int /*speedUps*/, double /*tileSpeed*/) {}
+    // The game is over (no revival): score, stars and coins are in the store.
+    virtual void onGameLost() = 0;
+    // A line of debug output.
+    virtual void debugLine(const std::string& line) = 0;
+};
+
+} // namespace keyrush

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace keyrush {
+
+class Note;
+class Tile;
+
+// What a tile needs from the screen it plays on: where notes sound and where the news of a
+// completed long tile goes.
+class TileHost {
+public:
+    virtual ~TileHost() = default;
+    [[nodiscard]] virtual double guidelineY() const = 0;
+    [[nodiscard]] virtual bool allowParallelTiles() const = 0;
+    [[nodiscard]] virtual bool shouldDisplayScore() const = 0;
+    // `rowY` is where the sounding half row's bottom lies now (for the exact due time).
+    virtual void onNoteDidPlay(const Note& note, double rowY) = 0;
+    virtual void onLongTileComplete(Tile& tile) = 0;
+};
+
+} // namespace keyrush

@@ -1,0 +1,29 @@
+#include "game/display/ui/SongInfoBox.hpp"
+
+#include "platform/display/Bitmap.hpp"
+
+namespace keyrush {
+
+SongInfoBox::SongInfoBox()
+    : platform::Clip(3) {
+    const char* icons[] = {"keyrush.display.bmp.InfoIconSong", "keyrush.display.bmp.InfoIconInstrument",
+                           "keyrush.display.bmp.InfoIconScore"};
+    auto box = addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.InfoBox"));
+    box->setPosition(-260.0, -34.0);
+    for (int look = 1; look <= 3; ++look) {
+        auto icon = std::make_shared<platform::Bitmap>(icons[look - 1]);
+        icon->setPosition(-244.0, -22.0);
+        addLookPart(icon, {look});
+    }
+    platform::TextStyle style;
+    style.font = "Comfortaa";
+    style.bold = true;
+    style.size = 30.0;
+    style.color = 0x2B2626;
+    style.align = platform::TextAlign::Center;
+    style.boxWidth = 420.0;
+    label = addChild(std::make_shared<platform::TextLabel>(style));
+    label->setPosition(-190.0, -21.0);
+}
+
+} // namespace keyrush

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "game/display/ui/SongInfoBox.hpp"
+#include "game/display/ui/StarHud.hpp"
+
+#include "platform/display/Bitmap.hpp"
+#include "platform/display/Clip.hpp"
+#include "platform/display/TextLabel.hpp"
+
+#include <memory>
+#include <string>
+
+namespace keyrush {
+
+// The panel shown at the start of a game: song, instrument, best score and best stars.
+class SongInfoHud : public platform::Clip {
+public:
+    SongInfoHud();
+
+    [[nodiscard]] const std::string& song() const { return song_; }
+    void setSong(const std::string& text);
+    [[nodiscard]] const std::string& instrument() const { return instrument_; }
+    void setInstrument(const std::string& text);
+    [[nodiscard]] int score() const { return score_; }
+    void setScore(int value);
+    [[nodiscard]] double panelHeight() const { return height_; }
+    // How much taller than drawn the panel has grown for this screen.
+    [[nodiscard]] double growth() const { return growth_; }
+
+    std::shared_ptr<platform::Bitmap> background;
+    std::shared_ptr<StarHud> starHud;
+    std::shared_ptr<SongInfoBox> songBox;
+    std::shared_ptr<SongInfoBox> instrumentBox;
+    std::shared_ptr<SongInfoBox> scoreBox;
+
+private:
+    std::string song_;
+    std::string instrument_;
+    int score_ = 99999;
+    double height_ = 0.0;
+    double growth_ = 0.0;
+};
+
+} // namespace keyrush

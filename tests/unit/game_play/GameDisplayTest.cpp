@@ -1,0 +1,81 @@
+#include "GamePlayFixture.hpp"
+
+#include "game/display/ui/CoinBox.hpp"
+#include "game/display/ui/ScoreDisplay.hpp"
+#include "game/display/ui/StarHud.hpp"
+
+namespace keyrush::test {
+namespace {
+
+class GameDisplayTest : public GamePlayTest {};
+
+std::vector<double> digitXs(const ScoreDisplay& display) {
+    std::vector<double> xs;
+    for (const auto& d : display.digits()) {
+        xs.push_back(d->x());
+    }
+    return xs;
+}
+
+TEST_F(GameDisplayTest, DigitLayoutPerAlignment) {
+    auto centred = std::make_shared<ScoreDisplay>(100, ScoreDisplay::ALIGN_CENTER);
+    centred->setScore(7);
+    EXPECT_EQ(digitXs(*centred), (std::vector<double>{0.0}));
+    centred->setScore(1000);
+    EXPECT_EQ(digitXs(*centred), (std::vector<double>{-150.0, -50.0, 50.0, 150.0}));
+    std::string shown;
+    for (const auto& d : centred->digits()) {
+        shown += d->shown();
+    }
+    EXPECT_EQ(shown, "1000");
+    centred->setScore(123);
+    EXPECT_EQ(digitXs(*centred), (std::vector<double>{-100.0, 0.0, 100.0}));
+
+    auto left = std::make_shared<ScoreDisplay>(70, ScoreDisplay::ALIGN_LEFT);
+    left->setScore(456);
+    EXPECT_EQ(digitXs(*left), (std::vector<double>{0.0, 70.0, 140.0}));
+    auto right = std::make_shared<ScoreDisplay>(70, ScoreDisplay::ALIGN_RIGHT);
+    right->setScore(456);
+    EXPECT_EQ(digitXs(*right), (std::vector<double>{-140.0, -70.0, 0.0}));
+}
+
+TEST_F(GameDisplayTest, OnlyAJumpOfMoreThanOnePulses) {
+    const std::tuple<int, int, bool> cases[] = {
+        {9, 10, false}, {9, 12, true}, {0, 1, false}, {5, 0, false}, {0, 3, true}};
+    for (const auto& [from, to, pulses] : cases) {
+        auto display = std::make_shared<ScoreDisplay>(100);
+        display->setScore(from);
+        const int before = display->pulses();
+        display->setScore(to);
+        EXPECT_EQ(display->pulses() - before, pulses ? 1 : 0) << from << " -> " << to;
+    }
+}
+
+TEST_F(GameDisplayTest, CoinCounterTextChangesAtOneHundred) {
+    CoinBox box;
+    const std::pair<double, const char*> cases[] = {{0, "x0"}, {99, "x99"}, {100, "100"}, {250, "250"}};
+    for (const auto& [value, text] : cases) {
+        box.setValue(value);
+        EXPECT_EQ(box.label->text(), text);
+    }
+}
+
+TEST_F(GameDisplayTest, StarRowLightsAndUnlightsOnlyWhatChanges) {
+    auto hud = std::make_shared<StarHud>();
+    hud->setValue(3);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(hud->star(i)->frame(), i < 3 ? 2 : 1) << i;
+    }
+    tweens->advance(1.0);
+    hud->setValue(1);
+    EXPECT_EQ(hud->star(0)->frame(), 2);
+    EXPECT_EQ(hud->star(1)->frame(), 1);
+    EXPECT_EQ(hud->star(2)->frame(), 1);
+    EXPECT_FALSE(tweens->isTweening(std::static_pointer_cast<platform::DisplayObject>(hud->star(0))))
+        << "an already lit star is left alone";
+    EXPECT_EQ(hud->star(0)->name(), "star0");
+    EXPECT_EQ(hud->star(4)->name(), "star4");
+}
+
+} // namespace
+} // namespace keyrush::test

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "framework/Core.hpp"
+#include "framework/display/ViewPort.hpp"
+#include "framework/templates/Game.hpp"
+#include "framework/utils/SingletonRegistry.hpp"
+#include "game/display/screens/GameEnvironment.hpp"
+#include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/models/Store.hpp"
+#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/models/music/primitives/Note.hpp"
+#include "game/models/music/primitives/Song.hpp"
+
+#include "platform/core/FrameLoop.hpp"
+#include "platform/display/PictureLibrary.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/tween/TweenEngine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace keyrush::test {
+
+// The application object of the tests: a fixed clock, scripted random draws, the notes heard.
+class TestGame : public halcyon::Game, public GameEnvironment {
+public:
+    explicit TestGame(halcyon::CoreContext context)
+        : halcyon::Game(std::move(context)) {}
+
+    [[nodiscard]] double nowMilliseconds() const override { return nowMs; }
+    [[nodiscard]] double nextRandom() override {
+        if (draws.empty()) {
+            return 0.5;
+        }
+        const double r = draws.front();
+        draws.pop_front();
+        return r;
+    }
+    [[nodiscard]] const halcyon::DebugSwitches::Values& switches() const override { return values; }
+    [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override {
+        return nowMs / 1000.0 - secondsAgo;
+    }
+    void onNotePlayed(const Note& note, std::optional<double> due) override {
+        heard.push_back(note.getSerial());
+        dues.push_back(due);
+    }
+    void onGameLost() override { ++lost; }
+    void debugLine(const std::string& line) override { lines.push_back(line); }
+
+    double nowMs = 0.0;
+    std::deque<double> draws;
+    halcyon::DebugSwitches::Values values;
+    std::vector<std::string> heard;
+    std::vector<std::optional<double>> dues;
+    std::vector<std::string> lines;
+    int lost = 0;
+};
+
+// A tile of a test sequence: start and length in tile ticks, and the notes by offset.
+struct TileSpec {
+    double start = 0.0;
+    double length = 1.0;
+    std::vector<double> noteOffsets{0.0};
+};
+
+// A framework with a stage and a game, a selected song with a hand-made tile sequence.
+class GamePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        halcyon::SingletonRegistry::instance().resetAll();
+        platform::PictureLibrary::getInstance().setDirectory(std::string(KEYRUSH_SOURCE_DIR) +
+                                                             "/assets/library");
+        stage = std::make_shared<platform::Stage>();
+        tweens = std::make_shared<platform::TweenEngine>();
+        tweens->install(loop);
+        halcyon::CoreContext context;
+        context.stage = stage;
+        context.tweens = tweens;
+        context.frameLoop = &loop;
+        context.osDescription = "Linux 6.1";
+        context.runtimeVersion = "SDL 2.26";
+        game = std::make_shared<TestGame>(std::move(context));
+        // A 4:3 screen.
+        halcyon::ViewPort::getInstance().measureScreen(768, 1024);
+        stage->addChild(game);
+    }
+
+    void TearDown() override {
+        screen.reset();
+        game.reset();
+        halcyon::SingletonRegistry::instance().resetAll();
+    }
+
+    // 4:3 (TILE_HEIGHT 256) unless told.
+    void useProportion(double proportion) { halcyon::ViewPort::getInstance().setProportion(proportion); }
+
+    void selectSequence(const std::vector<TileSpec>& specs, bool parallel = false, double speedUp = 1.1) {
+        auto song = std::make_shared<Song>("Test Song", "", 1, "test", 120, speedUp, 8, 0, 1, 1.0);
+        song->allowParallelTiles = parallel;
+        auto sequence = std::make_shared<TileSequence>();
+        for (const auto& spec : specs) {
+            TileData data(spec.start);
+            data.lengthInTicks = spec.length;
+            for (double offset : spec.noteOffsets) {
+                notes.emplace_back("l8", 4, pitchFor(notes.size()));
+                data.addNote(notes.back(), spec.start + offset);
+            }
+            sequence->tiles.push_back(std::move(data));
+        }
+        auto& store = Store::getInstance();
+        store.selectedSong = song;
+        store.tileSequence = sequence;
+    }
+
+    // n one-row tiles in a row, one note each.
+    void selectRun(int n, bool parallel = false) {
+        std::vector<TileSpec> specs;
+        for (int i = 0; i < n; ++i) {
+            specs.push_back({static_cast<double>(i), 1.0, {0.0}});
+        }
+        selectSequence(specs, parallel);
+    }
+
+    std::shared_ptr<PlayablePianoScreen> open() {
+        screen = std::make_shared<PlayablePianoScreen>(*game);
+        game->addChild(screen);
+        screen->onEnter();
+        return screen;
+    }
+
+    // Frames of the loop with the animations, as the runner orders them.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            game->nowMs += 1000.0 / 60.0;
+            if (screen && screen->isEnabled) {
+                screen->step();
+            }
+            tweens->advance(1.0 / 60.0);
+        }
+    }
+
+    static std::string pitchFor(std::size_t i) {
+        static const char* pitches[] = {"c", "d", "e", "f", "g", "a", "b"};
+        return pitches[i % 7];
+    }
+
+    std::deque<Note> notes;
+    platform::FrameLoop loop;
+    std::shared_ptr<platform::Stage> stage;
+    std::shared_ptr<platform::TweenEngine> tweens;
+    std::shared_ptr<TestGame> game;
+    std::shared_ptr<PlayablePianoScreen> screen;
+};
+
+} // namespace keyrush::test

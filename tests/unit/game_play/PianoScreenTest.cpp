@@ -1,0 +1,272 @@
+#include "GamePlayFixture.hpp"
+
+#include "framework/controllers/StageUIController.hpp"
+#include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
+#include "framework/display/ui/RoundButton.hpp"
+#include "framework/natives/ads/AdManager.hpp"
+#include "framework/natives/ads/AdNetworkAdapter.hpp"
+#include "game/display/tiles/Tile.hpp"
+#include "game/display/tiles/special/BonusTile.hpp"
+#include "game/display/ui/StarHud.hpp"
+
+#include <cmath>
+
+namespace keyrush::test {
+namespace {
+
+class VideoNetwork : public halcyon::AdNetworkAdapter {
+public:
+    VideoNetwork()
+        : halcyon::AdNetworkAdapter("Test") {
+        hasRewardedVideo = true;
+    }
+    void showRewardedVideo() override { ++shown; }
+    int shown = 0;
+};
+
+class PianoScreenTest : public GamePlayTest {
+protected:
+    // Runs the auto-played game until `done` holds (at most `limit` frames).
+    template <class F> void runUntil(F done, int limit = 20000) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            frames(1);
+        }
+    }
+    void autoPlay() {
+        screen->setShouldAutoPlay(true);
+        screen->startGame();
+    }
+};
+
+struct SpeedCase {
+    double proportion;
+    int tileHeight;
+    double tileSpeed;
+    double guideline;
+};
+
+TEST_F(PianoScreenTest, RowSpeedAndGuidelineFollowTheScreen) {
+    const SpeedCase cases[] = {
+        {1024.0 / 768.0, 256, 18.4, 1024.0 - 128.0},
+        {1.5, 288, 20.7, 1024.0 - 288.0},
+        {1.7777, 341, 24.53, 1024.0 - 1.5 * 341.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proportion);
+        useProportion(c.proportion);
+        selectRun(3);
+        open();
+        EXPECT_EQ(PianoScreen::TILE_HEIGHT, c.tileHeight);
+        EXPECT_NEAR(screen->tileSpeed, c.tileSpeed, 0.01);
+        EXPECT_DOUBLE_EQ(screen->guidelineY(), c.guideline);
+        EXPECT_NEAR(screen->tileSpeed / c.tileHeight, 0.072, 0.001);
+        screen.reset();
+    }
+}
+
+TEST_F(PianoScreenTest, ConstructionZeroesTheGameAndFillsTheScreenBeforeTheFirstFrame) {
+    auto& store = Store::getInstance();
+    store.gameScore = 9;
+    store.gameCoins = 9;
+    store.gameStars = 2;
+    selectRun(20);
+    open();
+    EXPECT_EQ(store.gameScore, 0);
+    EXPECT_EQ(store.gameCoins, 0);
+    EXPECT_EQ(store.gameStars, 0);
+    EXPECT_FALSE(screen->isEnabled);
+    EXPECT_TRUE(screen->isScreenFilled());
+    EXPECT_EQ(screen->pendingTiles.size(), screen->displayingTiles.size() - 1);
+    EXPECT_DOUBLE_EQ(screen->bottomTick, -1.5);
+    EXPECT_FALSE(screen->nextTile) << "no tile is chosen before the first frame";
+}
+
+TEST_F(PianoScreenTest, ATapOutsideTheStartTileDoesNotStart) {
+    selectRun(5);
+    open();
+    platform::Event away(platform::Event::TOUCH_BEGIN);
+    away.stageX = 600;
+    away.stageY = 900;
+    screen->onStartClick(away);
+    EXPECT_FALSE(screen->isEnabled);
+    platform::Event on(platform::Event::TOUCH_BEGIN);
+    on.stageX = 96;
+    on.stageY = 700;
+    screen->onStartClick(on);
+    EXPECT_TRUE(screen->isEnabled);
+    EXPECT_DOUBLE_EQ(screen->pauseButton->alpha(), 1.0);
+}
+
+TEST_F(PianoScreenTest, PressedTileLeavesTwoRowsDownUnpressedOneIsMissedOneRowDown) {
+    selectRun(30);
+    open();
+    screen->startGame();
+    frames(1);
+    auto first = screen->nextTile;
+    ASSERT_TRUE(first);
+    screen->_onTilePress(first, 0);
+    // Move the pressed tile to just past one row below the screen: still listed.
+    while (first->y() <= 1024.0 + PianoScreen::TILE_HEIGHT + 1.0) {
+        frames(1);
+        if (screen->nextTile && screen->nextTile->y() >= screen->guidelineY()) {
+            screen->_onTilePress(screen->nextTile, 0);
+        }
+    }
+    EXPECT_TRUE(screen->isEnabled);
+    EXPECT_NE(std::find(screen->displayingTiles.begin(), screen->displayingTiles.end(), first),
+              screen->displayingTiles.end());
+    while (first->y() <= 1024.0 + 2 * PianoScreen::TILE_HEIGHT) {
+        frames(1);
+        if (screen->nextTile && screen->nextTile->y() >= screen->guidelineY()) {
+            screen->_onTilePress(screen->nextTile, 0);
+        }
+    }
+    frames(1);
+    EXPECT_EQ(std::find(screen->displayingTiles.begin(), screen->displayingTiles.end(), first),
+              screen->displayingTiles.end());
+    // Now leave the next tile alone: it is missed once its bottom edge passes one row below.
+    auto missed = screen->nextTile;
+    ASSERT_TRUE(missed);
+    while (screen->isEnabled) {
+        frames(1);
+    }
+    EXPECT_GT(missed->y(), 1024.0 + PianoScreen::TILE_HEIGHT);
+    EXPECT_LT(missed->y(), 1024.0 + PianoScreen::TILE_HEIGHT + screen->tileSpeed + 1.0);
+    // No video: the game ends after the failure display.
+    frames(90);
+    EXPECT_EQ(game->lost, 1);
+}
+
+TEST_F(PianoScreenTest, AutoPlayThroughTwoPassesPlaysEveryNoteInOrderAndSpeedsUp) {
+    selectRun(12);
+    open();
+    autoPlay();
+    const double firstSpeed = screen->tileSpeed;
+    runUntil([&] { return screen->speedUps == 2; });
+    ASSERT_EQ(screen->speedUps, 2);
+    EXPECT_NEAR(screen->tileSpeed, firstSpeed * 1.21, 1e-9);
+    ASSERT_GE(game->heard.size(), 24u);
+    for (std::size_t i = 0; i < 24; ++i) {
+        EXPECT_EQ(game->heard[i], notes[i % 12].getSerial()) << i;
+    }
+    // Two completed passes: stars at the middle and the end of each.
+    EXPECT_EQ(Store::getInstance().gameStars, 4);
+    // Every coin tile pressed: 12 in the first stage, 2 each in the second.
+    EXPECT_EQ(Store::getInstance().gameCoins, 12 + 24);
+    EXPECT_EQ(game->lost, 0);
+}
+
+TEST_F(PianoScreenTest, FirstStarComesWithTheMiddleTileAndAPairGivesOnlyOne) {
+    // Middle index of 5 tiles is 2, here a pair.
+    selectSequence({{0, 1, {0.0}}, {1, 1, {0.0}}, {2, 1, {0.0, 0.5}}, {3, 1, {0.0}}, {4, 1, {0.0}}}, true);
+    open();
+    autoPlay();
+    runUntil([&] { return screen->isBonusStage || Store::getInstance().gameStars > 0; });
+    frames(2);
+    EXPECT_EQ(Store::getInstance().gameStars, 1);
+    EXPECT_TRUE(screen->canRevive);
+    runUntil([&] { return screen->isBonusStage; });
+    EXPECT_EQ(Store::getInstance().gameStars, 2);
+}
+
+TEST_F(PianoScreenTest, FailureBeforeTheMiddleTileOffersNoRevival) {
+    auto network = std::make_shared<VideoNetwork>();
+    halcyon::AdManager::getInstance().addNetwork(network);
+    selectRun(30);
+    open();
+    screen->startGame();
+    frames(1);
+    ASSERT_TRUE(screen->nextTile);
+    screen->onWrongTile(screen->nextTile, (screen->nextTile->lane + 1) % 4);
+    EXPECT_FALSE(screen->isEnabled);
+    EXPECT_TRUE(screen->wrongHighlight->visible());
+    frames(60);
+    EXPECT_EQ(game->lost, 1);
+    EXPECT_EQ(Store::getInstance().gameStars, 0);
+    EXPECT_FALSE(
+        halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>());
+}
+
+TEST_F(PianoScreenTest, ThreeRevivalsThenTheGameEnds) {
+    auto network = std::make_shared<VideoNetwork>();
+    halcyon::AdManager::getInstance().addNetwork(network);
+    selectRun(60);
+    open();
+    screen->startGame();
+    frames(1);
+    auto& ui = halcyon::StageUIController::getInstance();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // As after a middle tile or a bonus stage.
+        screen->canRevive = true;
+        ASSERT_TRUE(screen->nextTile);
+        auto failed = screen->nextTile;
+        screen->onWrongTile(failed, (failed->lane + 1) % 4);
+        frames(60);
+        if (round == 3) {
+            EXPECT_FALSE(ui.findComponentByClass<halcyon::TwoWayChoiceDialog>());
+            EXPECT_EQ(game->lost, 1);
+            break;
+        }
+        ASSERT_TRUE(ui.findComponentByClass<halcyon::TwoWayChoiceDialog>());
+        EXPECT_EQ(game->lost, 0);
+        ui.removeAllDialogs();
+        screen->acceptRevival();
+        EXPECT_EQ(network->shown, round + 1);
+        screen->onVideoWatched();
+        EXPECT_EQ(screen->revives, round + 1);
+        EXPECT_EQ(screen->nextTile, failed) << "the failed tile is played again";
+        EXPECT_DOUBLE_EQ(failed->y(), 1024.0 - PianoScreen::TILE_HEIGHT);
+        EXPECT_FALSE(screen->isEnabled);
+        // A touch elsewhere does nothing; a touch on the tile resumes and presses it.
+        platform::Event miss(platform::Event::MOUSE_UP);
+        miss.stageX = failed->x() + 384.0 > 768 ? failed->x() - 384.0 : failed->x() + 384.0;
+        miss.stageY = 200;
+        stage->dispatchEvent(miss);
+        EXPECT_FALSE(screen->isEnabled);
+        platform::Event hit(platform::Event::MOUSE_UP);
+        hit.stageX = failed->x();
+        hit.stageY = failed->y() - 50;
+        stage->dispatchEvent(hit);
+        EXPECT_TRUE(screen->isEnabled);
+        EXPECT_TRUE(failed->hasBeenPressed);
+        frames(2);
+    }
+}
+
+TEST_F(PianoScreenTest, NotesAreDueWhenTheirRowCrossedTheGuidelineWithinTheFrame) {
+    selectSequence({{0, 2, {0.0, 0.5, 1.0, 1.5}}, {2, 1, {0.0}}, {3, 1, {0.0}}});
+    open();
+    screen->startGame();
+    frames(1);
+    auto tile = screen->nextTile;
+    ASSERT_TRUE(tile);
+    screen->_onTilePress(tile, 0);
+    // Where the tile stands now and how fast it moves give each half row's crossing time.
+    const double y0 = tile->y();
+    const double t0 = game->nowMs / 1000.0;
+    const double perSecond = screen->tileSpeed * 60.0;
+    frames(200);
+    ASSERT_GE(game->dues.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        const double rowY0 = y0 - k * 0.5 * PianoScreen::TILE_HEIGHT;
+        const double crossing = t0 + (screen->guidelineY() - rowY0) / perSecond;
+        ASSERT_TRUE(game->dues[static_cast<std::size_t>(k)]);
+        EXPECT_NEAR(*game->dues[static_cast<std::size_t>(k)], crossing, 1e-9) << k;
+    }
+}
+
+TEST_F(PianoScreenTest, CoinTilesPayMoreInLaterStagesOncePerTile) {
+    selectRun(4);
+    open();
+    screen->speedUps = 1;
+    auto bonus = screen->bonusTiles.front();
+    screen->_onBonusTilePress(bonus);
+    screen->_onBonusTilePress(bonus);
+    EXPECT_EQ(Store::getInstance().gameCoins, 2);
+    EXPECT_TRUE(bonus->highlight->visible());
+    EXPECT_DOUBLE_EQ(bonus->alpha(), 0.8);
+}
+
+} // namespace
+} // namespace keyrush::test
