@@ -16,6 +16,12 @@ if(KEYRUSH_DEV_SWITCHES)
   target_compile_definitions(keyrush_options INTERFACE KEYRUSH_DEV_SWITCHES=1)
 endif()
 
+if(KEYRUSH_FUZZ)
+  # Coverage for the fuzzers reaches into every library they link.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(KEYRUSH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

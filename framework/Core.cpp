@@ -2,6 +2,7 @@
 
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/Updater.hpp"
+#include "framework/display/ViewPort.hpp"
 
 #include "platform/display/Stage.hpp"
 #include "platform/tween/TweenEngine.hpp"
@@ -129,6 +130,10 @@ void Core::onKeyDown(Event& event) {
     } else if (event.keyCode == KEY_P) {
         if (context_.saveSnapshot) {
             context_.saveSnapshot();
+        } else if (context_.stage) {
+            const auto saved = ViewPort::getInstance().getAndSaveSnapShot(*context_.stage);
+            log(ViewPort::getInstance(),
+                saved ? "Snapshot saved: " + saved->string() : "Snapshot could not be saved.");
         }
     }
 }

@@ -71,7 +71,8 @@ std::vector<ContentBuilder::Job> ContentBuilder::plan(const std::vector<Instrume
     std::map<std::string, std::vector<SampleName>> wanted;
     if (!options_.namesFile.empty()) {
         wanted = NamesFile::load(options_.namesFile);
-        for (const auto& [id, names] : wanted) {
+        for (const auto& entry : wanted) {
+            const std::string& id = entry.first;
             if (std::none_of(instruments.begin(), instruments.end(),
                              [&](const auto& r) { return r.id == id; })) {
                 throw RecipeError(options_.namesFile.string() + ": instrument '" + id +
@@ -191,11 +192,16 @@ ContentBuilder::Summary ContentBuilder::run() {
     const auto collect = [&](Pending& p) {
         const std::string error = p.result.get();
         if (!error.empty()) {
-            failure = p.job->output + ": " + error;
+            if (failure.empty()) { // the first failure is the one to tell
+                failure = p.job->output + ": " + error;
+            }
             return;
         }
         manifest.record(p.job->output, p.job->hash);
         ++summary.rendered;
+        if (summary.rendered % 100 == 0) {
+            (void)manifest.save(); // an interrupted run keeps what it finished
+        }
     };
     for (const Job* job : todo) {
         std::vector<float> audio;

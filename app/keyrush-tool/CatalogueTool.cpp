@@ -1,5 +1,7 @@
 #include "app/keyrush-tool/CatalogueTool.hpp"
 
+#include "app/keyrush-tool/ToolSupport.hpp"
+
 #include "game/controllers/SongController.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/ConfigChecker.hpp"
@@ -22,12 +24,20 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* USAGE = "usage:\n"
-                              "  keyrush-tool notes [--octave-shift N] TEXT\n"
-                              "  keyrush-tool clock --config FILE --song NAME\n"
-                              "  keyrush-tool tiles --config FILE --song NAME --instrument ID\n"
-                              "  keyrush-tool check-config FILE\n"
-                              "  keyrush-tool sample-names --config FILE\n";
+using tool::loadCatalogue;
+using tool::readFile;
+using tool::readOptions;
+
+constexpr const char* USAGE =
+    "usage:\n"
+    "  keyrush-tool notes [--octave-shift N] TEXT\n"
+    "  keyrush-tool clock --config FILE --song NAME\n"
+    "  keyrush-tool tiles --config FILE --song NAME --instrument ID\n"
+    "  keyrush-tool check-config FILE\n"
+    "  keyrush-tool sample-names --config FILE\n"
+    "  keyrush-tool render --config FILE --song NAME --instrument ID --out FILE.wav "
+    "[--install-dir DIR]\n"
+    "  keyrush-tool leaderboards --data-dir DIR\n";
 
 // Whole numbers print as integers, halves and other fractions as they are.
 Json number(double value) {
@@ -66,61 +76,6 @@ Json problemJson(const ConfigProblem& problem) {
     return entry;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return text.str();
-}
-
-// Options of the form --name VALUE; anything else is an error.
-std::optional<std::map<std::string, std::string>>
-readOptions(const std::vector<std::string>& args, const std::set<std::string>& allowed, std::string& error) {
-    std::map<std::string, std::string> options;
-    for (std::size_t at = 1; at < args.size(); at += 2) {
-        if (allowed.count(args[at]) == 0) {
-            error = "unknown argument \"" + args[at] + "\"";
-            return std::nullopt;
-        }
-        if (at + 1 >= args.size()) {
-            error = args[at] + " needs a value";
-            return std::nullopt;
-        }
-        options[args[at]] = args[at + 1];
-    }
-    for (const auto& name : allowed) {
-        if (options.count(name) == 0) {
-            error = "missing " + name;
-            return std::nullopt;
-        }
-    }
-    return options;
-}
-
-// Loads a configuration into the models, reporting every problem.
-bool loadCatalogue(const std::string& path, std::ostream& err) {
-    const auto text = readFile(path);
-    if (!text) {
-        err << "keyrush-tool: cannot read " << path << "\n";
-        return false;
-    }
-    const LoadResult result = AppData::getInstance().loadDocumentText(*text);
-    if (!result.ok()) {
-        err << "keyrush-tool: " << path << " does not load:\n";
-        for (const ConfigProblem& problem : result.problems) {
-            err << "  " << problem.toString() << "\n";
-        }
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CatalogueTool::CatalogueTool(std::ostream& out, std::ostream& err)
@@ -157,7 +112,7 @@ int CatalogueTool::run(const std::vector<std::string>& args) {
     if (command == "sample-names") {
         return sampleNames(args);
     }
-    return usage("unknown command \"" + command + "\"");
+    return usage(std::string("unknown command \"") + command + "\"");
 }
 
 int CatalogueTool::notes(const std::vector<std::string>& args) {
@@ -170,7 +125,7 @@ int CatalogueTool::notes(const std::vector<std::string>& args) {
         const std::string& value = args[at + 1];
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), octaveShift);
         if (error != std::errc() || end != value.data() + value.size()) {
-            return usage("--octave-shift needs an integer, not \"" + value + "\"");
+            return usage(std::string("--octave-shift needs an integer, not \"") + value + "\"");
         }
         at += 2;
     }
@@ -199,7 +154,7 @@ int CatalogueTool::clock(const std::vector<std::string>& args) {
     AppData& appData = AppData::getInstance();
     const auto song = appData.findSongByName(options->at("--song"));
     if (!song) {
-        return fail("no song is named \"" + options->at("--song") + "\"");
+        return fail(std::string("no song is named \"") + options->at("--song") + "\"");
     }
     appData.buildSongTracks(song);
     SongController controller(*song);
@@ -229,11 +184,11 @@ int CatalogueTool::tiles(const std::vector<std::string>& args) {
     AppData& appData = AppData::getInstance();
     const auto song = appData.findSongByName(options->at("--song"));
     if (!song) {
-        return fail("no song is named \"" + options->at("--song") + "\"");
+        return fail(std::string("no song is named \"") + options->at("--song") + "\"");
     }
     const auto instrument = appData.findInstrumentById(options->at("--instrument"));
     if (!instrument) {
-        return fail("no instrument has the id \"" + options->at("--instrument") + "\"");
+        return fail(std::string("no instrument has the id \"") + options->at("--instrument") + "\"");
     }
     appData.buildSongTracks(song);
     TileSequence sequence;
@@ -265,7 +220,7 @@ int CatalogueTool::checkConfig(const std::vector<std::string>& args) {
     }
     const auto text = readFile(args[1]);
     if (!text) {
-        return fail("cannot read " + args[1]);
+        return fail(std::string("cannot read ") + args[1]);
     }
     const auto problems = ConfigChecker::checkText(*text);
     Json list = Json::array();

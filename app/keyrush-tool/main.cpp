@@ -1,4 +1,6 @@
 #include "app/keyrush-tool/CatalogueTool.hpp"
+#include "app/keyrush-tool/LeaderboardPrinter.hpp"
+#include "app/keyrush-tool/SongRenderer.hpp"
 
 #include <exception>
 #include <iostream>
@@ -8,8 +10,14 @@
 int main(int argc, char** argv) {
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
-        keyrush::CatalogueTool tool(std::cout, std::cerr);
-        const int code = tool.run(args);
+        int code = 0;
+        if (!args.empty() && args.front() == "render") {
+            code = keyrush::SongRenderer(std::cout, std::cerr).run(args);
+        } else if (!args.empty() && args.front() == "leaderboards") {
+            code = keyrush::LeaderboardPrinter(std::cout, std::cerr).run(args);
+        } else {
+            code = keyrush::CatalogueTool(std::cout, std::cerr).run(args);
+        }
         std::cout.flush();
         return code;
     } catch (const std::exception& error) {

@@ -51,36 +51,6 @@ std::shared_ptr<const platform::PcmBuffer> click() {
     return pcm;
 }
 
-// Renders through a capturing driver: the driver writes nothing, so the bench keeps its own
-// copy of every block by rendering through a second path.
-class Capture {
-public:
-    explicit Capture(bool wholeBuffers)
-        : wholeBuffers_(wholeBuffers) {}
-    platform::Mixer mixer;
-    std::vector<float> left;
-
-    void advance(double clockSeconds) {
-        const std::int64_t target = AudioFormat::secondsToFrames(clockSeconds);
-        std::vector<float> block(static_cast<std::size_t>(AudioFormat::kBufferFrames) * 2);
-        for (;;) {
-            const std::int64_t remaining = target - mixer.renderedFrames();
-            if (wholeBuffers_ ? remaining < 0 : remaining <= 0) {
-                return;
-            }
-            const int frames = wholeBuffers_ ? AudioFormat::kBufferFrames
-                                             : static_cast<int>(std::min<std::int64_t>(remaining, 512));
-            mixer.render(block.data(), frames);
-            for (int i = 0; i < frames; ++i) {
-                left.push_back(block[static_cast<std::size_t>(i) * 2]);
-            }
-        }
-    }
-
-private:
-    bool wholeBuffers_;
-};
-
 std::vector<std::int64_t> onsets(const std::vector<float>& left) {
     std::vector<std::int64_t> found;
     std::int64_t quiet = 1000;
@@ -94,7 +64,16 @@ std::vector<std::int64_t> onsets(const std::vector<float>& left) {
 }
 
 void run(const Scenario& scenario) {
-    Capture capture(scenario.wholeBuffers);
+    platform::Mixer mixer;
+    std::vector<float> left;
+    platform::HeadlessAudioDriver driver(
+        mixer,
+        [&left](const float* samples, int frames) {
+            for (int i = 0; i < frames; ++i) {
+                left.push_back(samples[static_cast<std::size_t>(i) * 2]);
+            }
+        },
+        scenario.wholeBuffers);
     const auto sound = click();
     std::mt19937 random(2026);
     std::uniform_int_distribution<int> frameMicros(14000, 20000);
@@ -109,14 +88,14 @@ void run(const Scenario& scenario) {
             const double due = kFirst + next * kStep;
             const std::int64_t start =
                 scenario.timed ? AudioFormat::secondsToFrames(due + scenario.latency) : platform::Mixer::kNow;
-            capture.mixer.start(id++, sound, 1.0f, 1.0f, start);
+            mixer.start(id++, sound, 1.0f, 1.0f, start);
             ++next;
         }
-        capture.advance(clock);
-        while (capture.mixer.popEnded()) {
+        driver.advance(clock);
+        while (mixer.popEnded()) {
         }
     }
-    const auto found = onsets(capture.left);
+    const auto found = onsets(left);
     if (found.size() != kNotes) {
         std::printf("| %s | %zu onsets found of %d |\n", scenario.name, found.size(), kNotes);
         return;

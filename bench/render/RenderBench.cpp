@@ -1,11 +1,13 @@
 // Frame time of the display tree against bare SDL drawing the same quads, with the software
-// renderer at 1080x1920; also counts heap allocations and label rasterisations in steady frames.
+// renderer at 1080x1920; also counts heap allocations (with a pointer move routed every frame) and
+// label rasterisations in steady frames.
 //   render_bench [frames]
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Renderer.hpp"
 #include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextLabel.hpp"
+#include "platform/input/InputRouter.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -68,6 +70,7 @@ PixelImage gradient(int w, int h, int seed) {
 struct QuadSpec {
     double x, y, rotation, alpha;
     int texture;
+    double scale = 1.0;
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -95,8 +98,8 @@ public:
                 flush(current);
                 current = q.texture;
             }
-            const double w = sizes_[q.texture].first / scale;
-            const double h = sizes_[q.texture].second / scale;
+            const double w = sizes_[q.texture].first / scale * q.scale;
+            const double h = sizes_[q.texture].second / scale * q.scale;
             const double rad = q.rotation * M_PI / 180.0;
             const double c = std::cos(rad) * scale;
             const double s = std::sin(rad) * scale;
@@ -222,14 +225,21 @@ int main(int argc, char** argv) {
     }
     std::vector<QuadSpec> bareQuads = quads;
     for (int i = 0; i < kLabels; ++i) {
-        const auto& pic = labels[i]->picture(scale);
+        const auto& pic = labels[i]->picture(scale, StageQuality::High);
         textures.push_back(upload(sdl.get(), pic->pixels()));
         sizes.emplace_back(pic->pixels().width, pic->pixels().height);
         bareQuads.push_back({labels[i]->x(), labels[i]->y(), 0.0, 1.0, kTextures + i});
     }
     BareDraw bare(sdl.get(), textures, sizes);
 
+    InputRouter router(*stage);
+    int heard = 0;
+    stage->addEventListener(Event::MOUSE_MOVE,
+                            Listener(ListenerToken{&heard, 1}, [&heard](Event&) { ++heard; }));
     auto sceneFrame = [&](int f) {
+        // A finger dragging over the scene: pointer events are routed and bubble every frame.
+        router.mouseMove(
+            {static_cast<double>(100 + (f * 7) % 500), static_cast<double>(200 + (f * 11) % 800)});
         // Everything moves a little each frame, so transforms are recomputed as in play.
         for (int i = 0; i < kQuads; ++i) {
             bitmaps[i]->setY(quads[i].y + (f % 2));
@@ -246,43 +256,60 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(sdl.get());
     };
 
-    for (int f = 0; f < 30; ++f) {
-        sceneFrame(f);
-        bareFrame(f);
+    auto measure = [&](const char* title) {
+        for (int f = 0; f < 30; ++f) {
+            sceneFrame(f);
+            bareFrame(f);
+        }
+        int rasterBefore = 0;
+        for (const auto& l : labels) {
+            rasterBefore += l->rasterizations();
+        }
+        std::vector<double> sceneMs;
+        std::vector<double> bareMs;
+        std::size_t sceneAllocations = 0;
+        for (int f = 0; f < frames; ++f) {
+            const std::size_t a0 = allocations.load();
+            const auto t0 = Clock::now();
+            sceneFrame(f);
+            const auto t1 = Clock::now();
+            sceneAllocations += allocations.load() - a0;
+            bareFrame(f);
+            const auto t2 = Clock::now();
+            sceneMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            bareMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        }
+        int rasterAfter = 0;
+        for (const auto& l : labels) {
+            rasterAfter += l->rasterizations();
+        }
+        const double sMed = percentile(sceneMs, 0.5), sP99 = percentile(sceneMs, 0.99);
+        const double bMed = percentile(bareMs, 0.5), bP99 = percentile(bareMs, 0.99);
+        std::printf(
+            "%s: %d frames at %dx%d, software renderer, %d quads (%d rotated, %d translucent) + %d labels\n",
+            title, frames, kWidth, kHeight, kQuads, (kQuads + 2) / 3, (kQuads + 3) / 4, kLabels);
+        std::printf("  display tree : median %.3f ms, p99 %.3f ms, %zu draw calls/frame\n", sMed, sP99,
+                    renderer.drawCalls());
+        std::printf("  bare SDL     : median %.3f ms, p99 %.3f ms\n", bMed, bP99);
+        std::printf("  ratio        : median %.3f, p99 %.3f (goal <= 1.3)\n", sMed / bMed, sP99 / bP99);
+        std::printf("  allocations  : %zu in %d steady frames of the display tree\n", sceneAllocations,
+                    frames);
+        std::printf("  label rasterisations in steady frames: %d (before: %d, one per label)\n",
+                    rasterAfter - rasterBefore, rasterBefore);
+    };
+    measure("full size");
+    // The same scene shrunk to a few pixels per quad: fill costs almost nothing, so what is left
+    // is the cost of the tree walk and the vertex work against the hand-written loop.
+    for (auto& b : bitmaps) {
+        b->setScale(0.02);
     }
-    int rasterBefore = 0;
-    for (const auto& l : labels) {
-        rasterBefore += l->rasterizations();
+    for (auto& l : labels) {
+        l->setScale(0.02);
     }
-    std::vector<double> sceneMs;
-    std::vector<double> bareMs;
-    std::size_t sceneAllocations = 0;
-    for (int f = 0; f < frames; ++f) {
-        const std::size_t a0 = allocations.load();
-        const auto t0 = Clock::now();
-        sceneFrame(f);
-        const auto t1 = Clock::now();
-        sceneAllocations += allocations.load() - a0;
-        bareFrame(f);
-        const auto t2 = Clock::now();
-        sceneMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        bareMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    for (auto& q : bareQuads) {
+        q.scale = 0.02;
     }
-    int rasterAfter = 0;
-    for (const auto& l : labels) {
-        rasterAfter += l->rasterizations();
-    }
-    const double sMed = percentile(sceneMs, 0.5), sP99 = percentile(sceneMs, 0.99);
-    const double bMed = percentile(bareMs, 0.5), bP99 = percentile(bareMs, 0.99);
-    std::printf("render_bench: %d frames at %dx%d, software renderer, %d quads (%d rotated, %d translucent) "
-                "+ %d labels\n",
-                frames, kWidth, kHeight, kQuads, (kQuads + 2) / 3, (kQuads + 3) / 4, kLabels);
-    std::printf("  display tree : median %.3f ms, p99 %.3f ms, %zu draw calls/frame\n", sMed, sP99,
-                renderer.drawCalls());
-    std::printf("  bare SDL     : median %.3f ms, p99 %.3f ms\n", bMed, bP99);
-    std::printf("  ratio        : median %.3f, p99 %.3f (goal <= 1.3)\n", sMed / bMed, sP99 / bP99);
-    std::printf("  allocations  : %zu in %d steady frames of the display tree\n", sceneAllocations, frames);
-    std::printf("  rasterisations of labels in steady frames: %d (labels rasterised once each before: %d)\n",
-                rasterAfter - rasterBefore, rasterBefore);
+    measure("tiny quads (overhead)");
+    std::printf("pointer moves heard by the stage: %d\n", heard);
     return 0;
 }

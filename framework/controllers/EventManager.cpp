@@ -12,8 +12,9 @@ namespace halcyon {
 
 std::vector<EventManager::Record>::iterator
 EventManager::find(const void* targetKey, const std::string& eventType, const EventCallback& cb) {
+    // A record whose target has gone is inert; a new object at the same address is not it.
     return std::find_if(records_.begin(), records_.end(), [&](const Record& r) {
-        return r.targetKey == targetKey && r.eventType == eventType && r.cb == cb;
+        return r.targetKey == targetKey && r.target.alive() && r.eventType == eventType && r.cb == cb;
     });
 }
 

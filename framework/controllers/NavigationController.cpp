@@ -67,6 +67,9 @@ void NavigationController::onScreenReadyToSwitch() {
         EventManager::getInstance().removeAllEventListenersFromObjectType(previousScreenClass->type);
     }
     Animations::stop(currentScreen_);
+    // A switch asked for during a fade takes over from it: the older fade still clears its
+    // curtain away but no longer swaps or enters screens (which would enter one twice).
+    const std::uint64_t generation = ++switchGeneration_;
 
     if (transitionType_.empty()) {
         disposeCurrentScreen();
@@ -90,8 +93,8 @@ void NavigationController::onScreenReadyToSwitch() {
     std::weak_ptr<TransitionCurtain> weakCurtain = curtain;
 
     platform::TweenOptions fadeIn;
-    fadeIn.onComplete = [weakSelf] {
-        if (auto self = weakSelf.lock()) {
+    fadeIn.onComplete = [weakSelf, generation] {
+        if (auto self = weakSelf.lock(); self && self->switchGeneration_ == generation) {
             self->disposeCurrentScreen();
             self->putNewScreen();
             StageUIController::getInstance().removeAllDialogs();
@@ -102,12 +105,12 @@ void NavigationController::onScreenReadyToSwitch() {
 
     platform::TweenOptions fadeOut;
     fadeOut.delay = half;
-    fadeOut.onComplete = [weakSelf, weakCurtain] {
+    fadeOut.onComplete = [weakSelf, weakCurtain, generation] {
         auto self = weakSelf.lock();
         if (!self) {
             return;
         }
-        if (auto screen = self->currentScreen_) {
+        if (auto screen = self->currentScreen_; screen && self->switchGeneration_ == generation) {
             screen->onEnter();
         }
         if (auto c = weakCurtain.lock()) {

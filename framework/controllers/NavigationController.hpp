@@ -68,6 +68,7 @@ private:
     std::string transitionType_;
     double transitionTime_ = 0.5;
     std::uint32_t transitionColor_ = 16777215;
+    std::uint64_t switchGeneration_ = 0;
 };
 
 } // namespace halcyon

@@ -3,6 +3,7 @@
 #include "framework/Core.hpp"
 #include "framework/controllers/EventManager.hpp"
 #include "framework/utils/ClassRegistry.hpp"
+#include "framework/utils/Singleton.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Stage.hpp"
 
@@ -13,16 +14,18 @@ HALCYON_REGISTER_CLASS(halcyon::UISelectionController, "halcyon.controllers::UIS
 namespace halcyon {
 
 namespace {
-// The scale an element had before its first press, by element.
+// The scale an element had before its first press, keyed weakly, so an element that has gone
+// never lends its scale to a new one. Kept as a singleton so tests start without it.
 struct OriginalScale {
     double x;
     double y;
 };
-using ScaleMap = std::map<std::weak_ptr<const platform::DisplayObject>, OriginalScale, std::owner_less<>>;
-// Keyed weakly, so an element that has gone never lends its scale to a new one.
-ScaleMap& originalScales() {
-    static ScaleMap scales;
-    return scales;
+class PressedScales : public Object, public Singleton<PressedScales> {
+public:
+    std::map<std::weak_ptr<const platform::DisplayObject>, OriginalScale, std::owner_less<>> scales;
+};
+auto& originalScales() {
+    return PressedScales::getInstance().scales;
 }
 std::weak_ptr<const platform::DisplayObject> keyOf(const platform::DisplayObject& element) {
     return element.weak_from_this();

@@ -2,6 +2,16 @@
 
 #include "framework/utils/Object.hpp"
 #include "framework/utils/Singleton.hpp"
+#include "platform/core/PixelImage.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform {
+class DisplayObject;
+}
 
 namespace halcyon {
 
@@ -40,8 +50,21 @@ public:
     // Desktop only: pretend the screen has this proportion.
     void setCustomProportionForDebugging(double value);
 
+    // The whole screen from its top edge: 768 wide, 768 x totalProportion high, opaque, the
+    // object drawn over the background colour and moved down by the extra and offset heights.
+    [[nodiscard]] platform::PixelImage getSnapshot(platform::DisplayObject& object,
+                                                   std::uint32_t backgroundRgb) const;
+    [[nodiscard]] platform::PixelImage getSnapshot(platform::DisplayObject& object) const;
+    // Saves that picture as JPEG (quality 100) under <documents>/<totalProportion>/screenshotN.jpg;
+    // returns the path written, or nothing when it could not be written.
+    std::optional<std::filesystem::path> getAndSaveSnapShot(platform::DisplayObject& object);
+
+    // The user's documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents) unless set.
+    void setDocumentsDirectory(std::filesystem::path directory) { documents_ = std::move(directory); }
+    [[nodiscard]] std::filesystem::path documentsDirectory() const;
+    [[nodiscard]] static std::string decimal(double value);
+
     [[nodiscard]] int snapshotCount() const { return snapshotCount_; }
-    void countSnapshot() { ++snapshotCount_; }
 
 private:
     double proportion_ = startingProportion;
@@ -52,6 +75,7 @@ private:
     double relativeTotalProportion_ = startingProportion / originalProportion;
     double relativeTotalProportionInverse_ = originalProportion / startingProportion;
     int snapshotCount_ = 0;
+    std::filesystem::path documents_;
 };
 
 } // namespace halcyon

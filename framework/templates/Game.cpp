@@ -1,5 +1,10 @@
 #include "framework/templates/Game.hpp"
 
+#include "framework/controllers/EventManager.hpp"
+#include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/StageUIController.hpp"
+#include "framework/display/dialogs/LoadingDialog.hpp"
+#include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 
 HALCYON_REGISTER_CLASS(halcyon::Game, "halcyon.templates::Game")
@@ -26,6 +31,30 @@ Game::~Game() {
     if (Core::exists()) {
         Core::getInstance().forgetGame(*this);
     }
+}
+
+std::shared_ptr<Screen> Game::currentScreen() {
+    return NavigationController::getInstance().currentScreen();
+}
+
+void Game::playButtonSound() {
+    Core::getInstance().playButtonSound();
+}
+
+void Game::removeBackgroundLayer() {
+    StageUIController::getInstance().removeBackground();
+}
+
+void Game::removeAllSubscriptions() {
+    EventManager::getInstance().removeAllEventListeners();
+}
+
+void Game::stopAllAnimations() {
+    Animations::stopAll();
+}
+
+void Game::removeLoadingDialog() {
+    StageUIController::getInstance().removeComponentByClass<LoadingDialog>();
 }
 
 } // namespace halcyon

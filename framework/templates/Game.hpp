@@ -8,6 +8,8 @@
 
 namespace halcyon {
 
+class Screen;
+
 // Base of the application object, the container that holds the current screen. Its
 // constructor starts the framework; the hooks, raised by the rest of the program through
 // Core::game(), do nothing here.
@@ -29,6 +31,22 @@ public:
     virtual void onServerDateError() {}
     virtual void onSignIn() {}
     virtual void onNativeSoundLoadProgress(int /*percent*/) {}
+
+protected:
+    // Building blocks of the application object's hooks and of opening a game.
+    // The current screen as T (T or a class derived from it), or null.
+    template <class T> [[nodiscard]] static std::shared_ptr<T> currentScreenAs() {
+        return std::dynamic_pointer_cast<T>(currentScreen());
+    }
+    [[nodiscard]] static std::shared_ptr<Screen> currentScreen();
+    static void playButtonSound();
+    // The framework half of opening a game, each a step of its own so the game can put its
+    // bars' removal between them: the background layer; every subscription and frame task;
+    // every running value animation; the loading dialog.
+    static void removeBackgroundLayer();
+    static void removeAllSubscriptions();
+    static void stopAllAnimations();
+    static void removeLoadingDialog();
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

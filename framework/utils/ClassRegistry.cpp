@@ -11,10 +11,13 @@ ClassRegistry& ClassRegistry::instance() {
 }
 
 std::string ClassRegistry::dotted(std::string_view name) {
-    std::string out(name);
-    if (auto pos = out.rfind("::"); pos != std::string::npos) {
-        out.replace(pos, 2, ".");
+    const auto pos = name.rfind("::");
+    if (pos == std::string_view::npos) {
+        return std::string(name);
     }
+    std::string out;
+    out.reserve(name.size() - 1);
+    out.append(name.substr(0, pos)).append(".").append(name.substr(pos + 2));
     return out;
 }
 

@@ -1,22 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <vector>
+#include "platform/core/SingletonRegistry.hpp"
 
 namespace halcyon {
 
-// Every singleton created through getInstance() is kept here, so that tests can drop
-// them all between cases in one call, newest first.
-class SingletonRegistry {
-public:
-    static SingletonRegistry& instance();
-
-    void add(std::function<void()> reset);
-    void resetAll();
-
-private:
-    SingletonRegistry() = default;
-    std::vector<std::function<void()>> resets_;
-};
+// The framework's singletons share the program's one registry.
+using SingletonRegistry = platform::SingletonRegistry;
 
 } // namespace halcyon

@@ -1,5 +1,9 @@
 #include "framework/utils/Snippets.hpp"
 
+#include "platform/display/PictureLibrary.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/display/TextLabel.hpp"
+
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +15,16 @@ int Snippets::randInterval(int min, int max, double random) {
 
 std::optional<std::type_index> Snippets::getClassFromClassName(std::string_view name) {
     return ClassRegistry::instance().classFromName(name);
+}
+
+void Snippets::setTextLabelFontSize(platform::TextLabel& label, double size, bool relative) {
+    label.setSize(relative ? label.style().size + size : size);
+}
+
+void Snippets::blitText(platform::TextLabel& label) {
+    const auto* stage = label.stage();
+    (void)label.picture(platform::PictureLibrary::getInstance().displayScale(),
+                        stage != nullptr ? stage->quality() : platform::StageQuality::High);
 }
 
 std::string Snippets::toNDigitFormat(long long n, int digits) {

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <typeindex>
 
+namespace platform {
+class TextLabel;
+}
+
 namespace halcyon {
 
 // Small shared helpers: random integers, classes by name, time and number texts.
@@ -31,6 +35,13 @@ public:
         auto type = getClassFromClassName(name);
         return type ? ClassRegistry::instance().create<Base>(*type) : nullptr;
     }
+
+    // The whole label's font size, or its current size plus `size` when relative.
+    static void setTextLabelFontSize(platform::TextLabel& label, double size, bool relative = false);
+    // The label draws from a cached picture of itself from now on. Labels of this display
+    // tree always do (they are rasterised again only when their text, style or the display
+    // scale change), so this only makes sure the picture exists.
+    static void blitText(platform::TextLabel& label);
 
     static std::string millisecondsToMmSs(double milliseconds);
     static std::string toNDigitFormat(long long n, int digits = 2);

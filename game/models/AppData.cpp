@@ -1,6 +1,5 @@
 #include "game/models/AppData.hpp"
 
-#include "game/models/Singletons.hpp"
 #include "game/models/appdata/ConfigReader.hpp"
 
 #include <algorithm>
@@ -13,20 +12,6 @@ namespace {
 
 using Json = AppData::Json;
 using Need = ConfigReader::Need;
-
-std::unique_ptr<AppData>& instanceSlot() {
-    static std::unique_ptr<AppData> instance;
-    return instance;
-}
-
-bool& instanceAlive() {
-    static bool alive = false;
-    return alive;
-}
-
-void resetInstance() {
-    instanceSlot().reset();
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -78,7 +63,7 @@ AppSettings pricingOnly(const Json* settingsBlock) {
 
 std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, const Json& entry,
                                const AppSettings& settings) {
-    const std::string path = "songs." + slug;
+    const std::string path = std::string("songs.") + slug;
     reader.setSong(slug);
     if (!entry.is_object()) {
         reader.problem(path, std::string("expected an object, found ") + ConfigReader::typeName(entry));
@@ -119,7 +104,7 @@ std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, co
         const std::size_t expected =
             settings.shouldGenerateSongsForEachInstrument ? settings.instruments.size() : 1;
         if (prices && settings.shouldGenerateSongsForEachInstrument && prices->size() != expected) {
-            reader.problem(pricePath, "has " + std::to_string(prices->size()) + " prices for " +
+            reader.problem(pricePath, std::string("has ") + std::to_string(prices->size()) + " prices for " +
                                           std::to_string(expected) + " instruments");
         } else if (prices && prices->empty()) {
             reader.problem(pricePath, "needs at least one price");
@@ -143,26 +128,8 @@ std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, co
 
 } // namespace
 
-AppData& AppData::getInstance() {
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance = std::make_unique<AppData>();
-        Singletons::add(&resetInstance);
-    }
-    return *instance;
-}
-
 AppData::AppData()
-    : services_(std::make_shared<ServiceSetup>()) {
-    if (instanceAlive()) {
-        throw std::logic_error(std::string(SINGLETON_ERROR));
-    }
-    instanceAlive() = true;
-}
-
-AppData::~AppData() {
-    instanceAlive() = false;
-}
+    : services_(std::make_shared<ServiceSetup>()) {}
 
 void AppData::setServiceSetup(std::shared_ptr<ServiceSetup> services) {
     services_ = services ? std::move(services) : std::make_shared<ServiceSetup>();
@@ -225,7 +192,8 @@ std::optional<AppData::DocumentModels> AppData::readDocument(const Json& documen
             return equalsIgnoringCase(song->name, settings->startSong);
         });
         if (!found) {
-            reader.problem("settings.startSong", "no song is named \"" + settings->startSong + "\"");
+            reader.problem("settings.startSong",
+                           std::string("no song is named \"") + settings->startSong + "\"");
         }
     }
     if (problems.size() != problemsBefore || !settings || !remote || !metadata || !dateEndpoint || !gifts) {

@@ -5,6 +5,7 @@
 #include "game/models/appdata/AppSettings.hpp"
 #include "game/models/appdata/ConfigProblem.hpp"
 #include "game/models/music/primitives/Song.hpp"
+#include "platform/core/Singleton.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,7 @@ namespace keyrush {
 // loaded before. A failed load returns every problem (song, key, what is wrong), so
 // the start-up can show it and fall back to the shipped copy; a bad downloaded copy
 // therefore never keeps the game from starting.
-class AppData : public AppSettings {
+class AppData : public AppSettings, public platform::Singleton<AppData> {
 public:
     using Json = nlohmann::ordered_json;
 
@@ -55,12 +56,8 @@ public:
         bool important = false;
     };
 
-    static AppData& getInstance();
     // Throws std::logic_error("Object is a singleton!") while another instance exists.
     AppData();
-    ~AppData();
-    AppData(const AppData&) = delete;
-    AppData& operator=(const AppData&) = delete;
 
     // The platform identifier; chooses the Android or the iOS keys (the desktop uses
     // the iOS ones). Set before loading.

@@ -54,7 +54,6 @@ public:
             }
         }
         std::size_t start = 0;
-        bool anyNote = false;
         while (start < compact.size()) {
             std::size_t end = start + 1;
             while (end < compact.size() && !Track::isCommand(compact[end])) {
@@ -63,14 +62,14 @@ public:
             const Command command{compact.substr(start, end - start), positions[start]};
             if (!Track::isCommand(command.text.front())) {
                 if (allInNotation(command.text)) {
-                    report(command.position, "\"" + command.text + "\" before the first command is ignored");
+                    report(command.position,
+                           std::string("\"") + command.text + "\" before the first command is ignored");
                 }
             } else {
-                anyNote = runCommand(command) || anyNote;
+                runCommand(command);
             }
             start = end;
         }
-        (void)anyNote;
     }
 
 private:
@@ -87,17 +86,17 @@ private:
         problems_.push_back({"", "", position, std::move(message)});
     }
 
-    bool runCommand(const Command& command) {
+    void runCommand(const Command& command) {
         const char first = command.text.front();
         const std::string rest = command.text.substr(1);
         if (Track::isNoteStart(first)) {
             checkNote(command);
-            return true;
+            return;
         }
         if (first == 'l') {
             baseLength_ = rest;
             if (Note::lengthCodeToTicks(rest) == 0 && allInNotation(rest)) {
-                report(command.position, "length \"" + rest + "\" is not a note length");
+                report(command.position, std::string("length \"") + rest + "\" is not a note length");
             }
         } else if (first == 'o') {
             std::size_t at = 0;
@@ -112,19 +111,21 @@ private:
                 try {
                     octave_ = std::stoi(rest.substr(0, at));
                 } catch (const std::exception&) {
-                    report(command.position, "octave \"" + rest.substr(0, at) + "\" is out of range");
+                    report(command.position,
+                           std::string("octave \"") + rest.substr(0, at) + "\" is out of range");
                 }
             }
             if (at < rest.size() && allInNotation(rest.substr(at))) {
-                report(command.position + 1 + at, "\"" + rest.substr(at) + "\" after the octave is ignored");
+                report(command.position + 1 + at,
+                       std::string("\"") + rest.substr(at) + "\" after the octave is ignored");
             }
         } else {
             octave_ += first == '>' ? 1 : -1;
             if (!rest.empty() && allInNotation(rest)) {
-                report(command.position + 1, "\"" + rest + "\" after '" + first + "' is ignored");
+                report(command.position + 1,
+                       std::string("\"") + rest + "\" after '" + first + "' is ignored");
             }
         }
-        return false;
     }
 
     void checkNote(const Command& command) {
@@ -151,9 +152,9 @@ private:
         }
         if (length.empty()) {
             report(command.position,
-                   "note \"" + command.text + "\" has no length (no length command before it)");
+                   std::string("note \"") + command.text + "\" has no length (no length command before it)");
         } else if (Note::lengthCodeToTicks(length) == 0) {
-            report(command.position, "note \"" + command.text + "\" has the length \"" + length +
+            report(command.position, std::string("note \"") + command.text + "\" has the length \"" + length +
                                          "\", which is not a note length");
         }
         if (type.find('r') != std::string::npos) {
@@ -161,13 +162,13 @@ private:
         }
         const int value = Note::pitchToValue(type);
         if (value < 0) {
-            report(command.position,
-                   "note \"" + command.text + "\" has the pitch \"" + pitch + "\", which has no key");
+            report(command.position, std::string("note \"") + command.text + "\" has the pitch \"" + pitch +
+                                         "\", which has no key");
             return;
         }
         const long long sample = value + (static_cast<long long>(octave_) + octaveShift_ - 1) * 12;
         if (sample < 0 || sample > 99) {
-            report(command.position, "note \"" + command.text + "\" in octave " +
+            report(command.position, std::string("note \"") + command.text + "\" in octave " +
                                          std::to_string(static_cast<long long>(octave_) + octaveShift_) +
                                          " is outside the sample range");
         }
@@ -214,7 +215,7 @@ void checkSongs(const Json& document, std::vector<ConfigProblem>& problems) {
         if (!entry.is_object()) {
             continue;
         }
-        const std::string path = "songs." + slug;
+        const std::string path = std::string("songs.") + slug;
         const auto nameIt = entry.find("name");
         const std::string name =
             nameIt != entry.end() && nameIt->is_string() ? nameIt->get<std::string>() : slug;
@@ -227,20 +228,21 @@ void checkSongs(const Json& document, std::vector<ConfigProblem>& problems) {
         };
         if (const auto baseLength = number("baseLength");
             baseLength && *baseLength > 0 && *baseLength % 8 != 0) {
-            problems.push_back({name, path + ".baseLength", std::nullopt,
-                                "base length " + std::to_string(*baseLength) + " is not a multiple of 8"});
+            problems.push_back(
+                {name, path + ".baseLength", std::nullopt,
+                 std::string("base length ") + std::to_string(*baseLength) + " is not a multiple of 8"});
         }
         if (const auto albumId = number("albumId");
             albumId && albumsKnown && (*albumId < 1 || static_cast<std::size_t>(*albumId) > albumCount)) {
             problems.push_back({name, path + ".albumId", std::nullopt,
-                                "album " + std::to_string(*albumId) + " does not exist (there are " +
-                                    std::to_string(albumCount) + " albums)"});
+                                std::string("album ") + std::to_string(*albumId) +
+                                    " does not exist (there are " + std::to_string(albumCount) + " albums)"});
         }
         if (const auto id = number("id")) {
             if (const auto [it, added] = ids.emplace(*id, name); !added) {
-                problems.push_back(
-                    {name, path + ".id", std::nullopt,
-                     "song id " + std::to_string(*id) + " is also used by \"" + it->second + "\""});
+                problems.push_back({name, path + ".id", std::nullopt,
+                                    std::string("song id ") + std::to_string(*id) + " is also used by \"" +
+                                        it->second + "\""});
             }
         }
         const auto shift = number("octaveShift");

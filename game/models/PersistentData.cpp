@@ -1,7 +1,6 @@
 #include "game/models/PersistentData.hpp"
 
 #include "game/models/AppData.hpp"
-#include "game/models/Singletons.hpp"
 #include "game/models/userdata/JsonValues.hpp"
 
 #include <cmath>
@@ -18,20 +17,6 @@ namespace jv = json_values;
 PersistentData::Environment& environmentSlot() {
     static PersistentData::Environment environment;
     return environment;
-}
-
-std::unique_ptr<PersistentData>& instanceSlot() {
-    static std::unique_ptr<PersistentData> instance;
-    return instance;
-}
-
-bool& instanceAlive() {
-    static bool alive = false;
-    return alive;
-}
-
-void resetInstance() {
-    instanceSlot().reset();
 }
 
 // Dates are kept as dates, not as bare numbers: {"$date": milliseconds since 1970}.
@@ -72,25 +57,11 @@ void PersistentData::setEnvironment(Environment environment) {
     environmentSlot() = std::move(environment);
 }
 
-PersistentData& PersistentData::getInstance() {
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance = std::make_unique<PersistentData>(environmentSlot());
-        Singletons::add(&resetInstance);
-    }
-    return *instance;
-}
-
-bool PersistentData::hasInstance() {
-    return instanceSlot() != nullptr;
-}
+PersistentData::PersistentData()
+    : PersistentData(environmentSlot()) {}
 
 PersistentData::PersistentData(Environment environment)
     : environment_(std::move(environment)) {
-    if (instanceAlive()) {
-        throw std::logic_error("Object is a singleton.");
-    }
-    instanceAlive() = true;
     if (!environment_.services) {
         environment_.services = std::make_shared<ProgressServices>();
     }
@@ -124,10 +95,6 @@ PersistentData::PersistentData(Environment environment)
     }
     save();
     dumpInfo();
-}
-
-PersistentData::~PersistentData() {
-    instanceAlive() = false;
 }
 
 void PersistentData::save() {

@@ -5,6 +5,7 @@
 #include "game/models/userdata/ItemStatus.hpp"
 #include "game/models/userdata/SongStatus.hpp"
 #include "game/models/userdata/VideoCurrencyStatus.hpp"
+#include "platform/core/Singleton.hpp"
 #include "platform/store/LocalStore.hpp"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ class AppData;
 using DateMs = std::int64_t;
 
 // The player's progress, written through to the local store on every change.
-class PersistentData : public PlayerWallet {
+class PersistentData : public PlayerWallet, public platform::Singleton<PersistentData> {
 public:
     static constexpr std::string_view SHARED_OBJECT_NAME = "AppData";
 
@@ -40,15 +41,13 @@ public:
     };
 
     static void setEnvironment(Environment environment);
-    // Opens the store and loads or starts the progress on first use; needs the configuration built.
-    static PersistentData& getInstance();
-    static bool hasInstance();
+    [[nodiscard]] static bool hasInstance() { return exists(); }
 
+    // getInstance() builds it on first use, in the environment set before: it opens the
+    // store and loads or starts the progress, so the configuration must be built first.
     // Throws std::logic_error("Object is a singleton.") while another instance exists.
+    PersistentData();
     explicit PersistentData(Environment environment);
-    ~PersistentData() override;
-    PersistentData(const PersistentData&) = delete;
-    PersistentData& operator=(const PersistentData&) = delete;
 
     // Replaces the in-memory state from a record (the store's own by default, or a cloud copy).
     void loadGameState();

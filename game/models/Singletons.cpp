@@ -1,32 +1,34 @@
 #include "game/models/Singletons.hpp"
 
+#include "platform/core/SingletonRegistry.hpp"
+
 #include <algorithm>
 #include <vector>
 
 namespace keyrush {
 
 namespace {
-
-std::vector<Singletons::ResetFunction>& registry() {
+// The resets waiting in the registry, so that one added twice is kept once.
+std::vector<Singletons::ResetFunction>& pending() {
     static std::vector<Singletons::ResetFunction> resets;
     return resets;
 }
-
 } // namespace
 
 void Singletons::add(ResetFunction reset) {
-    auto& resets = registry();
-    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) {
-        resets.push_back(reset);
+    auto& waiting = pending();
+    if (std::find(waiting.begin(), waiting.end(), reset) != waiting.end()) {
+        return;
     }
+    waiting.push_back(reset);
+    platform::SingletonRegistry::instance().add([reset] {
+        std::erase(pending(), reset);
+        reset();
+    });
 }
 
 void Singletons::resetAllForTests() {
-    // A copy: a reset may create or register nothing new, but must not invalidate the walk.
-    const auto resets = registry();
-    for (auto it = resets.rbegin(); it != resets.rend(); ++it) {
-        (*it)();
-    }
+    platform::SingletonRegistry::instance().resetAll();
 }
 
 } // namespace keyrush

@@ -2,14 +2,14 @@
 
 namespace keyrush {
 
-// The one registry of the program's singletons. Each singleton adds its reset
-// function when it is first created; tests drop every instance between cases
-// through resetAllForTests, never by hand.
+// The game's door to the program's one singleton registry: each singleton adds its
+// reset when it is first created; tests drop every instance between cases through
+// resetAllForTests, never by hand.
 class Singletons {
 public:
     using ResetFunction = void (*)();
 
-    // Adding the same function again does nothing.
+    // Adding a reset that is already waiting does nothing.
     static void add(ResetFunction reset);
     // Destroys every registered singleton, newest first; the next getInstance
     // creates a fresh one.

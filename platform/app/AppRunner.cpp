@@ -48,6 +48,11 @@ AppRunner::AppRunner(AppOptions options)
     report_.set("seed", options_.seed);
     report_.set("os", DeviceInfo::osDescription());
     report_.set("runtime", DeviceInfo::runtimeVersion());
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdlRenderer_.get(), &info) == 0 && info.name != nullptr) {
+        report_.set("renderer",
+                    std::string(info.name) + (renderer_->premultiplied() ? " (premultiplied)" : ""));
+    }
 
     // The stage keeps the screen awake while in the foreground.
     stage_->addEventListener(Event::ACTIVATE, Listener(ListenerToken{this, 1}, [this](Event&) {

@@ -12,6 +12,8 @@ public:
     // The audio-clock time (seconds, as LowLatencyPlayer::play takes it) at which a
     // sound due at clockSeconds on the frame clock should start.
     [[nodiscard]] virtual double audioTimeFor(double clockSeconds) const = 0;
+    // The frame-clock time at which the frame at audioSeconds is heard.
+    [[nodiscard]] virtual double heardAt(double audioSeconds) const = 0;
     [[nodiscard]] virtual bool realTime() const = 0;
 };
 

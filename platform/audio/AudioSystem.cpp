@@ -31,7 +31,13 @@ AudioSystem::AudioSystem(CompletionQueue& completions, const Clock& clock, Optio
         }
     }
     if (!driver_) {
-        driver_ = std::make_unique<HeadlessAudioDriver>(mixer_, tap_ ? nullptr : wav_.get());
+        HeadlessAudioDriver::BlockSink sink;
+        if (wav_ && !tap_) {
+            sink = [wav = wav_.get()](const float* samples, int frames) {
+                wav->write(samples, frames);
+            };
+        }
+        driver_ = std::make_unique<HeadlessAudioDriver>(mixer_, std::move(sink));
     }
 }
 
@@ -81,6 +87,10 @@ double AudioSystem::audioTimeFor(double clockSeconds) const {
 
 bool AudioSystem::realTime() const {
     return driver_->realTime();
+}
+
+double AudioSystem::nextBufferHeardAt() const {
+    return driver_->heardAt(audioNowSeconds());
 }
 
 std::string AudioSystem::audioOutError() const {

@@ -21,13 +21,16 @@ class FrameLoop;
 
 // Everything a player hears, in one place: one mixer, the note player and the ordinary
 // output on it, and the driver that plays it (the SDL device, or the headless renderer
-// stepped by the frame clock, which can also write a WAV of everything mixed).
+// stepped by the frame clock). Either can write a WAV of everything mixed (audioOut).
 //
 // Per frame (install() adds both steps to a FrameLoop):
-//   Completions phase: update() - ended voices reach their owners, playback completions fire;
-//                       the device driver refreshes its clock mapping.
+//   Completions phase: update() - ended voices reach their owners, playback completions fire,
+//                       a window run's copy of the mix goes to the WAV; the device driver
+//                       refreshes its clock mapping.
 //   Render phase:       headless only - render exactly up to the frame clock's time.
 // Decode results arrive through the CompletionQueue the app drains in its Completions phase.
+// Headless, the clock must not move inside a frame: notes found due by the frame's tasks are
+// then queued before the Render phase renders up to that same time, and land exactly.
 class AudioSystem {
 public:
     struct Options {
@@ -63,6 +66,8 @@ public:
     [[nodiscard]] double audioNowSeconds() const {
         return AudioFormat::framesToSeconds(mixer_.renderedFrames());
     }
+    // When the next buffer to be rendered will be heard, on the frame clock.
+    [[nodiscard]] double nextBufferHeardAt() const;
     [[nodiscard]] bool realTime() const;
     // Empty unless the WAV could not be written.
     [[nodiscard]] std::string audioOutError() const;

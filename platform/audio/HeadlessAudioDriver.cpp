@@ -1,15 +1,14 @@
 #include "platform/audio/HeadlessAudioDriver.hpp"
 
 #include "platform/audio/Mixer.hpp"
-#include "platform/audio/WavWriter.hpp"
 
 #include <algorithm>
 
 namespace platform {
 
-HeadlessAudioDriver::HeadlessAudioDriver(Mixer& mixer, WavWriter* wav, bool wholeBuffers)
+HeadlessAudioDriver::HeadlessAudioDriver(Mixer& mixer, BlockSink sink, bool wholeBuffers)
     : mixer_(mixer)
-    , wav_(wav)
+    , sink_(std::move(sink))
     , wholeBuffers_(wholeBuffers) {}
 
 void HeadlessAudioDriver::advance(double clockSeconds) {
@@ -33,8 +32,8 @@ void HeadlessAudioDriver::renderTo(std::int64_t frame) {
             wholeBuffers_ ? AudioFormat::kBufferFrames
                           : static_cast<int>(std::min<std::int64_t>(remaining, AudioFormat::kBufferFrames));
         mixer_.render(block_.data(), frames);
-        if (wav_ != nullptr) {
-            wav_->write(block_.data(), frames);
+        if (sink_) {
+            sink_(block_.data(), frames);
         }
     }
 }

@@ -78,6 +78,12 @@ int LowLatencyPlayer::load(const std::string& relativePath) {
     return request;
 }
 
+bool LowLatencyPlayer::fileExists(const std::string& relativePath) const {
+    const auto file = InstallPath::resolve(installDir_, relativePath);
+    std::error_code ec;
+    return file && std::filesystem::is_regular_file(*file, ec);
+}
+
 int LowLatencyPlayer::addLoadListener(LoadListener listener) {
     const int token = nextListener_++;
     listeners_.emplace_back(token, std::move(listener));
@@ -151,13 +157,14 @@ int LowLatencyPlayer::play(int soundId, float leftVolume, float rightVolume,
     return static_cast<int>(stream);
 }
 
-void LowLatencyPlayer::stop(int streamId) {
+void LowLatencyPlayer::stop(int streamId, std::optional<double> atSeconds) {
     requireConfigured("stop");
     const auto it = std::find(live_.begin(), live_.end(), streamId);
     if (it == live_.end()) {
         return;
     }
-    mixer_.stop(static_cast<VoiceId>(streamId));
+    mixer_.stop(static_cast<VoiceId>(streamId),
+                atSeconds ? AudioFormat::secondsToFrames(*atSeconds) : Mixer::kNow);
     live_.erase(it);
 }
 

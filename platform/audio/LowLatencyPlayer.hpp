@@ -48,6 +48,8 @@ public:
     // Starts decoding a file of the install directory; its notification comes later on
     // the main thread, always in the order of the load() calls. Returns the request number.
     int load(const std::string& relativePath);
+    // Whether load() would find the file (inside the install directory, a regular file).
+    [[nodiscard]] bool fileExists(const std::string& relativePath) const;
     int addLoadListener(LoadListener listener);
     void removeLoadListener(int token);
 
@@ -56,7 +58,9 @@ public:
     // with the next rendered frame.
     int play(int soundId, float leftVolume, float rightVolume,
              std::optional<double> startSeconds = std::nullopt);
-    void stop(int streamId);
+    // atSeconds: a time on the audio clock where the stream ends (none: at once), so a
+    // stop that belongs with a scheduled start lands on the same sample.
+    void stop(int streamId, std::optional<double> atSeconds = std::nullopt);
     void unload(int soundId);
 
     [[nodiscard]] bool isPlaying(int streamId) const;

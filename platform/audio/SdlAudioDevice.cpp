@@ -63,8 +63,8 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int bytes) {
     const std::int64_t first = device.mixer_.renderedFrames();
     // A stamp is read only when the sequence is even and unchanged around the read.
     device.stampSequence_.fetch_add(1, std::memory_order_acq_rel);
-    device.stampFrame_.store(first, std::memory_order_relaxed);
-    device.stampNanos_.store(steadyNanos(), std::memory_order_relaxed);
+    device.stampFrame_.store(first, std::memory_order_release);
+    device.stampNanos_.store(steadyNanos(), std::memory_order_release);
     device.stampSequence_.fetch_add(1, std::memory_order_release);
     device.mixer_.render(reinterpret_cast<float*>(stream), frames);
     if (device.tap_ != nullptr) {
@@ -74,9 +74,10 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int bytes) {
 
 void SdlAudioDevice::advance(double clockSeconds) {
     const std::uint64_t before = stampSequence_.load(std::memory_order_acquire);
-    const std::int64_t frame = stampFrame_.load(std::memory_order_relaxed);
-    const std::int64_t nanos = stampNanos_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads of release stores: a value from a newer stamp means the second read of the
+    // sequence sees it has moved on, and the stamp is skipped.
+    const std::int64_t frame = stampFrame_.load(std::memory_order_acquire);
+    const std::int64_t nanos = stampNanos_.load(std::memory_order_acquire);
     if (before == 0 || (before & 1) != 0 || stampSequence_.load(std::memory_order_relaxed) != before) {
         // No buffer yet, or one being stamped: keep the last estimate.
         mapping_.assume(mixer_.renderedFrames(), clockSeconds);

@@ -36,6 +36,9 @@ public:
 
     void advance(double clockSeconds) override;
     [[nodiscard]] double audioTimeFor(double clockSeconds) const override;
+    [[nodiscard]] double heardAt(double audioSeconds) const override {
+        return mapping_.heardAt(audioSeconds);
+    }
     [[nodiscard]] bool realTime() const override { return true; }
 
     // How long after its due time a scheduled sound is heard. It must cover a frame of

@@ -12,8 +12,11 @@ std::int64_t steadyNs() {
 }
 } // namespace
 
-SteadyClock::SteadyClock() : startNs_(steadyNs()) {}
+SteadyClock::SteadyClock()
+    : startNs_(steadyNs()) {}
 
-double SteadyClock::nowSeconds() const { return static_cast<double>(steadyNs() - startNs_) * 1e-9; }
+double SteadyClock::nowSeconds() const {
+    return static_cast<double>(steadyNs() - startNs_) * 1e-9;
+}
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace platform {
@@ -11,7 +12,11 @@ public:
     virtual ~Clock() = default;
     // Seconds since the clock started.
     [[nodiscard]] virtual double nowSeconds() const = 0;
-    [[nodiscard]] std::int64_t nowMs() const { return static_cast<std::int64_t>(nowSeconds() * 1000.0); }
+    // Whole milliseconds; a hair of slack so that sums of frame steps (30 x 1/60 s adds up
+    // to 0.49999999999999994 s) read as the millisecond they stand for.
+    [[nodiscard]] std::int64_t nowMs() const {
+        return static_cast<std::int64_t>(std::floor(nowSeconds() * 1000.0 + 1e-6));
+    }
 };
 
 class SteadyClock final : public Clock {

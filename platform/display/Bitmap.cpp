@@ -21,9 +21,9 @@ Bitmap::Bitmap(std::shared_ptr<Picture> picture)
     setMouseEnabled(false);
 }
 
-const std::shared_ptr<Picture>& Bitmap::picture(double displayScale) {
+const std::shared_ptr<Picture>& Bitmap::picture(double displayScale, StageQuality quality) {
     if (picture_) {
-        picture_->prepare(displayScale);
+        picture_->prepare(displayScale, quality == StageQuality::High);
     }
     return picture_;
 }

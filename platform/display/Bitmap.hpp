@@ -28,7 +28,7 @@ public:
     void setSmoothing(bool v) { smoothing_ = v; }
 
     [[nodiscard]] const std::shared_ptr<Picture>& pictureData() const { return picture_; }
-    [[nodiscard]] const std::shared_ptr<Picture>& picture(double displayScale) override;
+    [[nodiscard]] const std::shared_ptr<Picture>& picture(double displayScale, StageQuality quality) override;
     [[nodiscard]] Rect contentBounds() const override;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/display/Container.hpp"
 #include "platform/display/Stage.hpp"
 
+#include <array>
 #include <vector>
 
 namespace platform {
@@ -98,7 +99,7 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY) const {
     return hitTestLocal(globalToLocal({stageX, stageY}));
 }
 
-const std::shared_ptr<Picture>& DisplayObject::picture(double /*displayScale*/) {
+const std::shared_ptr<Picture>& DisplayObject::picture(double /*displayScale*/, StageQuality /*quality*/) {
     static const std::shared_ptr<Picture> none;
     return none;
 }
@@ -110,16 +111,28 @@ void DisplayObject::dispatchEvent(Event& event) {
         return;
     }
     // The path is fixed before any listener runs; holding each node keeps it alive even if a
-    // listener removes it from the tree.
-    std::vector<std::shared_ptr<DisplayObject>> keep;
-    std::vector<DisplayObject*> path;
+    // listener removes it from the tree. Ordinary depths fit on the stack, so dispatching
+    // allocates nothing.
+    constexpr std::size_t inlineDepth = 48;
+    std::array<std::shared_ptr<DisplayObject>, inlineDepth> held;
+    std::vector<std::shared_ptr<DisplayObject>> deeper;
+    std::size_t depth = 0;
     for (DisplayObject* node = this; node != nullptr; node = node->parent_) {
-        path.push_back(node);
-        if (auto strong = node->weak_from_this().lock()) {
-            keep.push_back(std::move(strong));
+        std::shared_ptr<DisplayObject> strong = node->weak_from_this().lock();
+        if (!strong) {
+            // Not shared-owned (still being built): it cannot be destroyed by a listener here
+            // without its owner's doing, so it goes on unheld.
+            strong = std::shared_ptr<DisplayObject>(std::shared_ptr<DisplayObject>(), node);
         }
+        if (depth < inlineDepth) {
+            held[depth] = std::move(strong);
+        } else {
+            deeper.push_back(std::move(strong));
+        }
+        ++depth;
     }
-    for (DisplayObject* node : path) {
+    for (std::size_t k = 0; k < depth; ++k) {
+        DisplayObject* node = k < inlineDepth ? held[k].get() : deeper[k - inlineDepth].get();
         node->notifyListeners(event);
         if (event.propagationStopped()) {
             break;

@@ -4,6 +4,7 @@
 #include "platform/display/EventDispatcher.hpp"
 #include "platform/display/Point.hpp"
 #include "platform/display/Rect.hpp"
+#include "platform/display/StageQuality.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -85,9 +86,9 @@ public:
     // Bubbling events travel from this object through its parents to the root.
     void dispatchEvent(Event& event) override;
 
-    // The picture to draw for this node at a display scale (pixels per design unit), or an empty
-    // pointer for nodes that draw nothing themselves.
-    [[nodiscard]] virtual const std::shared_ptr<Picture>& picture(double displayScale);
+    // The picture to draw for this node at a display scale (pixels per design unit) and quality,
+    // or an empty pointer for nodes that draw nothing themselves.
+    [[nodiscard]] virtual const std::shared_ptr<Picture>& picture(double displayScale, StageQuality quality);
     [[nodiscard]] virtual bool smoothing() const { return true; }
 
     // Hit test in this object's own coordinates, visibility of this object ignored.

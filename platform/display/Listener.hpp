@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace platform {
 
@@ -26,23 +27,23 @@ public:
     using Function = std::function<void(Event&)>;
 
     // Binds a method of an object whose lifetime the registrar guarantees (a display object
-    // listening to itself or to its own parts).
-    template <class T>
-    Listener(T* object, void (T::*method)(Event&))
-        : fn_([object, method](Event& e) { (object->*method)(e); })
-        , object_(static_cast<const void*>(object)) {
+    // listening to itself or to its own parts). The method may be declared in a base class.
+    template <class T, class U>
+    requires std::is_base_of_v<U, T> Listener(T* object, void (U::*method)(Event&))
+        : fn_([target = static_cast<U*>(object), method](Event& e) { (target->*method)(e); })
+        , object_(static_cast<const void*>(static_cast<U*>(object))) {
         storeMethod(method);
     }
 
     // Binds a method of a shared object; the call is skipped once the object has gone.
-    template <class T>
-    Listener(const std::shared_ptr<T>& object, void (T::*method)(Event&))
+    template <class T, class U>
+    requires std::is_base_of_v<U, T> Listener(const std::shared_ptr<T>& object, void (U::*method)(Event&))
         : fn_([weak = std::weak_ptr<T>(object), method](Event& e) {
             if (auto self = weak.lock()) {
-                (self.get()->*method)(e);
+                (static_cast<U*>(self.get())->*method)(e);
             }
         })
-        , object_(static_cast<const void*>(object.get())) {
+        , object_(static_cast<const void*>(static_cast<U*>(object.get()))) {
         storeMethod(method);
     }
 

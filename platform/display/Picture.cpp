@@ -2,6 +2,7 @@
 
 #include "platform/display/CairoImage.hpp"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <librsvg/rsvg.h>
@@ -48,8 +49,8 @@ std::shared_ptr<Picture> Picture::fromSvgFile(const std::string& path) {
     return p;
 }
 
-void Picture::prepare(double displayScale) {
-    if (!svg_ || displayScale <= 0.0 || displayScale == pixelsPerUnit_) {
+void Picture::prepare(double displayScale, bool antialias) {
+    if (!svg_ || displayScale <= 0.0 || (displayScale == pixelsPerUnit_ && antialias == antialias_)) {
         return;
     }
     const int pw = std::max(1, static_cast<int>(std::ceil(width_ * displayScale - 1e-6)));
@@ -62,7 +63,21 @@ void Picture::prepare(double displayScale) {
         g_error_free(error); // a broken drawing shows what could be drawn
     }
     pixels_ = image.toPixelImage();
+    if (!antialias) {
+        // librsvg smooths edges whatever the context says, so hard edges are made here: a pixel
+        // at least half covered becomes opaque in its own colour, the rest empty.
+        auto& px = pixels_.rgba;
+        for (std::size_t i = 0; i < px.size(); i += 4) {
+            const unsigned a = px[i + 3];
+            for (std::size_t k = 0; k < 3; ++k) {
+                px[i + k] =
+                    a < 128 ? 0 : static_cast<std::uint8_t>(std::min(255u, (px[i + k] * 255u + a / 2) / a));
+            }
+            px[i + 3] = a < 128 ? 0 : 255;
+        }
+    }
     pixelsPerUnit_ = displayScale;
+    antialias_ = antialias;
     ++version_;
     ++rasterizations_;
 }

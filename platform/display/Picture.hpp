@@ -32,8 +32,10 @@ public:
     // How many times the SVG was rasterised.
     [[nodiscard]] int rasterizations() const { return rasterizations_; }
 
-    // Rasterises a vector picture for the scale if it is not already (no-op for pixels).
-    void prepare(double displayScale);
+    // Rasterises a vector picture for the scale and edge smoothing if it is not already (no-op
+    // for pixels). Without anti-aliasing every pixel is either fully covered or empty.
+    void prepare(double displayScale, bool antialias = true);
+    [[nodiscard]] bool antialiased() const { return antialias_; }
     // Replaces the pixels (labels redraw themselves into their picture).
     void replace(PixelImage pixels, double width, double height, double pixelsPerUnit);
 
@@ -48,6 +50,7 @@ private:
     double width_ = 0.0;
     double height_ = 0.0;
     double pixelsPerUnit_ = 0.0;
+    bool antialias_ = true;
     std::uint64_t version_ = 0;
     int rasterizations_ = 0;
 };

@@ -32,11 +32,14 @@ Renderer::Renderer(SDL_Renderer* target)
 
 Renderer::~Renderer() = default;
 
-void Renderer::render(Stage& stage) {
-    const std::uint32_t bg = stage.backgroundColor();
-    SDL_SetRenderDrawColor(target_, static_cast<Uint8>(bg >> 16), static_cast<Uint8>(bg >> 8),
-                           static_cast<Uint8>(bg), 255);
+void Renderer::clear(std::uint32_t rgb) {
+    SDL_SetRenderDrawColor(target_, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                           static_cast<Uint8>(rgb), 255);
     SDL_RenderClear(target_);
+}
+
+void Renderer::render(Stage& stage) {
+    clear(stage.backgroundColor());
     draw(stage, stage.deviceMatrix(), stage.displayScale(), stage.quality());
 }
 
@@ -62,7 +65,7 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
         return;
     }
     const Affine m = parent * node.localMatrix();
-    const std::shared_ptr<Picture>& picture = node.picture(scale_);
+    const std::shared_ptr<Picture>& picture = node.picture(scale_, quality_);
     if (picture && !picture->pixels().empty()) {
         if (SDL_Texture* texture = textureFor(picture)) {
             addQuad(texture, node.smoothing() && quality_ == StageQuality::High, m, picture->width(),

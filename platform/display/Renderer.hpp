@@ -26,6 +26,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Fills the whole target with an opaque colour (0xRRGGBB).
+    void clear(std::uint32_t rgb);
     // Clears to the stage's background and draws the stage (no present).
     void render(Stage& stage);
     // Draws a subtree: `toPixels` maps the root's parent space to the target's pixels.

@@ -1,6 +1,7 @@
 #include "platform/display/Snapshot.hpp"
 
 #include "platform/display/ImageFile.hpp"
+#include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
 #include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
@@ -49,6 +50,26 @@ PixelImage Snapshot::ofObject(DisplayObject& object, double displayScale) {
     const StageQuality q = StageQuality::High;
     return renderInto(w, h, ImageFile::SurfaceAlpha::Premultiplied,
                       [&](Renderer& r) { r.draw(object, toPixels, displayScale, q); });
+}
+
+PixelImage Snapshot::draw(DisplayObject& object, int width, int height, const Affine& matrix,
+                          std::optional<std::uint32_t> background, StageQuality quality,
+                          double displayScale) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    if (displayScale <= 0.0) {
+        displayScale = PictureLibrary::getInstance().displayScale();
+    }
+    const Affine toPixels = matrix * object.localMatrix().inverted();
+    return renderInto(width, height,
+                      background ? ImageFile::SurfaceAlpha::Opaque : ImageFile::SurfaceAlpha::Premultiplied,
+                      [&](Renderer& r) {
+                          if (background) {
+                              r.clear(*background);
+                          }
+                          r.draw(object, toPixels, displayScale, quality);
+                      });
 }
 
 } // namespace platform

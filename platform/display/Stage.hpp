@@ -2,15 +2,13 @@
 
 #include "platform/display/Clip.hpp"
 #include "platform/display/Container.hpp"
+#include "platform/display/StageQuality.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace platform {
-
-// Texture filtering of the renderer: low draws textures nearest-neighbour, high filters them.
-enum class StageQuality : std::uint8_t { Low, High };
 
 // The root of the display tree. Layouts use a design space of 768 x 1024 units, scaled
 // uniformly to the window's width and aligned to its bottom; a taller window shows extra
@@ -39,6 +37,16 @@ public:
     [[nodiscard]] StageQuality quality() const { return quality_; }
     void setQuality(StageQuality q) { quality_ = q; }
     [[nodiscard]] std::uint32_t backgroundColor() const { return background_; }
+
+    // The 3D perspective of the root (field of view in degrees, projection centre in design
+    // units). Kept for whoever sets it; nothing in the tree is placed in depth, so drawing is flat.
+    struct Perspective {
+        double fieldOfView = 55.0;
+        double centerX = DESIGN_WIDTH / 2.0;
+        double centerY = DESIGN_HEIGHT / 2.0;
+    };
+    [[nodiscard]] const Perspective& perspective() const { return perspective_; }
+    void setPerspective(const Perspective& p) { perspective_ = p; }
     void setBackgroundColor(std::uint32_t rgb) { background_ = rgb; }
 
     // The object that takes the pointer at a stage point; the stage itself when nothing else does.
@@ -57,6 +65,7 @@ private:
     Affine device_;
     StageQuality quality_ = StageQuality::High;
     std::uint32_t background_ = 0x000000;
+    Perspective perspective_;
     std::vector<std::weak_ptr<Clip>> playing_;
     Event enterFrameEvent_{Event::ENTER_FRAME};
 };

@@ -121,7 +121,7 @@ void TextLabel::ensure(double displayScale) const {
     }
 }
 
-const std::shared_ptr<Picture>& TextLabel::picture(double displayScale) {
+const std::shared_ptr<Picture>& TextLabel::picture(double displayScale, StageQuality /*quality*/) {
     ensure(displayScale);
     return picture_;
 }
@@ -177,7 +177,8 @@ void TextLabel::rasterize(double s) const {
     const double textW = logical.width;
     const double textH = std::max(1, logical.height);
     const double outW = box > 0.0 ? box : std::max(1.0, textW);
-    double offsetX = -logical.x;
+    // A wrapped layout already places its lines inside the box by the alignment.
+    double offsetX = box > 0.0 && style_.wrap ? 0.0 : -logical.x;
     if (box > 0.0 && !style_.wrap) {
         // One block aligned inside the box (lines are aligned to each other by Pango).
         const double spare = box - textW;

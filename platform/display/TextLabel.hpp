@@ -39,7 +39,8 @@ public:
     // How many times this label has been rasterised.
     [[nodiscard]] int rasterizations() const { return rasterizations_; }
 
-    [[nodiscard]] const std::shared_ptr<Picture>& picture(double displayScale) override;
+    // Text is anti-aliased at every quality.
+    [[nodiscard]] const std::shared_ptr<Picture>& picture(double displayScale, StageQuality quality) override;
     [[nodiscard]] Rect contentBounds() const override;
 
 private:

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -74,6 +75,9 @@ IoResult<PixelImage> PictureLoader::decodeFile(const std::filesystem::path& path
 }
 
 IoResult<PixelImage> PictureLoader::decodeBytes(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return IoResult<PixelImage>::failure("picture bytes too large");
+    }
     return toPixels(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), "picture bytes");
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/CompletionQueue.hpp"
 #include "platform/core/PixelImage.hpp"
 #include "platform/io/IoResult.hpp"
+#include "platform/io/PictureRequest.hpp"
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace platform {
-
-// Names one picture load so it can be cancelled; 0 names nothing.
-struct PictureRequest {
-    std::uint64_t id = 0;
-    [[nodiscard]] bool valid() const { return id != 0; }
-};
 
 // Decodes PNG pictures on a worker thread into premultiplied RGBA and hands each result to
 // the main thread through the completion queue. Callbacks run only on the main thread, in

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/io/IoResult.hpp"
+#include "platform/io/ZipEntry.hpp"
+#include "platform/io/ZipExtraction.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,23 +14,6 @@
 struct zip;
 
 namespace platform {
-
-struct ZipEntry {
-    std::uint64_t index = 0;
-    std::string name;
-    std::uint64_t size = 0; // as the archive declares it
-    bool directory = false;
-};
-
-// What an extraction did: entries written (in archive order), entries refused for their
-// names, and, when it stopped early, why.
-struct ZipExtraction {
-    std::vector<std::string> written;
-    std::vector<std::string> skipped;
-    std::uint64_t bytesWritten = 0;
-    std::string error;
-    [[nodiscard]] bool ok() const { return error.empty(); }
-};
 
 // A ZIP archive read from memory or a file: each entry's name and bytes, and extraction into
 // a folder that refuses entry names reaching outside it and stops at a total size limit.

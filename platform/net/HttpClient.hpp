@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/core/FrameLoop.hpp"
+#include "platform/net/HttpHandle.hpp"
 #include "platform/net/HttpRequest.hpp"
 #include "platform/net/HttpResult.hpp"
+#include "platform/net/HttpSettings.hpp"
 
 #include <functional>
 #include <memory>

@@ -74,7 +74,8 @@ enum class Health { Healthy, Damaged, Unusable };
 // Opens the file and proves it is a healthy database of ours. A file that is not a
 // database, or fails its check, is Damaged; one the system will not let us open or
 // write (permissions, I/O) is Unusable and must be left where it is.
-Health openHealthy(const std::filesystem::path& file, int flags, sqlite3*& out, std::string& error) {
+Health openHealthy(const std::filesystem::path& file, int flags, int busyTimeoutMs, sqlite3*& out,
+                   std::string& error) {
     out = nullptr;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
@@ -83,7 +84,7 @@ Health openHealthy(const std::filesystem::path& file, int flags, sqlite3*& out, 
         sqlite3_close(db);
         return Health::Unusable;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     const bool writable = (flags & SQLITE_OPEN_READWRITE) != 0;
     bool healthy =
         !writable || sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -123,7 +124,7 @@ LocalStore::LocalStore(PassKey /*unused*/, std::filesystem::path file, sqlite3* 
 
 LocalStore::~LocalStore() = default;
 
-LocalStore::Opened LocalStore::open(const std::filesystem::path& file) {
+LocalStore::Opened LocalStore::open(const std::filesystem::path& file, int busyTimeoutMs) {
     Opened opened;
     std::error_code ec;
     if (file.has_parent_path()) {
@@ -131,21 +132,21 @@ LocalStore::Opened LocalStore::open(const std::filesystem::path& file) {
     }
     constexpr int readWrite = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    Health health = openHealthy(file, readWrite, db, opened.error);
+    Health health = openHealthy(file, readWrite, busyTimeoutMs, db, opened.error);
     if (health == Health::Damaged) {
         opened.wasDamaged = true;
         opened.movedAsideTo = moveAside(file);
         if (opened.movedAsideTo.empty()) {
             opened.error = "cannot move the damaged file " + file.string() + " aside";
         } else {
-            health = openHealthy(file, readWrite, db, opened.error);
+            health = openHealthy(file, readWrite, busyTimeoutMs, db, opened.error);
         }
     }
     bool writable = health == Health::Healthy;
     if (health == Health::Unusable && std::filesystem::exists(file)) {
         // Cannot write here (a read-only folder, say): still show the player what was saved.
         std::string ignored;
-        (void)openHealthy(file, SQLITE_OPEN_READONLY, db, ignored);
+        (void)openHealthy(file, SQLITE_OPEN_READONLY, busyTimeoutMs, db, ignored);
     }
     opened.store = std::make_unique<LocalStore>(PassKey{}, file, db, writable);
     if (db != nullptr) {
@@ -239,7 +240,8 @@ SaveResult LocalStore::save() {
             return fail();
         }
         for (const auto& [key, value] : record_.items()) {
-            const std::string text = value.dump();
+            // Text that is not valid UTF-8 is saved with replacement characters rather than failing.
+            const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             sqlite3_bind_text(insert.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(insert.get(), 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(insert.get()) != SQLITE_DONE) {
@@ -251,7 +253,7 @@ SaveResult LocalStore::save() {
     {
         const Statement backup =
             prepare(db_.get(), "INSERT INTO record_backups(saved_at, record) VALUES(?1, ?2);");
-        const std::string text = record_.dump();
+        const std::string text = record_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (!backup) {
             return fail();
         }

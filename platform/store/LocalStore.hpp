@@ -35,7 +35,8 @@ public:
         std::string error;               // why the file could not be used at all (saves will fail)
     };
 
-    [[nodiscard]] static Opened open(const std::filesystem::path& file);
+    // busyTimeoutMs: how long an open or a save waits for another program holding the file.
+    [[nodiscard]] static Opened open(const std::filesystem::path& file, int busyTimeoutMs = 2000);
 
 private:
     struct PassKey {

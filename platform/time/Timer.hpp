@@ -33,16 +33,31 @@ public:
     // Takes effect from the next tick; periods below 1 ms are taken as 1 ms.
     void setPeriodMs(std::int64_t periodMs);
     [[nodiscard]] std::int64_t currentCount() const { return count_; }
+    // At most this many ticks in one scheduler step (0, the default, catches up on every
+    // missed period). Periods beyond the limit are skipped, not delayed, so a player driven
+    // by the timer does not burst after a long stall.
+    void setMaxTicksPerStep(int ticks) { maxTicksPerStep_ = ticks < 0 ? 0 : ticks; }
+    [[nodiscard]] int maxTicksPerStep() const { return maxTicksPerStep_; }
     [[nodiscard]] std::int64_t nextDueMs() const { return nextDueMs_; }
+
+    // The clock in whole milliseconds, with a nanosecond of slack: a virtual clock that sums
+    // 1/60 s thirty times stands at 0.49999999999999994 s, which is 500 ms, not 499.
+    [[nodiscard]] static std::int64_t millisecondsOf(const Clock& clock);
 
     // Scheduler only: one tick that was due at nextDueMs().
     void fire();
+    // Scheduler only: a new step begins at nowMs; skips what the tick limit leaves out.
+    void beginStep();
+    [[nodiscard]] bool mayTick() const { return maxTicksPerStep_ == 0 || ticksThisStep_ < maxTicksPerStep_; }
+    void skipMissed(std::int64_t nowMs);
 
 private:
     const Clock& clock_;
     std::int64_t periodMs_;
     std::int64_t nextDueMs_ = 0;
     std::int64_t count_ = 0;
+    int maxTicksPerStep_ = 0;
+    int ticksThisStep_ = 0;
     bool running_ = false;
     // Shared so a tick can replace its own handler without destroying the running one, and
     // without copying the handler on every tick.

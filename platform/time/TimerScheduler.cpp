@@ -25,7 +25,7 @@ DelayedCallHandle TimerScheduler::callLater(std::int64_t delayMs, std::function<
 DelayedCallHandle TimerScheduler::schedule(std::int64_t delayMs, std::weak_ptr<const void> owner,
                                            bool hasOwner, std::function<void()> action) {
     const DelayedCallHandle handle{nextCallId_++};
-    calls_.push_back(Call{handle.id, clock_.nowMs() + std::max<std::int64_t>(0, delayMs), std::move(action),
+    calls_.push_back(Call{handle.id, nowMs() + std::max<std::int64_t>(0, delayMs), std::move(action),
                           std::move(owner), hasOwner});
     return handle;
 }
@@ -39,15 +39,24 @@ bool TimerScheduler::isPending(DelayedCallHandle handle) const {
 }
 
 void TimerScheduler::step() {
-    const std::int64_t now = clock_.nowMs();
+    const std::int64_t now = nowMs();
     // Calls scheduled by the actions below wait for the next step, so a call that
     // schedules itself again cannot hold the frame forever.
     const std::uint64_t firstNewCall = nextCallId_;
+    for (const auto& weak : timers_) {
+        if (auto timer = weak.lock()) {
+            timer->beginStep();
+        }
+    }
     for (;;) {
         Timer* dueTimer = nullptr;
         std::shared_ptr<Timer> keep;
         for (const auto& weak : timers_) {
             auto timer = weak.lock();
+            if (timer && timer->running() && timer->nextDueMs() <= now && !timer->mayTick()) {
+                timer->skipMissed(now);
+                continue;
+            }
             if (timer && timer->running() && timer->nextDueMs() <= now &&
                 (dueTimer == nullptr || timer->nextDueMs() < dueTimer->nextDueMs())) {
                 dueTimer = timer.get();

@@ -37,7 +37,7 @@ public:
     [[nodiscard]] bool isPending(DelayedCallHandle handle) const;
 
     // The monotonic millisecond counter.
-    [[nodiscard]] std::int64_t nowMs() const { return clock_.nowMs(); }
+    [[nodiscard]] std::int64_t nowMs() const { return Timer::millisecondsOf(clock_); }
     [[nodiscard]] const Clock& clock() const { return clock_; }
 
     void step();

@@ -3,7 +3,10 @@
 #include "platform/tween/PropertyTween.hpp"
 #include "platform/tween/TweenHandle.hpp"
 #include "platform/tween/TweenOptions.hpp"
+#include "platform/tween/TweenProperties.hpp"
 #include "platform/tween/TweenProperty.hpp"
+#include "platform/tween/TweenRange.hpp"
+#include "platform/tween/TweenValue.hpp"
 
 #include <memory>
 #include <utility>
@@ -12,13 +15,6 @@
 namespace platform {
 
 class TweenEngine;
-
-// A property with both ends of its animation.
-template <class T> struct TweenRange {
-    TweenProperty<T> property;
-    double from = 0.0;
-    double to = 0.0;
-};
 
 // Builds a chain of steps on one target, played one after another; start() hands it to the
 // engine. Every step keeps its own delay, ease, repeats and actions.

@@ -20,13 +20,12 @@ constexpr double kCardWidth = 640.0;
 constexpr double kTextWidth = 540.0;
 } // namespace
 
-AlertDialog::AlertDialog() : AlertDialog(Layout{"txtTitle", "txtMessage"})
-{
+AlertDialog::AlertDialog()
+    : AlertDialog(Layout{"txtTitle", "txtMessage"}) {
     btnOK = addButton("btnOK", "OK", 384.0 - PillButton::WIDTH / 2.0, PillButton::WIDTH);
 }
 
-AlertDialog::AlertDialog(Layout layout)
-{
+AlertDialog::AlertDialog(Layout layout) {
     auto card = std::make_shared<platform::Bitmap>("halcyon.display.dialogs.AlertDialogBackground");
     card->setPosition(kCardLeft - 40.0, kCardTop - 40.0); // the art has a 40-unit margin for its shadow
     addChild(card);
@@ -47,9 +46,8 @@ AlertDialog::AlertDialog(Layout layout)
     _txtMessage = txtMessage;
 }
 
-std::shared_ptr<PillButton> AlertDialog::addButton(const char* name, const std::string& text, double x, double width,
-                                                   PillButton::Style style)
-{
+std::shared_ptr<PillButton> AlertDialog::addButton(const char* name, const std::string& text, double x,
+                                                   double width, PillButton::Style style) {
     auto button = std::make_shared<PillButton>(text, style, width);
     button->setName(name);
     button->setPosition(x, BUTTON_Y);
@@ -57,8 +55,7 @@ std::shared_ptr<PillButton> AlertDialog::addButton(const char* name, const std::
     return button;
 }
 
-std::string AlertDialog::toUpper(const std::string& text)
-{
+std::string AlertDialog::toUpper(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -67,8 +64,7 @@ std::string AlertDialog::toUpper(const std::string& text)
 }
 
 std::shared_ptr<AlertDialog> AlertDialog::setup(const std::string& title, const std::string& message,
-                                                std::shared_ptr<AlertIcon> iconElement, int iconLook)
-{
+                                                std::shared_ptr<AlertIcon> iconElement, int iconLook) {
     _txtTitle->setRichText(toUpper(title));
     _txtMessage->setRichText(toUpper(message));
     if (iconElement) {
@@ -90,28 +86,24 @@ std::shared_ptr<AlertDialog> AlertDialog::setup(const std::string& title, const 
     return std::static_pointer_cast<AlertDialog>(shared_from_this());
 }
 
-void AlertDialog::activate()
-{
+void AlertDialog::activate() {
     Dialog::activate();
     auto self = std::static_pointer_cast<AlertDialog>(shared_from_this());
-    EventManager::getInstance().addEventListener(self, Event::CLICK, EventCallback::bind(self, &AlertDialog::onTap),
-                                                 self);
+    EventManager::getInstance().addEventListener(self, Event::CLICK,
+                                                 EventCallback::bind(self, &AlertDialog::onTap), self);
 }
 
-bool AlertDialog::isTarget(const Event& event, const std::shared_ptr<PillButton>& button)
-{
+bool AlertDialog::isTarget(const Event& event, const std::shared_ptr<PillButton>& button) {
     return button && event.target == static_cast<platform::EventDispatcher*>(button.get());
 }
 
-void AlertDialog::playButtonSound() const
-{
+void AlertDialog::playButtonSound() const {
     if (Core::exists()) {
         Core::getInstance().playButtonSound();
     }
 }
 
-void AlertDialog::onTap(Event& event)
-{
+void AlertDialog::onTap(Event& event) {
     if (isTarget(event, btnOK)) {
         playButtonSound();
         dispose();

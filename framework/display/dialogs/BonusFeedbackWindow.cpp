@@ -6,13 +6,12 @@ HALCYON_REGISTER_CLASS(halcyon::BonusFeedbackWindow, "halcyon.display.dialogs::B
 
 namespace halcyon {
 
-BonusFeedbackWindow::BonusFeedbackWindow() : AlertDialog(Layout{"__txtTitle", "__txtMessage"})
-{
+BonusFeedbackWindow::BonusFeedbackWindow()
+    : AlertDialog(Layout{"__txtTitle", "__txtMessage"}) {
     btnOK = addButton("_btnOK", "OK", 384.0 - PillButton::WIDTH / 2.0, PillButton::WIDTH);
 }
 
-void BonusFeedbackWindow::dispose()
-{
+void BonusFeedbackWindow::dispose() {
     auto keep = shared_from_this();
     auto closed = onClosed;
     AlertDialog::dispose();

@@ -13,8 +13,8 @@ namespace {
 // Turns its picture a twelfth of a circle per look; plays by itself once on the stage.
 class Spinner : public platform::Clip {
 public:
-    Spinner() : Clip(12)
-    {
+    Spinner()
+        : Clip(12) {
         art_ = std::make_shared<platform::Container>();
         auto picture = std::make_shared<platform::Bitmap>("halcyon.display.dialogs.LoadingSpinner");
         picture->setPosition(-60, -60);
@@ -30,8 +30,7 @@ private:
 };
 } // namespace
 
-LoadingDialog::LoadingDialog()
-{
+LoadingDialog::LoadingDialog() {
     shadow = std::make_shared<Shadow>();
     shadow->setName("shadow");
     addChild(shadow);

@@ -14,8 +14,8 @@ namespace {
 constexpr double kCardTop = 220.0;
 constexpr double kButtonWidth = 380.0;
 
-std::shared_ptr<PillButton> makeButton(const char* name, const char* text, double y, PillButton::Style style)
-{
+std::shared_ptr<PillButton> makeButton(const char* name, const char* text, double y,
+                                       PillButton::Style style) {
     auto button = std::make_shared<PillButton>(text, style, kButtonWidth);
     button->setName(name);
     button->setPosition(384.0 - kButtonWidth / 2.0, y);
@@ -23,8 +23,7 @@ std::shared_ptr<PillButton> makeButton(const char* name, const char* text, doubl
 }
 } // namespace
 
-PauseDialog::PauseDialog()
-{
+PauseDialog::PauseDialog() {
     auto card = std::make_shared<platform::Bitmap>("halcyon.display.dialogs.PauseDialogBackground");
     card->setPosition(384.0 - 280.0 - 40.0, kCardTop - 40.0);
     addChild(card);
@@ -36,12 +35,12 @@ PauseDialog::PauseDialog()
     addChild(txtTitle);
 
     btnResume = addChild(makeButton("btnResume", "RESUME", kCardTop + 190.0, PillButton::Style::Primary));
-    btnRestart = addChild(makeButton("btnRestart", "RESTART", kCardTop + 320.0, PillButton::Style::Secondary));
+    btnRestart =
+        addChild(makeButton("btnRestart", "RESTART", kCardTop + 320.0, PillButton::Style::Secondary));
     btnQuit = addChild(makeButton("btnQuit", "QUIT", kCardTop + 450.0, PillButton::Style::Secondary));
 }
 
-void PauseDialog::activate()
-{
+void PauseDialog::activate() {
     Dialog::activate();
     auto self = std::static_pointer_cast<PauseDialog>(shared_from_this());
     std::weak_ptr<PauseDialog> weak = self;
@@ -62,8 +61,7 @@ void PauseDialog::activate()
     uiSelectionController->activate(self);
 }
 
-void PauseDialog::onSelect(const UISelectionController::Element& element)
-{
+void PauseDialog::onSelect(const UISelectionController::Element& element) {
     auto self = std::static_pointer_cast<PauseDialog>(shared_from_this());
     uiSelectionController->deactivate(self);
     Game* game = Core::exists() ? Core::getInstance().game() : nullptr;

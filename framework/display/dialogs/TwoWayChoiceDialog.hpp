@@ -14,7 +14,8 @@ public:
 
     std::shared_ptr<TwoWayChoiceDialog> setup(const std::string& title, const std::string& message,
                                               std::shared_ptr<AlertIcon> icon = nullptr, int iconLook = -1);
-    std::shared_ptr<TwoWayChoiceDialog> setCallbacks(std::function<void()> onYes, std::function<void()> onNo = {});
+    std::shared_ptr<TwoWayChoiceDialog> setCallbacks(std::function<void()> onYes,
+                                                     std::function<void()> onNo = {});
 
     std::shared_ptr<platform::TextLabel> txtTitleTwoWayChoice;
     std::shared_ptr<platform::TextLabel> txtMessageTwoWayChoice;

@@ -7,8 +7,8 @@ HALCYON_REGISTER_CLASS(halcyon::AlertIcon, "halcyon.display.ui::AlertIcon")
 
 namespace halcyon {
 
-AlertIcon::AlertIcon() : Clip(3)
-{
+AlertIcon::AlertIcon()
+    : Clip(3) {
     const char* looks[] = {"Exclamation", "Video", "Reward"};
     for (int i = 0; i < 3; ++i) {
         auto art = std::make_shared<platform::Bitmap>(std::string("halcyon.display.ui.AlertIcon") + looks[i]);

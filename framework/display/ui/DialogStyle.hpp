@@ -20,8 +20,7 @@ public:
     static constexpr const char* TEXT_FACE = "Open Sans";
     static constexpr double BUTTON_TEXT_TOP = 24.0;
 
-    static platform::TextStyle title(double boxWidth)
-    {
+    static platform::TextStyle title(double boxWidth) {
         platform::TextStyle s;
         s.font = DISPLAY_FACE;
         s.size = 44;
@@ -29,11 +28,11 @@ public:
         s.bold = true;
         s.align = platform::TextAlign::Center;
         s.boxWidth = boxWidth;
+        // Centred in the box; long texts wrap inside it, "\n" still breaks where it stands.
         s.wrap = true;
         return s;
     }
-    static platform::TextStyle message(double boxWidth)
-    {
+    static platform::TextStyle message(double boxWidth) {
         platform::TextStyle s;
         s.font = TEXT_FACE;
         s.size = 30;
@@ -41,11 +40,11 @@ public:
         s.bold = true;
         s.align = platform::TextAlign::Center;
         s.boxWidth = boxWidth;
+        // Centred in the box; long texts wrap inside it, "\n" still breaks where it stands.
         s.wrap = true;
         return s;
     }
-    static platform::TextStyle buttonText(double boxWidth, std::uint32_t color)
-    {
+    static platform::TextStyle buttonText(double boxWidth, std::uint32_t color) {
         platform::TextStyle s;
         s.font = DISPLAY_FACE;
         s.size = 36;

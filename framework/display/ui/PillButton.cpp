@@ -8,8 +8,8 @@ HALCYON_REGISTER_CLASS(halcyon::PillButton, "halcyon.display.ui::PillButton")
 
 namespace halcyon {
 
-PillButton::PillButton(const std::string& text, Style style, double width) : Clip(2)
-{
+PillButton::PillButton(const std::string& text, Style style, double width)
+    : Clip(2) {
     const bool primary = style == Style::Primary;
     const auto art = [&](const char* look) {
         auto bitmap = std::make_shared<platform::Bitmap>(std::string("halcyon.display.ui.PillButton") +

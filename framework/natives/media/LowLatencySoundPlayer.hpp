@@ -19,10 +19,11 @@ public:
     // Notifications reach the listener in the order of the requests.
     virtual void load(const std::string& relativePath) = 0;
     virtual void setLoadListener(LoadListener listener) = 0;
-    // The stream id; startSeconds is a time on the audio clock (none: at once).
+    // The stream id; startSeconds is when on the frame clock the sound is due (none: at once).
     virtual int play(int soundId, double leftVolume, double rightVolume,
                      std::optional<double> startSeconds = std::nullopt) = 0;
-    virtual void stop(int streamId) = 0;
+    // atSeconds: when on the frame clock the stream ends (none: at once).
+    virtual void stop(int streamId, std::optional<double> atSeconds = std::nullopt) = 0;
     virtual void unload(int soundId) = 0;
 };
 

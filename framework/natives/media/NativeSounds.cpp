@@ -61,7 +61,8 @@ void NativeSounds::playSound(const std::string& serial, double volume, std::opti
     const int stream = targetCache ? targetCache->playSound(serial, volume, startSeconds) : -1;
     activeStreams.push_back(stream);
     if (static_cast<int>(activeStreams.size()) >= MAX_STREAMS_ALLOWED) {
-        player_->stop(activeStreams.front());
+        // The oldest ends where the new note begins.
+        player_->stop(activeStreams.front(), startSeconds);
         activeStreams.erase(activeStreams.begin());
     }
 }

@@ -36,7 +36,7 @@ std::optional<Instrument> readInstrument(ConfigReader& reader, const Json& entry
     const auto level = reader.string(entry, "level", path);
     const auto multiplier = reader.number(entry, "speedMultiplier", path);
     if (level && !Instrument::isLevel(*level)) {
-        reader.problem(ConfigReader::join(path, "level"), "Invalid level: " + *level);
+        reader.problem(ConfigReader::join(path, "level"), std::string("Invalid level: ") + *level);
         return std::nullopt;
     }
     if (!id || !name || !icon || !volume || !backTrackVolume || !maxLength || !level || !multiplier) {
@@ -75,7 +75,7 @@ std::optional<AppSettings> AppSettings::read(const Json& settings, std::string_v
                     readInstrument(reader, (*instruments)[at], entryPath, static_cast<int>(at))) {
                 if (!ids.insert(instrument->id).second) {
                     reader.problem(ConfigReader::join(entryPath, "id"),
-                                   "instrument id \"" + instrument->id + "\" is used twice");
+                                   std::string("instrument id \"") + instrument->id + "\" is used twice");
                 }
                 built.instruments.push_back(std::move(*instrument));
             } else {
@@ -191,7 +191,7 @@ std::optional<AppSettings> AppSettings::read(const Json& settings, std::string_v
         }
         if (!found) {
             reader.problem(ConfigReader::join(path, "startInstrument"),
-                           "no instrument has the id \"" + built.startInstrument + "\"");
+                           std::string("no instrument has the id \"") + built.startInstrument + "\"");
         }
     }
 

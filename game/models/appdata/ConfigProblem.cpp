@@ -5,12 +5,12 @@ namespace keyrush {
 std::string ConfigProblem::toString() const {
     std::string text;
     if (!song.empty()) {
-        text += "song \"" + song + "\": ";
+        text += std::string("song \"") + song + "\": ";
     }
     if (!key.empty()) {
         text += key;
         if (position) {
-            text += " at position " + std::to_string(*position);
+            text += std::string(" at position ") + std::to_string(*position);
         }
         text += ": ";
     }
@@ -23,7 +23,7 @@ std::string LoadResult::message() const {
     }
     std::string text = problems.front().toString();
     if (problems.size() > 1) {
-        text += " (and " + std::to_string(problems.size() - 1) + " more)";
+        text += std::string(" (and ") + std::to_string(problems.size() - 1) + " more)";
     }
     return text;
 }

@@ -31,7 +31,7 @@ const char* ConfigReader::typeName(const Json& value) {
 }
 
 void ConfigReader::wrongType(std::string key, const Json& value, std::string_view expected) {
-    problem(std::move(key), "expected " + std::string(expected) + ", found " + typeName(value));
+    problem(std::move(key), std::string("expected ") + std::string(expected) + ", found " + typeName(value));
 }
 
 const ConfigReader::Json* ConfigReader::find(const Json& object, std::string_view key, std::string_view path,
@@ -173,7 +173,8 @@ std::optional<Price> ConfigReader::price(const Json& value, std::string_view pat
     if (currency->is_string()) {
         currencyType = Price::currencyFromWord(currency->get<std::string>());
         if (!currencyType) {
-            problem(join(path, "currency"), "unknown currency \"" + currency->get<std::string>() +
+            problem(join(path, "currency"), std::string("unknown currency \"") +
+                                                currency->get<std::string>() +
                                                 "\" (coins, notes, stars, bonus or video)");
         }
     } else if (currency->is_number_integer()) {

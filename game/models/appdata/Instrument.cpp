@@ -21,7 +21,7 @@ bool Instrument::isLevel(std::string_view levelName) {
 
 void Instrument::setLevelAndMultiplier(std::string_view levelName, double speedMultiplier) {
     if (!isLevel(levelName)) {
-        throw std::invalid_argument("Invalid level: " + std::string(levelName));
+        throw std::invalid_argument(std::string("Invalid level: ") + std::string(levelName));
     }
     level = std::string(levelName);
     multiplier = speedMultiplier;

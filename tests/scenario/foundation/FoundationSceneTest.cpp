@@ -89,10 +89,16 @@ void buildScene(Stage& stage, std::vector<std::string>& heard) {
 
     auto log = [&heard](const std::string& where) {
         return [&heard, where](Event& e) {
-            heard.push_back(where + ":" + e.type() + "<-" + e.targetAs<DisplayObject>()->name());
+            std::string entry = where;
+            entry.append(":").append(e.type()).append("<-").append(e.targetAs<DisplayObject>()->name());
+            if (e.type() == Event::TOUCH_BEGIN || e.type() == Event::TOUCH_END) {
+                entry.append("#").append(std::to_string(e.touchPointID));
+            }
+            heard.push_back(entry);
         };
     };
-    for (const char* type : {Event::MOUSE_DOWN, Event::MOUSE_UP, Event::CLICK, Event::MOUSE_OUT}) {
+    for (const char* type : {Event::MOUSE_DOWN, Event::MOUSE_UP, Event::CLICK, Event::MOUSE_OUT,
+                             Event::TOUCH_BEGIN, Event::TOUCH_END}) {
         stage.addEventListener(type, Listener(ListenerToken{&stage, 1}, log("stage")));
     }
     button->addEventListener(Event::CLICK, Listener(ListenerToken{button.get(), 1}, log("button")));
@@ -112,12 +118,13 @@ std::string tempPath(const std::string& name) {
         .string();
 }
 
-RunResult runHeadless(const std::string& size, const std::string& tag) {
+RunResult runHeadless(const std::string& size, const std::string& tag,
+                      const std::string& script = "tap.script") {
     const std::string shot = tempPath(tag + ".png");
     const std::string report = tempPath(tag + ".json");
     const AppOptions options = AppOptions::parse(std::vector<std::string>{
         "--headless", "--size", size, "--frames", "8", "--seed", "7", "--install-dir", kFixtures, "--script",
-        kFixtures + "/tap.script", "--screenshot", "8:" + shot, "--report", report});
+        kFixtures + "/" + script, "--screenshot", "8:" + shot, "--report", report});
     RunResult r;
     {
         AppRunner runner(options);
@@ -215,6 +222,46 @@ TEST(FoundationScene, ScriptedTapReachesItsTargetAndBubblesToTheStage) {
     EXPECT_EQ(r.report["frames"], 8);
     EXPECT_EQ(r.report["errors"].size(), 0u);
     ASSERT_EQ(r.report["screenshots"].size(), 1u);
+}
+
+TEST(FoundationScene, ScriptedTouchesCarryIdsAndThePrimaryFingerActsAsThePointer) {
+    const RunResult r = runHeadless("1080x1920", "touch", "touch.script");
+    ASSERT_EQ(r.exitCode, 0);
+    const std::vector<std::string> expected{"stage:touchBegin<-button#1", "stage:mouseDown<-button",
+                                            "stage:touchBegin<-pad#2",    "stage:touchEnd<-pad#2",
+                                            "stage:touchEnd<-button#1",   "stage:mouseUp<-button",
+                                            "button:click<-button",       "stage:click<-button"};
+    EXPECT_EQ(r.heard, expected);
+}
+
+TEST(FoundationScene, HeadlessRunNeedsNoVideoSubsystem) {
+    AppRunner runner(AppOptions::parse(
+        std::vector<std::string>{"--headless", "--frames", "1", "--install-dir", kFixtures}));
+    EXPECT_EQ(runner.run(), 0);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(FoundationScene, WindowModeRunsOnAnExplicitlyChosenDriver) {
+    // SDL's dummy video driver stands in for a display: the window path (events, real clock,
+    // reading back the window's pixels) runs without one.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::string shot = tempPath("window.png");
+    std::vector<std::string> heard;
+    {
+        AppRunner runner(AppOptions::parse(std::vector<std::string>{
+            "--size", "384x512", "--frames", "3", "--install-dir", kFixtures, "--screenshot", "2:" + shot}));
+        buildScene(runner.stage(), heard);
+        EXPECT_EQ(runner.run(), 0);
+        EXPECT_EQ(runner.report().document()["headless"], false);
+    }
+    const auto img = ImageFile::load(shot);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 384);
+    // The rotated red square's centre (300,300) at half scale.
+    const std::size_t i = (static_cast<std::size_t>(150) * 384 + 150) * 4;
+    EXPECT_EQ(img->rgba[i], 255);
+    EXPECT_EQ(img->rgba[i + 1], 0);
+    std::filesystem::remove(shot);
 }
 
 TEST(FoundationScene, SameRunTwiceGivesIdenticalScreenshots) {

@@ -188,3 +188,41 @@ TEST(DebugSwitchesTest, SwitchesFromTheRunner) {
 
 } // namespace
 } // namespace halcyon
+
+#include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/StageUIController.hpp"
+#include "framework/controllers/Updater.hpp"
+#include "framework/display/ViewPort.hpp"
+#include "framework/display/prototypes/ScrollList.hpp"
+
+namespace halcyon {
+namespace {
+
+template <class T> void expectSingleton() {
+    T& first = T::getInstance();
+    EXPECT_EQ(&first, &T::getInstance());
+    try {
+        T second;
+        ADD_FAILURE() << "a second " << typeid(T).name() << " was built";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Object is a singleton.");
+    }
+    EXPECT_EQ(&first, &T::getInstance());
+}
+
+TEST_F(FrameworkTest, EveryFrameworkServiceIsASingletonResetBetweenTests) {
+    expectSingleton<Core>();
+    expectSingleton<Updater>();
+    expectSingleton<EventManager>();
+    expectSingleton<NavigationController>();
+    expectSingleton<StageUIController>();
+    expectSingleton<ViewPort>();
+    expectSingleton<ScrollListStateHolder>();
+    ViewPort::getInstance().setProportion(2.0);
+    SingletonRegistry::instance().resetAll();
+    EXPECT_FALSE(ViewPort::exists());
+    EXPECT_EQ(ViewPort::getInstance().proportion(), 1.33333); // a fresh one
+}
+
+} // namespace
+} // namespace halcyon

@@ -116,6 +116,20 @@ TEST_F(NavigationTest, FadeCreatesTheNewScreenAtHalfTimeAndEntersItAtTheEnd) {
     EXPECT_EQ(curtain->parent(), nullptr);
 }
 
+TEST_F(NavigationTest, FadeAskedDuringAFadeTakesOverAndEntersItsScreenOnce) {
+    auto& nav = NavigationController::getInstance();
+    nav.switchScreen<PlayScreen>();
+    journal().lines.clear();
+    nav.switchScreen<MenuScreen>(NavigationController::TRANSITION_TYPE_FADE, 1.0);
+    frames(15); // 0.25 s
+    nav.switchScreen<PlayScreen>(NavigationController::TRANSITION_TYPE_FADE, 1.0);
+    frames(90);                                                         // past both ends
+    EXPECT_EQ(journal().lines, std::vector<std::string>{"enter play"}); // no menu screen was made
+    EXPECT_EQ(typeid(*nav.currentScreen()), typeid(PlayScreen));
+    EXPECT_EQ(game->numChildren(), 1);
+    EXPECT_FALSE(StageUIController::getInstance().findComponentByClass<TransitionCurtain>());
+}
+
 TEST_F(NavigationTest, CurtainCoversTheWholeScreen) {
     ViewPort::getInstance().measureScreen(1080, 2340);
     NavigationController::getInstance().switchScreen<PlayScreen>(NavigationController::TRANSITION_TYPE_FADE,

@@ -123,6 +123,16 @@ TEST_F(ScrollListTest, QuickDragCancelsThePressEvenBackOverTheSameButton) {
     EXPECT_EQ(list->log, (std::vector<std::string>{"press item0", "release item0"}));
 }
 
+TEST_F(ScrollListTest, LeavingThePressedButtonEndsThePressWithoutSelecting) {
+    makeList(10);
+    router->mouseDown({598, 70}); // the right edge of row 0's button
+    router->mouseMove({603, 70}); // off it, still inside the list; sideways, so nothing scrolls
+    EXPECT_EQ(list->y(), 0.0);
+    router->mouseMove({598, 70});
+    router->mouseUp({598, 70});
+    EXPECT_EQ(list->log, (std::vector<std::string>{"press item0", "release item0"}));
+}
+
 TEST_F(ScrollListTest, SlowDragKeepsThePressAndSelects) {
     makeList(10);
     list->setCustomScrollPosition(-300); // middle of the range: the content follows 1:1

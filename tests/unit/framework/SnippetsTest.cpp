@@ -87,3 +87,29 @@ TEST(TimeSpanTest, ComponentsOfPositiveAndNegativeSpans) {
 
 } // namespace
 } // namespace halcyon
+
+#include "platform/display/TextLabel.hpp"
+
+namespace halcyon {
+namespace {
+
+TEST(SnippetsTest, FontSizeAbsoluteAndRelative) {
+    platform::TextLabel label;
+    Snippets::setTextLabelFontSize(label, 40);
+    EXPECT_EQ(label.style().size, 40);
+    Snippets::setTextLabelFontSize(label, -6, true);
+    EXPECT_EQ(label.style().size, 34);
+}
+
+TEST(SnippetsTest, BlittedLabelIsDrawnOnceUntilItChanges) {
+    platform::TextLabel label;
+    label.setText("1234");
+    Snippets::blitText(label);
+    const int once = label.rasterizations();
+    EXPECT_EQ(once, 1);
+    Snippets::blitText(label);
+    EXPECT_EQ(label.rasterizations(), once);
+}
+
+} // namespace
+} // namespace halcyon

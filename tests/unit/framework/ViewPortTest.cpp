@@ -85,3 +85,54 @@ TEST_F(FrameworkTest, ViewPortMeasuresOnPhonesOnly) {
 
 } // namespace
 } // namespace halcyon
+
+#include "framework/display/ui/SolidRectangle.hpp"
+#include "platform/display/Stage.hpp"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace halcyon {
+namespace {
+
+TEST_F(FrameworkTest, SnapshotShowsTheWholeScreenFromItsTopEdge) {
+    auto& viewPort = ViewPort::getInstance();
+    viewPort.measureScreen(1080, 1920);
+    auto root = std::make_shared<platform::Container>();
+    root->addChild(std::make_shared<SolidRectangle>(0, 0, 100, 100, 0xFF0000)); // design top
+    root->addChild(
+        std::make_shared<SolidRectangle>(700, viewPort.getScreenTop(), 68, 20, 0x0000FF)); // screen top
+    const auto shot = viewPort.getSnapshot(*root, 0x00FF00);
+    ASSERT_EQ(shot.width, 768);
+    ASSERT_EQ(shot.height, 1365); // 768 x 16/9
+    const auto px = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
+        return (shot.rgba[i] << 16) | (shot.rgba[i + 1] << 8) | shot.rgba[i + 2] | (shot.rgba[i + 3] << 24);
+    };
+    EXPECT_EQ(px(10, 10), 0xFF00FF00);  // background, opaque
+    EXPECT_EQ(px(50, 391), 0xFFFF0000); // the red square, moved down by 341
+    EXPECT_EQ(px(740, 5), 0xFF0000FF);  // what sits at the screen's top edge is at row 0
+    EXPECT_EQ(px(50, 300), 0xFF00FF00);
+}
+
+TEST_F(FrameworkTest, SavedSnapshotsGoToAFolderNamedByTheProportion) {
+    auto& viewPort = ViewPort::getInstance();
+    viewPort.measureScreen(1080, 1920);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("keyrush-snapshots-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    viewPort.setDocumentsDirectory(dir);
+    auto root = std::make_shared<platform::Container>();
+    root->addChild(std::make_shared<SolidRectangle>(0, 0, 100, 100, 0xFF0000));
+    const auto first = viewPort.getAndSaveSnapShot(*root);
+    const auto second = viewPort.getAndSaveSnapShot(*root);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, dir / "1.7777777777777777" / "screenshot0.jpg");
+    EXPECT_EQ(*second, dir / "1.7777777777777777" / "screenshot1.jpg");
+    EXPECT_TRUE(std::filesystem::file_size(*first) > 1000);
+    EXPECT_EQ(viewPort.snapshotCount(), 2);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace halcyon

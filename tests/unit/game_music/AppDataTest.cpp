@@ -29,31 +29,35 @@ Json fixture(const std::string& name) {
 // Records every call the model makes into the services, in order.
 class RecordingServices : public ServiceSetup {
 public:
-    void addSampleCache(const std::string& id) override { calls.push_back("cache " + id); }
+    void addSampleCache(const std::string& id) override { calls.push_back(std::string("cache ") + id); }
     void setupMenuMelody(const std::shared_ptr<Song>& melody) override {
-        calls.push_back("melody " + melody->name + " " + std::to_string(melody->tracks.size()));
+        calls.push_back(std::string("melody ") + melody->name + " " + std::to_string(melody->tracks.size()));
     }
     void setupSharing(const std::string& nexus, const std::string& store, const std::string& twitter,
                       const std::string& storeId) override {
-        calls.push_back("sharing " + nexus + " " + store + " " + twitter + " " + storeId);
+        calls.push_back(std::string("sharing ") + nexus + " " + store + " " + twitter + " " + storeId);
     }
-    void setupNotifications(const std::string& nexus) override { calls.push_back("notifications " + nexus); }
+    void setupNotifications(const std::string& nexus) override {
+        calls.push_back(std::string("notifications ") + nexus);
+    }
     void setupLeaderboards(const std::string& nexus, const std::string& play) override {
-        calls.push_back("leaderboards " + nexus + " " + play);
+        calls.push_back(std::string("leaderboards ") + nexus + " " + play);
     }
     void setupCloudBackup(const std::string& app, const std::string& key) override {
-        calls.push_back("backup " + app + " " + key);
+        calls.push_back(std::string("backup ") + app + " " + key);
     }
     void registerChartboost(const std::string& app, const std::string& signature) override {
-        calls.push_back("chartboost " + app + " " + signature);
+        calls.push_back(std::string("chartboost ") + app + " " + signature);
     }
     void registerAdMob(const std::string& app, const std::string& interstitial,
                        const std::string& video) override {
-        calls.push_back("admob " + app + " " + interstitial + " " + video);
+        calls.push_back(std::string("admob ") + app + " " + interstitial + " " + video);
     }
-    void registerAppLovin(const std::string& key) override { calls.push_back("applovin " + key); }
+    void registerAppLovin(const std::string& key) override {
+        calls.push_back(std::string("applovin ") + key);
+    }
     void registerAdColony(const std::string& app, const std::string& zone) override {
-        calls.push_back("adcolony " + app + " " + zone);
+        calls.push_back(std::string("adcolony ") + app + " " + zone);
     }
     void scheduleNotification(int id, double delay, const std::string& title, const std::string& body,
                               bool important) override {
@@ -329,6 +333,8 @@ TEST_F(AppDataTest, BadTextNeverThrows) {
         EXPECT_FALSE(result.ok()) << text;
         EXPECT_FALSE(result.message().empty()) << text;
     }
+    EXPECT_TRUE(appData.loadDocumentText(fixtureText("small.json")).ok())
+        << "a failed load leaves nothing behind that stops the shipped copy";
     const LoadResult invalid = appData.loadDocumentText("{\"a\": tru}");
     ASSERT_FALSE(invalid.ok());
     EXPECT_NE(invalid.problems.front().message.find("invalid JSON"), std::string::npos);

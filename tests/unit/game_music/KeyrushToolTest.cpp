@@ -212,7 +212,7 @@ TEST(KeyrushToolTest, TilesOfATenMinuteSong) {
     document["songs"]["scale"]["secondaryTrack"] = second;
     document["songs"]["scale"]["otherTracks"] = Json::array({other});
     const auto path = std::filesystem::temp_directory_path() /
-                      ("keyrush-ten-minutes-" + std::to_string(getpid()) + ".json");
+                      (std::string("keyrush-ten-minutes-") + std::to_string(getpid()) + ".json");
     std::ofstream(path) << document.dump();
     for (const char* instrument : {"musicbox", "piano", "harp"}) {
         const Json tiles = parsed(runTool(

@@ -82,7 +82,7 @@ TEST(NoteTest, SampleNamesForEveryMaximum) {
         {"8", 1, "d", "l8-02", "l8-02", "l8-02", "l8-02"},
         {"4", 5, "a+", "l4-58", "l4-58", "l8-58", "l16-58"},
         {"8", 4, "c-", "l8-35", "l8-35", "l8-35", "l8-35"},
-        {"8", 0, "c", "l8--12", "l8--12", "l8--12", "l8--12"},
+        {"8", 0, "c", "l8-0-12", "l8-0-12", "l8-0-12", "l8-0-12"},
     };
     for (const auto& c : cases) {
         const Note note(c.length, c.octave, c.pitch);
@@ -110,6 +110,7 @@ TEST(NoteTest, SampleNameWithoutLengthKeepsSampleZero) {
     EXPECT_EQ(Note("8", 1, "c").getSoundNameWithoutLength(), "l8-00");
     EXPECT_EQ(Note("4", 4, "c").getSoundNameWithoutLength(), "l8-36");
     EXPECT_EQ(Note("1", 1, "b").getSoundNameWithoutLength(), "l8-11");
+    EXPECT_EQ(Note("8", 0, "c").getSoundNameWithoutLength(), "l8-0-12");
 }
 
 } // namespace

@@ -20,7 +20,7 @@ std::vector<std::string> runClock(const Song& song, int extraCalls = 0) {
     int ends = 0;
     controller.setCallbacks(
         [&current](int track, const Note& note) {
-            current += " " + std::to_string(track) + ":" + note.getSerial();
+            current += std::string(" ") + std::to_string(track) + ":" + note.getSerial();
         },
         [&ends, &current] {
             ++ends;

@@ -38,7 +38,7 @@ public:
         plays.push_back({soundId, left, right});
         return nextStreamId++;
     }
-    void stop(int streamId) override { stops.push_back(streamId); }
+    void stop(int streamId, std::optional<double>) override { stops.push_back(streamId); }
     void unload(int soundId) override { unloads.push_back(soundId); }
 
     // Answers every load asked so far, one notification each, in order.

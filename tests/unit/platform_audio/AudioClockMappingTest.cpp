@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 
 using platform::AudioClockMapping;
@@ -28,6 +29,7 @@ TEST(AudioClockMapping, SteadyDeviceGivesFixedLatency) {
     for (const double due : {3.5, 4.0, 4.123}) {
         const double heard = deviceStart + mapping.audioTimeFor(due) + kBufferSeconds;
         EXPECT_NEAR(heard, due + kLatency, 1e-9);
+        EXPECT_NEAR(mapping.heardAt(mapping.audioTimeFor(due)), due + kLatency, 1e-9);
     }
 }
 
@@ -52,14 +54,59 @@ TEST(AudioClockMapping, DueStartsStayAheadOfRenderedBuffers) {
     }
 }
 
-// One late callback moves the mapping by a twentieth of its lateness, not by all of it.
+// One late callback moves the mapping by a fraction of its lateness, not by all of it.
 TEST(AudioClockMapping, LateCallbackIsSmoothed) {
     AudioClockMapping mapping(kBuffer, kLatency);
-    mapping.observe(0, 0.0);
-    const double before = mapping.audioTimeFor(1.0);
-    mapping.observe(kBuffer, kBufferSeconds + 0.004);
-    EXPECT_NEAR(mapping.audioTimeFor(1.0), before - 0.004 * AudioClockMapping::kSmoothing, 1e-12);
+    for (int k = 0; k < 100; ++k) {
+        mapping.observe(static_cast<std::int64_t>(k) * kBuffer, k * kBufferSeconds);
+    }
+    const double due = 100 * kBufferSeconds;
+    const double before = mapping.audioTimeFor(due);
+    mapping.observe(100 * kBuffer, 100 * kBufferSeconds + 0.004); // 4 ms late
+    EXPECT_LT(std::fabs(mapping.audioTimeFor(due) - before), 0.25 * 0.004);
+    mapping.observe(100 * kBuffer, 100 * kBufferSeconds + 0.009); // the same stamp again: ignored
+    EXPECT_LT(std::fabs(mapping.audioTimeFor(due) - before), 0.25 * 0.004);
 }
+
+struct DriftCase {
+    double drift; // how much faster than the frame clock the device plays
+};
+
+std::ostream& operator<<(std::ostream& out, const DriftCase& c) {
+    return out << "drift " << c.drift;
+}
+
+class AudioClockMappingDrift : public ::testing::TestWithParam<DriftCase> {};
+
+// A device whose clock runs fast or slow against the frame clock (SDL's dummy driver runs
+// 6.7 % fast) is followed: the rate is learnt, due starts stay ahead of what is rendered, and
+// notes a sixteenth apart on the frame clock are heard a sixteenth apart.
+TEST_P(AudioClockMappingDrift, IsFollowed) {
+    const double rate = 1.0 + GetParam().drift;
+    AudioClockMapping mapping(kBuffer, kLatency);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> late(0.0, 0.001);
+    for (int k = 0; k < 600; ++k) {
+        const double made = 2.0 + k * kBufferSeconds / rate;
+        mapping.observe(static_cast<std::int64_t>(k) * kBuffer, made + late(random));
+        if (k < 200) {
+            continue; // learning
+        }
+        const double now = made + kBufferSeconds / rate * 0.999;
+        const std::int64_t rendered = static_cast<std::int64_t>(k + 1) * kBuffer;
+        for (const double due : {now, now - 1.0 / 60.0 + 1e-6}) {
+            ASSERT_GE(AudioFormat::secondsToFrames(mapping.audioTimeFor(due)), rendered) << "buffer " << k;
+        }
+        // Heard spacing on the frame clock: audio spacing divided by the device's rate.
+        const double spacing = (mapping.audioTimeFor(now + 0.125) - mapping.audioTimeFor(now)) / rate;
+        ASSERT_NEAR(spacing, 0.125, 0.0002) << "buffer " << k;
+    }
+    EXPECT_NEAR(mapping.drift(), GetParam().drift, 0.003);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AudioClockMappingDrift,
+                         ::testing::Values(DriftCase{0.0}, DriftCase{0.0001}, DriftCase{-0.0005},
+                                           DriftCase{0.0667}));
 
 TEST(AudioClockMapping, BeforeAnyStampAssumesTheRenderedFrames) {
     AudioClockMapping mapping(kBuffer, kLatency);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using platform::AudioFormat;
 using platform::AudioSystem;
@@ -86,6 +87,64 @@ TEST_F(AudioSystemTest, HeadlessRunsAreByteIdentical) {
     EXPECT_TRUE(loud);
 }
 
+// Through the whole stack (MP3 file, decoder, note player, headless driver, WAV): a note given
+// a start time begins on exactly that sample of the written audio, whatever the frame times.
+TEST_F(AudioSystemTest, TimedNoteLandsOnItsSampleOfTheWrittenAudio) {
+    std::vector<float> tone = audio_test::sine(500.0, 0.02);
+    for (std::size_t i = 0; i < tone.size() / 2; ++i) { // a cosine: loud from its first sample
+        tone[i * 2] = tone[i * 2 + 1] =
+            0.5f * std::cos(2.0f * 3.14159265f * 500.0f * static_cast<float>(i) / 48000.0f);
+    }
+    audio_test::writeMp3(dir.path() / "click.mp3", tone);
+    const std::vector<std::int64_t> starts = {4801, 6000, 8191, 10240, 12345, 20000}; // in and across buffers
+    platform::VirtualClock clock;
+    platform::CompletionQueue queue;
+    platform::FrameLoop loop;
+    AudioSystem::Options options;
+    options.headless = true;
+    options.installDir = dir.path();
+    options.audioOut = dir.path() / "timed.wav";
+    options.audioOutEncoding = platform::WavWriter::Encoding::Float32;
+    {
+        AudioSystem audio(queue, clock, options);
+        loop.add(platform::FramePhase::Completions, [&](double) { queue.drain(); });
+        audio.install(loop);
+        audio.notePlayer().setMaxStreams(9);
+        int sound = -1;
+        audio.notePlayer().addLoadListener([&](const auto& note) { sound = note.soundId; });
+        audio.notePlayer().load("click.mp3");
+        std::size_t next = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            const double dt = (13 + (frame * 7) % 8) / 1000.0; // 13..20 ms
+            clock.advance(dt);
+            // Each note is played in the first frame at or after it is due, as the game does.
+            while (sound >= 0 && next < starts.size() &&
+                   AudioFormat::framesToSeconds(starts[next]) <= clock.nowSeconds()) {
+                audio.notePlayer().play(sound, 1.0f, 1.0f,
+                                        audio.audioTimeFor(AudioFormat::framesToSeconds(starts[next])));
+                ++next;
+            }
+            loop.runFrame(dt);
+        }
+        ASSERT_EQ(next, starts.size());
+    }
+    const auto bytes = audio_test::readBytes(dir.path() / "timed.wav");
+    std::vector<float> left;
+    for (std::size_t at = 44; at + 8 <= bytes.size(); at += 8) {
+        float v = 0.0f;
+        std::memcpy(&v, &bytes[at], 4);
+        left.push_back(v);
+    }
+    std::vector<std::int64_t> onsets;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (left[i] != 0.0f && (i == 0 || left[i - 1] == 0.0f) &&
+            (onsets.empty() || i - onsets.back() > 1000)) {
+            onsets.push_back(static_cast<std::int64_t>(i));
+        }
+    }
+    EXPECT_EQ(onsets, starts);
+}
+
 // The headless audio clock is the frame clock: after a frame, exactly its time is rendered.
 TEST_F(AudioSystemTest, HeadlessClockFollowsTheFrameClock) {
     platform::VirtualClock clock;
@@ -103,6 +162,7 @@ TEST_F(AudioSystemTest, HeadlessClockFollowsTheFrameClock) {
     }
     EXPECT_EQ(audio.mixer().renderedFrames(), AudioFormat::secondsToFrames(7.0 / 60.0));
     EXPECT_DOUBLE_EQ(audio.audioTimeFor(0.5), 0.5);
+    EXPECT_DOUBLE_EQ(audio.nextBufferHeardAt(), audio.audioNowSeconds());
 }
 
 // A window run on a machine without a sound card (SDL's dummy driver in tests) still runs.

@@ -7,6 +7,7 @@
 #include "tools/RecipeError.hpp"
 #include "tools/SampleName.hpp"
 #include "tools/Subprocess.hpp"
+#include "tools/SynthRenderer.hpp"
 #include "tools/UiSoundRecipes.hpp"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,35 @@ TEST_F(ContentBuilderTest, RendersDecodableSamplesAtTheirPitchOnce) {
     const auto third = build();
     EXPECT_EQ(third.rendered, 2);
     EXPECT_EQ(third.upToDate, 2);
+}
+
+// One gain per instrument: two pitches keep the level ratio the soundfont gives them (a
+// per-file normalisation would bring both to the same peak).
+TEST_F(ContentBuilderTest, OneGainForEveryPitchOfAnInstrument) {
+    writeText(recipes.path() / "names.json", R"({"piano": ["l4-12", "l4-60"]})");
+    build();
+    keyrush::tools::SynthRenderer synth("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+    ASSERT_EQ(synth.error(), "");
+    const auto peak = [](const std::vector<float>& samples) {
+        float p = 0.0f;
+        for (const float s : samples) {
+            p = std::max(p, std::fabs(s));
+        }
+        return p;
+    };
+    const auto raw = [&](int number) {
+        const SampleName name{4, number};
+        return peak(synth.render(0, 0, {{name.midiKey(), 0.0, name.holdSeconds(), 96}}));
+    };
+    const auto made = [&](const char* file) {
+        const auto decoded = platform::Mp3Decoder::decodeFile(install.path() / file);
+        EXPECT_TRUE(decoded.ok()) << decoded.error;
+        return decoded.ok() ? peak(decoded.pcm->samples) : 0.0f;
+    };
+    const float rawRatio = raw(12) / raw(60);
+    const float madeRatio = made("instruments/piano/l4-12.mp3") / made("instruments/piano/l4-60.mp3");
+    EXPECT_NEAR(madeRatio / rawRatio, 1.0f, 0.1f) << "raw " << rawRatio << ", made " << madeRatio;
+    EXPECT_GT(std::fabs(rawRatio - 1.0f), 0.1f); // the two pitches really differ in level
 }
 
 TEST_F(ContentBuilderTest, BadRecipeStopsBeforeRendering) {

@@ -199,6 +199,10 @@ TEST_P(LowLatencyPlayerFailure, IsReportedAndLoadingGoesOn) {
     ASSERT_TRUE(audio_test::pumpUntil(queue, [&] { return notes.size() == 2; }));
     EXPECT_FALSE(notes[0].ok());
     EXPECT_EQ(notes[0].soundId, -1);
+    EXPECT_TRUE(player->fileExists("good.mp3"));
+    if (std::string(GetParam().reason) != "cannot decode") {
+        EXPECT_FALSE(player->fileExists(GetParam().path)); // missing, or outside the install directory
+    }
     EXPECT_NE(notes[0].error.find(GetParam().reason), std::string::npos) << notes[0].error;
     ASSERT_FALSE(logs.empty());
     EXPECT_TRUE(notes[1].ok());

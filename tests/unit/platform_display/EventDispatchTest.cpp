@@ -24,6 +24,21 @@ TEST(Listener, BoundMethodsCompareByObjectAndMethod) {
     EXPECT_TRUE(Listener(shared, &Recorder::onA) == Listener(shared.get(), &Recorder::onA));
 }
 
+struct SpecialRecorder : Recorder {
+    void onC(Event& e) { log.push_back("C:" + e.type()); }
+};
+
+TEST(Listener, MethodOfABaseBindsThroughTheDerivedObject) {
+    SpecialRecorder r;
+    Recorder& base = r;
+    EXPECT_TRUE(Listener(&r, &Recorder::onA) == Listener(&base, &Recorder::onA));
+    EXPECT_FALSE(Listener(&r, &SpecialRecorder::onC) == Listener(&r, &Recorder::onA));
+    Event e("x");
+    Listener(&r, &Recorder::onA)(e);
+    Listener(&r, &SpecialRecorder::onC)(e);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"A:x", "C:x"}));
+}
+
 TEST(Listener, LambdasCompareByToken) {
     int owner = 0;
     const Listener a(ListenerToken{&owner, 1}, [](Event&) {});

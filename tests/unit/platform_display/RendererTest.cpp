@@ -122,3 +122,45 @@ TEST(ImageFile, PngRoundTripKeepsPixels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Renderer, LowQualityDrawsArtWithHardEdges) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kr-aa-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "test.shape.Disc.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+           "<circle cx='32' cy='32' r='27.3' fill='#FF0000'/></svg>";
+    PictureLibrary library(dir);
+    auto disc = std::make_shared<Bitmap>(library, "test.shape.Disc");
+    auto partial = [](const PixelImage& img) {
+        int n = 0;
+        for (std::size_t i = 3; i < img.rgba.size(); i += 4) {
+            n += img.rgba[i] != 0 && img.rgba[i] != 255;
+        }
+        return n;
+    };
+    const PixelImage smooth = disc->picture(1.0, StageQuality::High)->pixels();
+    EXPECT_GT(partial(smooth), 20);
+    const PixelImage hard = disc->picture(1.0, StageQuality::Low)->pixels();
+    EXPECT_EQ(partial(hard), 0);
+    EXPECT_EQ(pixelAt(hard, 32, 32).r, 255);
+    EXPECT_EQ(pixelAt(hard, 1, 1).a, 0);
+    EXPECT_EQ(disc->pictureData()->rasterizations(), 2);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Snapshot, DrawsAnObjectThroughAMatrixOverABackground) {
+    auto holder = std::make_shared<Container>();
+    holder->setPosition(500, 500); // its own transform is left out
+    holder->addChild(std::make_shared<Bitmap>(solidImage(10, 10, 0x0000FF)))->setPosition(0, 0);
+    const PixelImage img = Snapshot::draw(*holder, 40, 60, Affine::translation(5, 30), 0x00FF00);
+    ASSERT_EQ(img.width, 40);
+    ASSERT_EQ(img.height, 60);
+    EXPECT_EQ(pixelAt(img, 2, 2).g, 255);   // background
+    EXPECT_EQ(pixelAt(img, 10, 35).b, 255); // the picture moved by the matrix
+    EXPECT_EQ(pixelAt(img, 10, 35).a, 255);
+    EXPECT_EQ(pixelAt(img, 10, 45).g, 255);
+}
+
+} // namespace

@@ -94,34 +94,37 @@ TEST(TextLabel, LiteralTagIsWiderThanItsContent) {
 
 TEST(TextLabel, RasterisesOnlyWhenTextStyleOrScaleChange) {
     auto label = std::make_shared<TextLabel>(style(), "Score");
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 1);
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     label->setText("Score");
     label->setColor(0x000000);
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 1);
     label->setText("Score 2");
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 2);
     label->setBold(false);
-    (void)label->picture(1.0);
+    (void)label->picture(1.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 3);
-    (void)label->picture(2.0);
+    (void)label->picture(2.0, StageQuality::High);
     EXPECT_EQ(label->rasterizations(), 4);
-    EXPECT_NEAR(label->picture(2.0)->width(), label->width(), 1.0);
+    EXPECT_NEAR(label->picture(2.0, StageQuality::High)->width(), label->width(), 1.0);
 }
 
 TEST(TextLabel, BoxWidthAlignsText) {
     struct Case {
         TextAlign align;
+        bool wrap;
         double minMeanX, maxMeanX;
     };
-    for (const Case c : {Case{TextAlign::Left, 0, 100}, Case{TextAlign::Center, 150, 250},
-                         Case{TextAlign::Right, 300, 400}}) {
+    for (const Case c : {Case{TextAlign::Left, false, 0, 100}, Case{TextAlign::Center, false, 150, 250},
+                         Case{TextAlign::Right, false, 300, 400}, Case{TextAlign::Left, true, 0, 100},
+                         Case{TextAlign::Center, true, 150, 250}, Case{TextAlign::Right, true, 300, 400}}) {
         TextStyle s = style();
         s.boxWidth = 400;
         s.align = c.align;
+        s.wrap = c.wrap;
         s.color = 0xFF0000;
         auto label = std::make_shared<TextLabel>(s, "Hi");
         const PixelImage img = Snapshot::ofObject(*label, 1.0);

@@ -115,17 +115,42 @@ TEST(FileRootTest, WriteIntoAReadOnlyFolderFailsAndKeepsTheOldFile) {
     EXPECT_EQ(user.readText("record.json").value(), "old record");
 }
 
+// Puts an environment variable back as it was when the test ends.
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(const char* name)
+        : name_(name) {
+        if (const char* value = std::getenv(name)) {
+            saved_ = value;
+            had_ = true;
+        }
+    }
+    ~EnvironmentGuard() {
+        if (had_) {
+            setenv(name_, saved_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 TEST(FileRootTest, UserFolderFollowsXdgDataHome) {
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string keep = saved ? saved : "";
+    const EnvironmentGuard xdg("XDG_DATA_HOME");
+    const EnvironmentGuard home("HOME");
     setenv("XDG_DATA_HOME", "/custom/data", 1);
     EXPECT_EQ(FileRoot::defaultUserDirectory(), std::filesystem::path("/custom/data/keyrush"));
-    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
     setenv("HOME", "/home/player", 1);
     EXPECT_EQ(FileRoot::defaultUserDirectory(), std::filesystem::path("/home/player/.local/share/keyrush"));
-    if (saved) {
-        setenv("XDG_DATA_HOME", keep.c_str(), 1);
-    }
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(FileRoot::defaultUserDirectory(), std::filesystem::path("/home/player/.local/share/keyrush"));
 }
 
 TEST(JsonFileTest, ParseErrorsAndBadTextAreResults) {

@@ -207,6 +207,25 @@ TEST(HttpClientTest, CancelledRequestNeverCallsBack) {
     EXPECT_FALSE(client.cancel(slow));
 }
 
+TEST(HttpClientTest, TimeOutAndOversizedAnswerAreTransportErrors) {
+    LoopbackServer server;
+    HttpSettings impatient;
+    impatient.timeoutMs = 200; // the slow answer only comes when released
+    HttpClient client(impatient);
+    const auto late = fetch(client, [&](auto cb) { return client.getText(server.url("/slow"), cb); });
+    EXPECT_EQ(late.outcome, HttpResult::Outcome::TransportError);
+    EXPECT_NE(late.message.find("timed out"), std::string::npos) << late.message;
+    server.release();
+
+    HttpSettings small;
+    small.maxResponseBytes = 5;
+    HttpClient limited(small);
+    const auto big = fetch(limited, [&](auto cb) { return limited.getText(server.url("/text"), cb); });
+    EXPECT_EQ(big.outcome, HttpResult::Outcome::TransportError);
+    EXPECT_NE(big.message.find("larger than 5 bytes"), std::string::npos) << big.message;
+    EXPECT_TRUE(big.body.empty());
+}
+
 TEST(HttpClientTest, UntrustedCertificateIsRefusedTrustedOneAccepted) {
     // A self-signed certificate for 127.0.0.1, made for this test.
     TempFolder temp;

@@ -28,6 +28,23 @@ TEST(TimerSchedulerTest, RepeatingTimerFiresOncePerPeriodWhateverTheFrameLength)
     }
 }
 
+TEST(TimerSchedulerTest, TickLimitSkipsMissedPeriodsInsteadOfBursting) {
+    VirtualClock clock;
+    TimerScheduler scheduler(clock);
+    auto timer = scheduler.createTimer(100);
+    int ticks = 0;
+    timer->setOnTick([&] { ++ticks; });
+    timer->setMaxTicksPerStep(1);
+    timer->start();
+    clock.advance(1.05); // ten periods missed in one stall
+    scheduler.step();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(timer->nextDueMs(), 1100); // back on the period grid, after now
+    clock.advance(0.05);
+    scheduler.step();
+    EXPECT_EQ(ticks, 2);
+}
+
 TEST(TimerSchedulerTest, MissedPeriodsOfSeveralTimersCatchUpInDueOrder) {
     VirtualClock clock;
     TimerScheduler scheduler(clock);

@@ -238,6 +238,22 @@ TEST(TweenEngineTest, AnimationStartedByAnActionBeginsNextFrame) {
     EXPECT_NEAR(node->y(), 5.0, 1e-9);
 }
 
+TEST(TweenEngineTest, BaseClassPropertiesWorkOnDerivedTargets) {
+    struct Badge : Node {
+        int extra = 0;
+    };
+    TweenEngine tweens;
+    auto badge = std::make_shared<Badge>();
+    tweens.to(badge, 0.5, {{prop::y<Node>(), 40.0}}, {.ease = Ease::BounceOut});
+    tweens.advance(0.5);
+    EXPECT_EQ(badge->y(), 40.0);
+    tweens.to(badge, 1.0, {{prop::alpha<Node>(), 0.0}}, {.delay = 3.0});
+    const std::shared_ptr<Node> asBase = badge;
+    EXPECT_TRUE(tweens.isTweening(asBase));
+    tweens.stopTarget(asBase);
+    EXPECT_FALSE(tweens.isTweening(badge));
+}
+
 TEST(TweenEngineTest, CustomPropertyThroughAccessors) {
     TweenEngine tweens;
     struct Volume {

@@ -71,6 +71,14 @@ TEST_F(LocalStoreTest, EmptyFileIsANewPlayer) {
     EXPECT_TRUE(opened.store->save().ok());
 }
 
+TEST_F(LocalStoreTest, TextThatIsNotUtf8IsSavedWithoutFailing) {
+    auto opened = LocalStore::open(file());
+    opened.store->set("selectedSongName", std::string("F\xfcr Elise"));
+    ASSERT_TRUE(opened.store->save().ok());
+    auto reopened = LocalStore::open(file());
+    EXPECT_EQ(reopened.store->record().at("selectedSongName"), "F\xef\xbf\xbdr Elise");
+}
+
 TEST_F(LocalStoreTest, KeepsOnlyTheLastThreeRecordsAsBackups) {
     auto opened = LocalStore::open(file());
     for (int i = 0; i < 6; ++i) {
@@ -196,6 +204,43 @@ TEST_F(LocalStoreTest, AnUnopenablePlaceGivesAnErrorAndFailingSavesButNoCrash) {
     opened.store->set("playerCoins", 1);
     EXPECT_EQ(opened.store->save().status, SaveStatus::Failed);
     EXPECT_EQ(opened.store->record().at("playerCoins"), 1);
+}
+
+TEST_F(LocalStoreTest, ASaveBlockedByAnotherWriterFailsKeepsTheRecordAndWorksLater) {
+    auto opened = LocalStore::open(file(), 0);
+    opened.store->set("playerNotes", 1);
+    ASSERT_TRUE(opened.store->save().ok());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    opened.store->set("playerNotes", 2);
+    EXPECT_EQ(opened.store->save().status, SaveStatus::Failed);
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(LocalStore::open(file()).store->record().at("playerNotes"), 1);
+    ASSERT_TRUE(opened.store->save().ok());
+    EXPECT_EQ(LocalStore::open(file()).store->record().at("playerNotes"), 2);
+}
+
+TEST_F(LocalStoreTest, AFileLockedByAnotherProgramIsNotMistakenForADamagedOne) {
+    {
+        auto opened = LocalStore::open(file());
+        opened.store->set("playerCoins", 5);
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;",
+                 nullptr, nullptr, nullptr);
+    auto blocked = LocalStore::open(file(), 0);
+    EXPECT_FALSE(blocked.wasDamaged);
+    EXPECT_TRUE(damagedCopies().empty());
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    blocked.store.reset();
+    auto again = LocalStore::open(file());
+    EXPECT_FALSE(again.wasDamaged);
+    EXPECT_EQ(again.store->record().at("playerCoins"), 5);
 }
 
 // A process killed at any moment while saving leaves a complete record: every key holds

@@ -7,12 +7,10 @@ namespace keyrush {
 
 namespace {
 
+// Sample numbers below 10 get a leading zero (05); that includes the negative
+// numbers of notes below octave 1, which have no sample either way (0-12).
 std::string twoDigits(long long n) {
-    std::string text = std::to_string(n);
-    if (n >= 0 && n < 10) {
-        text.insert(text.begin(), '0');
-    }
-    return text;
+    return n < 10 ? std::string("0") + std::to_string(n) : std::to_string(n);
 }
 
 } // namespace
@@ -83,11 +81,11 @@ bool Note::isRest() const {
 }
 
 std::string Note::getSerial() const {
-    return "l" + length + "o" + std::to_string(octave) + type;
+    return std::string("l") + length + "o" + std::to_string(octave) + type;
 }
 
 std::string Note::getSerialWithoutLength() const {
-    return "o" + std::to_string(octave) + type;
+    return std::string("o") + std::to_string(octave) + type;
 }
 
 long long Note::sampleNumber() const {
@@ -112,13 +110,13 @@ const std::string& Note::getSoundName(int maxLength) const {
     if (n == 0) {
         n = 1;
     }
-    soundName = "l" + std::to_string(lengthPart) + "-" + twoDigits(n);
+    soundName = std::string("l") + std::to_string(lengthPart) + "-" + twoDigits(n);
     cachedLength = m;
     return soundName;
 }
 
 std::string Note::getSoundNameWithoutLength() const {
-    return "l8-" + twoDigits(sampleNumber());
+    return std::string("l8-") + twoDigits(sampleNumber());
 }
 
 double Note::getAudioLengthMultiplier() const {
@@ -132,7 +130,7 @@ double Note::getAudioLengthMultiplier() const {
 }
 
 std::string Note::dumpInfo() const {
-    return "[Note] " + getSerial();
+    return std::string("[Note] ") + getSerial();
 }
 
 } // namespace keyrush

@@ -1,8 +1,8 @@
-#include "framework/utils/SingletonRegistry.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 
 #include <utility>
 
-namespace halcyon {
+namespace platform {
 
 SingletonRegistry& SingletonRegistry::instance() {
     static SingletonRegistry registry;
@@ -23,4 +23,4 @@ void SingletonRegistry::resetAll() {
     }
 }
 
-} // namespace halcyon
+} // namespace platform

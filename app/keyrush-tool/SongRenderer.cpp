@@ -1,0 +1,178 @@
+#include "app/keyrush-tool/SongRenderer.hpp"
+
+#include "app/keyrush-tool/ToolSupport.hpp"
+#include "framework/natives/media/NativeSounds.hpp"
+#include "framework/natives/media/PlatformSoundAdapters.hpp"
+#include "framework/utils/SingletonRegistry.hpp"
+#include "game/controllers/NativeAudioCache.hpp"
+#include "game/controllers/SongController.hpp"
+#include "game/models/AppData.hpp"
+#include "game/models/PlatformId.hpp"
+#include "game/models/music/primitives/Song.hpp"
+#include "game/models/music/primitives/Track.hpp"
+#include "platform/audio/AudioSystem.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/CompletionQueue.hpp"
+#include "platform/core/FrameLoop.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+namespace keyrush {
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+constexpr double LEAD_IN_SECONDS = 0.1;
+constexpr double TAIL_SECONDS = 2.0;
+constexpr int LOAD_FRAMES_LIMIT = 60 * 120;
+
+std::filesystem::path defaultInstallDir() {
+    const char* dir = std::getenv("KEYRUSH_INSTALL_DIR");
+    return dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+// The note players and the audio system of one render, torn down in the right order:
+// the players refer to the audio system, so they go first.
+class RenderSession {
+public:
+    RenderSession(const std::filesystem::path& installDir, const std::filesystem::path& wav) {
+        platform::AudioSystem::Options options;
+        options.headless = true;
+        options.installDir = installDir;
+        options.audioOut = wav;
+        audio_ = std::make_unique<platform::AudioSystem>(completions_, clock_, options);
+        audio_->install(loop_);
+        loop_.add(platform::FramePhase::Completions, [this](double) { completions_.drain(); });
+        halcyon::NativeSounds::setPlayer(std::make_shared<halcyon::MixerSoundPlayer>(*audio_));
+    }
+    ~RenderSession() {
+        halcyon::SingletonRegistry::instance().resetAll();
+        halcyon::NativeSounds::setPlayer(nullptr);
+        NativeAudioCache::lastCached = nullptr;
+        audio_.reset();
+    }
+    RenderSession(const RenderSession&) = delete;
+    RenderSession& operator=(const RenderSession&) = delete;
+
+    // The clock moves first; notes found due up to its new time land exactly when the frame renders.
+    template <class DueWork> void frame(DueWork&& playDue) {
+        clock_.advance(FRAME);
+        playDue(clock_.nowSeconds());
+        loop_.runFrame(FRAME);
+    }
+    [[nodiscard]] double now() const { return clock_.nowSeconds(); }
+    [[nodiscard]] platform::AudioSystem& audio() { return *audio_; }
+
+private:
+    platform::VirtualClock clock_;
+    platform::CompletionQueue completions_;
+    platform::FrameLoop loop_;
+    std::unique_ptr<platform::AudioSystem> audio_;
+};
+
+} // namespace
+
+SongRenderer::SongRenderer(std::ostream& out, std::ostream& err)
+    : out_(out)
+    , err_(err) {}
+
+int SongRenderer::fail(const std::string& message) {
+    err_ << "keyrush-tool: " << message << "\n";
+    return 1;
+}
+
+int SongRenderer::run(const std::vector<std::string>& args) {
+    std::string error;
+    const auto options =
+        tool::readOptions(args, {"--config", "--song", "--instrument", "--out"}, error, {"--install-dir"});
+    if (!options) {
+        return fail(error);
+    }
+    if (!tool::loadCatalogue(options->at("--config"), err_)) {
+        return 1;
+    }
+    AppData& appData = AppData::getInstance();
+    const auto song = appData.findSongByName(options->at("--song"));
+    if (!song) {
+        return fail("no song is named \"" + options->at("--song") + "\"");
+    }
+    const auto instrument = appData.findInstrumentById(options->at("--instrument"));
+    if (!instrument) {
+        return fail("no instrument has the id \"" + options->at("--instrument") + "\"");
+    }
+    const std::filesystem::path installDir = options->count("--install-dir") != 0
+                                                 ? std::filesystem::path(options->at("--install-dir"))
+                                                 : defaultInstallDir();
+    appData.buildSongTracks(song);
+
+    RenderSession session(installDir, options->at("--out"));
+    auto& sounds = halcyon::NativeSounds::getInstance();
+    for (const auto& each : appData.instruments) {
+        sounds.addCache(each.id);
+    }
+    NativeAudioCache cache;
+    bool loaded = false;
+    cache.cacheSong(song, instrument, [&loaded] { loaded = true; });
+    for (int i = 0; i < LOAD_FRAMES_LIMIT && !loaded; ++i) {
+        session.frame([](double) {});
+    }
+    if (!loaded) {
+        return fail("the samples did not finish loading");
+    }
+    nlohmann::json missing = nlohmann::json::array();
+    for (const auto& entry : sounds.targetCache->queue) {
+        if (!sounds.targetCache->contains(entry.id)) {
+            missing.push_back(entry.url);
+        }
+    }
+
+    const double secondsPerTick = song->getMillisecondsPerTick(PlatformId::DESKTOP) / 1000.0;
+    const double firstTickAt = session.now() + LEAD_IN_SECONDS;
+    SongController controller(*song);
+    bool ended = false;
+    long long ticks = 0;
+    int notes = 0;
+    double due = firstTickAt;
+    controller.setCallbacks(
+        [&](int, const Note& note) {
+            if (!note.isRest()) {
+                ++notes;
+            }
+            cache.playNote(note, due);
+        },
+        [&ended] { ended = true; });
+    while (!ended) {
+        session.frame([&](double now) {
+            while (!ended && firstTickAt + static_cast<double>(ticks) * secondsPerTick <= now) {
+                due = firstTickAt + static_cast<double>(ticks) * secondsPerTick;
+                ++ticks;
+                controller.onTick();
+            }
+        });
+    }
+    const double endAt = session.now() + TAIL_SECONDS;
+    while (session.now() < endAt) {
+        session.frame([](double) {});
+    }
+    session.audio().closeAudioOut();
+    if (const auto wavError = session.audio().audioOutError(); !wavError.empty()) {
+        return fail("cannot write " + options->at("--out") + ": " + wavError);
+    }
+    out_ << nlohmann::ordered_json{{"wav", options->at("--out")},
+                                   {"song", song->name},
+                                   {"instrument", instrument->id},
+                                   {"ticks", ticks - 1}, // the last call only reported the end
+                                   {"notes", notes},
+                                   {"secondsPerTick", secondsPerTick},
+                                   {"firstTickAt", firstTickAt},
+                                   {"missingSamples", missing}}
+                .dump(2)
+         << "\n";
+    return 0;
+}
+
+} // namespace keyrush

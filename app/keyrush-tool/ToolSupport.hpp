@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// What the tool's commands share: reading files, their --name VALUE options and the catalogue.
+namespace keyrush::tool {
+
+[[nodiscard]] std::optional<std::string> readFile(const std::string& path);
+
+// Options of the form --name VALUE after the command; every required one must be given,
+// optional ones may be; anything else is an error.
+[[nodiscard]] std::optional<std::map<std::string, std::string>>
+readOptions(const std::vector<std::string>& args, const std::set<std::string>& required, std::string& error,
+            const std::set<std::string>& optional = {});
+
+// Loads a configuration into the models, reporting every problem.
+[[nodiscard]] bool loadCatalogue(const std::string& path, std::ostream& err);
+
+} // namespace keyrush::tool

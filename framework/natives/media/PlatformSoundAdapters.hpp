@@ -1,0 +1,44 @@
+#pragma once
+
+#include "framework/natives/media/EffectOutput.hpp"
+#include "framework/natives/media/LowLatencySoundPlayer.hpp"
+
+namespace platform {
+class AudioSystem;
+}
+
+namespace halcyon {
+
+// The note player over the program's own mixer.
+class MixerSoundPlayer final : public LowLatencySoundPlayer {
+public:
+    explicit MixerSoundPlayer(platform::AudioSystem& audio);
+    ~MixerSoundPlayer() override;
+
+    void setMaxStreams(int count) override;
+    [[nodiscard]] bool fileExists(const std::string& relativePath) const override;
+    void load(const std::string& relativePath) override;
+    void setLoadListener(LoadListener listener) override;
+    int play(int soundId, double leftVolume, double rightVolume, std::optional<double> startSeconds) override;
+    void stop(int streamId, std::optional<double> atSeconds) override;
+    void unload(int soundId) override;
+
+private:
+    platform::AudioSystem& audio_;
+    LoadListener listener_;
+    int token_ = -1;
+};
+
+// Interface sounds over the program's own mixer.
+class MixerEffectOutput final : public EffectOutput {
+public:
+    explicit MixerEffectOutput(platform::AudioSystem& audio)
+        : audio_(audio) {}
+    bool preload(const std::string& path) override;
+    bool play(const std::string& path, double volume, std::function<void()> onComplete) override;
+
+private:
+    platform::AudioSystem& audio_;
+};
+
+} // namespace halcyon

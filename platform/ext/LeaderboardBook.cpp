@@ -1,0 +1,42 @@
+#include "platform/ext/LeaderboardBook.hpp"
+
+#include "platform/io/AtomicFile.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+LeaderboardBook::LeaderboardBook(std::filesystem::path dataDir)
+    : file_(std::move(dataDir) / FILE_NAME) {}
+
+nlohmann::json LeaderboardBook::read() const {
+    std::ifstream in(file_);
+    if (!in) {
+        return nlohmann::json::object();
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    return parsed.is_object() ? parsed : nlohmann::json::object();
+}
+
+IoStatus LeaderboardBook::submit(const std::string& leaderboardId, const std::string& playerId, int score,
+                                 std::int64_t atMs) {
+    nlohmann::json book = read();
+    auto& entry = book[leaderboardId][playerId];
+    if (!entry.is_object()) {
+        entry = {{"best", score}, {"submissions", 0}};
+    }
+    const int best = entry.value("best", score);
+    entry["best"] = std::max(best, score);
+    entry["last"] = score;
+    entry["submissions"] = entry.value("submissions", 0) + 1;
+    entry["lastSubmittedAt"] = atMs;
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    const std::string text = book.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return AtomicFile::write(file_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+} // namespace platform

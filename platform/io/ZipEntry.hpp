@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// One entry of a ZIP archive as its directory lists it.
+struct ZipEntry {
+    std::uint64_t index = 0;
+    std::string name;
+    std::uint64_t size = 0; // as the archive declares it
+    bool directory = false;
+};
+
+} // namespace platform
