@@ -5,9 +5,9 @@
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/display/ui/AlertIcon.hpp"
 #include "framework/natives/ads/AdManager.hpp"
-#include "game/models/AdLocations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/controllers/NativeAudioCache.hpp"
+#include "game/models/AdLocations.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/music/metadata/TileSequence.hpp"
@@ -46,7 +46,8 @@ void Store::countGameForFreeCoins(int score) {
 
 bool Store::isFreeCoinsButtonEnabled(bool onBonusWheelScreen) const {
     return halcyon::AdManager::getInstance().hasCachedRewardedVideo() && videoWatchesAllowed_ > 0 &&
-           !onBonusWheelScreen && PersistentData::getInstance().totalPlayerCoins() >= MINIMUM_TOTAL_COINS_TO_ENABLE_FREE_BUTTON;
+           !onBonusWheelScreen &&
+           PersistentData::getInstance().totalPlayerCoins() >= MINIMUM_TOTAL_COINS_TO_ENABLE_FREE_BUTTON;
 }
 
 void Store::setInterstitialCount(int count) {
@@ -64,10 +65,11 @@ void Store::runInterstitialSlot() {
         if (ads.hasCachedRewardedVideo()) {
             const auto& appData = AppData::getInstance();
             auto dialog = std::make_shared<halcyon::TwoWayChoiceDialog>();
-            dialog->setup("Bonus!",
-                          "Watch a video to get <font color='" + appData.specialColorHighlight + "'>" +
-                              std::to_string(appData.notesPerVideo) + "</font> extra notes for free?",
-                          std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_VIDEO)
+            dialog
+                ->setup("Bonus!",
+                        "Watch a video to get <font color='" + appData.specialColorHighlight + "'>" +
+                            std::to_string(appData.notesPerVideo) + "</font> extra notes for free?",
+                        std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_VIDEO)
                 ->setCallbacks([] { halcyon::AdManager::getInstance().showRewardedVideo(); });
             halcyon::StageUIController::getInstance().addComponent(dialog);
         }

@@ -1,3 +1,4 @@
+#include "game/models/Store.hpp"
 #include "framework/Core.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
@@ -6,7 +7,6 @@
 #include "framework/utils/SingletonRegistry.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Store.hpp"
 #include "platform/display/Stage.hpp"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,8 @@ TEST_F(StoreTest, FreeCoinVideosFollowScoresUpToTheLimit) {
         std::vector<int> scores;
         int expected;
     };
-    for (const auto& c : {Case{2, {101, 500, 900}, 2}, Case{3, {100, 100}, 1}, Case{3, {101}, 2}, Case{0, {900}, 0}}) {
+    for (const auto& c :
+         {Case{2, {101, 500, 900}, 2}, Case{3, {100, 100}, 1}, Case{3, {101}, 2}, Case{0, {900}, 0}}) {
         Json document = fixture();
         document["settings"]["videoWatchLimitBetweenGames"] = c.limit;
         start(document);
@@ -102,7 +103,7 @@ TEST_F(StoreTest, FreeCoinVideosFollowScoresUpToTheLimit) {
 TEST_F(StoreTest, TheFreeCoinsButtonNeedsAVideoAnAllowanceLifetimeCoinsAndNoWheel) {
     auto& progress = PersistentData::getInstance();
     progress.earnCoins(60);
-    progress.setPlayerCoins(0); // spent: the lifetime total still counts
+    progress.setPlayerCoins(0);                            // spent: the lifetime total still counts
     EXPECT_FALSE(store().isFreeCoinsButtonEnabled(false)); // no video yet
     network->hasRewardedVideo = true;
     EXPECT_TRUE(store().isFreeCoinsButtonEnabled(false));
@@ -122,7 +123,9 @@ TEST_F(StoreTest, PricesInEveryCurrency) {
     auto& progress = PersistentData::getInstance();
     auto& appData = AppData::getInstance();
     const auto piano = *appData.findInstrumentById("piano");
-    const auto song = [&](const char* name) { return appData.findSongByName(name); };
+    const auto song = [&](const char* name) {
+        return appData.findSongByName(name);
+    };
 
     // Coins: exactly enough pays, the lifetime total stays.
     auto coinSong = song("Scale");
@@ -149,7 +152,8 @@ TEST_F(StoreTest, PricesInEveryCurrency) {
     network->hasRewardedVideo = true;
     EXPECT_TRUE(Price(Price::CURRENCY_TYPE_VIDEO, 3).canPurchase(progress));
     EXPECT_EQ(store().unlockSong(*videoSong, piano), Store::UnlockOutcome::VideoOffered);
-    EXPECT_EQ(halcyon::AdManager::getInstance().videoAdLocation, std::optional<std::string>("adLocationItem"));
+    EXPECT_EQ(halcyon::AdManager::getInstance().videoAdLocation,
+              std::optional<std::string>("adLocationItem"));
     EXPECT_EQ(store().targetVideoCurrencyStatus, progress.getVideoCurrencyStatus("Video Song"));
     EXPECT_EQ(shown, std::vector<std::string>{"video"});
 
@@ -165,7 +169,8 @@ TEST_F(StoreTest, InterstitialsAndTheNotesOfferTakeTurnsEveryThirdCountedGame) {
     for (int counted = 1; counted <= 11; ++counted) {
         shown.clear();
         store().setInterstitialCount(store().interstitialCount() - 1);
-        const auto offer = halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>();
+        const auto offer =
+            halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>();
         if (offer) {
             slots.push_back(std::to_string(counted) + ":notes");
             halcyon::StageUIController::getInstance().removeComponent(offer);
@@ -182,7 +187,8 @@ TEST_F(StoreTest, WithoutAVideoTheNotesOfferBecomesAnInterstitial) {
     store().shouldDisplayNotesPromo = true;
     store().setInterstitialCount(0);
     EXPECT_EQ(shown, std::vector<std::string>{"interstitial"});
-    EXPECT_FALSE(halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>());
+    EXPECT_FALSE(
+        halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>());
     EXPECT_EQ(store().interstitialCount(), 3);
     EXPECT_FALSE(store().shouldDisplayNotesPromo);
 }
