@@ -7,6 +7,7 @@
 #include "framework/utils/SingletonRegistry.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
+#include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Stage.hpp"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,8 @@ protected:
         halcyon::SingletonRegistry::instance().resetAll();
         dir = fs::temp_directory_path() / ("keyrush-store62-" + std::to_string(::getpid()));
         fs::remove_all(dir);
+        platform::PictureLibrary::getInstance().setDirectory(std::string(KEYRUSH_SOURCE_DIR) +
+                                                             "/assets/library");
         halcyon::CoreContext context;
         context.stage = std::make_shared<platform::Stage>();
         context.osDescription = "Linux 6.1.0 x86_64";
