@@ -9,15 +9,31 @@
 
 namespace keyrush {
 
+class Instrument;
 class NativeAudioCache;
 class Song;
 class TileSequence;
+class VideoCurrencyStatus;
 
-// The store model of this launch. For now it holds the sound switch, which the note
-// players and the menu melody read and which switches the interface sounds.
+// The economy of this launch: the selected song with its tiles and samples, the running
+// game's score, coins and stars, the sound switch and the counters that pace rewarded
+// videos and interstitials between games. Nothing here is saved.
 class Store : public halcyon::Object, public halcyon::Singleton<Store> {
 public:
-    Store() = default;
+    static constexpr int AMOUNT_OF_GAMES_BETWEEN_INTERSTITIALS = 3;
+    static constexpr int MINIMUM_SCORE_TO_RESET_VIDEO_COUNTER = 100;
+    static constexpr int MINIMUM_TOTAL_COINS_TO_ENABLE_FREE_BUTTON = 60;
+
+    // What unlocking a locked song by its price came to.
+    enum class UnlockOutcome {
+        Unlocked,     // paid (or earned by stars) and unlocked
+        CannotAfford, // the balance, the star sum or a ready video is missing
+        VideoOffered, // a video-priced song: the rewarded video is showing
+        NotForSale,   // only the bonus wheel and gifts unlock it
+    };
+
+    // Builds the selection from the saved progress when there is one.
+    Store();
 
     [[nodiscard]] bool audioEnabled() const { return audioEnabled_; }
     // Not saved: every launch starts with sound on.
@@ -28,6 +44,23 @@ public:
     void selectSong(const std::shared_ptr<Song>& song, const std::string& instrumentId = "",
                     std::function<void()> onLoaded = {});
 
+    // How many free-coins videos may be watched now; never above the configured limit.
+    [[nodiscard]] int videoWatchesAllowed() const { return videoWatchesAllowed_; }
+    void setVideoWatchesAllowed(int count);
+    // A game scoring more than MINIMUM_SCORE_TO_RESET_VIDEO_COUNTER grants one more video.
+    void countGameForFreeCoins(int score);
+    // The top bar's free-coins button: a video ready, one allowed, not on the wheel, enough lifetime coins.
+    [[nodiscard]] bool isFreeCoinsButtonEnabled(bool onBonusWheelScreen) const;
+
+    // Games still to go before the next interstitial or notes offer; storing 0 runs that slot.
+    [[nodiscard]] int interstitialCount() const { return interstitialCount_; }
+    void setInterstitialCount(int count);
+
+    // A locked song tapped in the song list, for the given instrument's price.
+    UnlockOutcome unlockSong(const Song& song, const Instrument& instrument);
+
+    bool shouldDisplayNotesPromo = false;
+    std::shared_ptr<VideoCurrencyStatus> targetVideoCurrencyStatus;
     std::shared_ptr<Song> selectedSong;
     std::shared_ptr<TileSequence> tileSequence;
     std::shared_ptr<NativeAudioCache> nativeAudioCache;
@@ -37,7 +70,11 @@ public:
     int gameStars = 0;
 
 private:
+    void runInterstitialSlot();
+
     bool audioEnabled_ = true;
+    int videoWatchesAllowed_ = 0;
+    int interstitialCount_ = 0;
 };
 
 } // namespace keyrush
