@@ -1,5 +1,11 @@
 #include "game/Main.hpp"
 
+#include "framework/natives/Notifications.hpp"
+#include "framework/natives/ads/AdManager.hpp"
+#include "framework/natives/ads/DemoAdPresenter.hpp"
+#include "game/GameServices.hpp"
+#include "game/display/generics/MenuBarLinks.hpp"
+
 #include "framework/Core.hpp"
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/NavigationController.hpp"
@@ -52,8 +58,16 @@ Main::Main(halcyon::CoreContext context, Options options)
 }
 
 bool Main::start() {
+    auto& core = halcyon::Core::getInstance();
     auto& appData = AppData::getInstance();
-    appData.setPlatform(halcyon::Core::getInstance().getPlatform());
+    appData.setPlatform(core.getPlatform());
+    GameServices::Desktop desktop;
+    desktop.dataDir = options_.dataDir;
+    desktop.timers = core.timers();
+    desktop.random = &random_;
+    desktop.adPresenter = std::make_shared<halcyon::DemoAdPresenter>(core.stage());
+    services_ = std::make_shared<GameServices>(std::move(desktop));
+    appData.setServiceSetup(services_);
     std::ifstream file(options_.installDir / "assets" / "config.json", std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
@@ -79,8 +93,23 @@ bool Main::start() {
     environment.random01 = [this] {
         return random_.nextDouble();
     };
+    environment.services = services_;
     PersistentData::setEnvironment(std::move(environment));
     auto& progress = PersistentData::getInstance();
+    if (progress.storeWasDamaged()) {
+        GameServices::alertDamagedProgress(options_.dataDir.string());
+    }
+    // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
+    auto& notifications = halcyon::Notifications::getInstance();
+    notifications.setSound(UISounds::NOTIFICATION_CAF);
+    notifications.setEnabled(progress.notificationsEnabled());
+    appData.registerDailyNotifications(core.debugLevel());
+    auto& ads = halcyon::AdManager::getInstance();
+    ads.cacheInterstitial();
+    ads.cacheRewardedVideo();
+    MenuBarLinks::getInstance().videoWatchesAllowed = [] {
+        return Store::getInstance().videoWatchesAllowed();
+    };
     auto song = appData.findSongByName(progress.selectedSongName());
     if (!song) {
         song = appData.findSongByName(appData.startSong);
@@ -200,6 +229,10 @@ void Main::onRewardedVideoDidCancel() {
 void Main::onNativeSoundLoadProgress(int percent) {
     if (options_.reportSet) {
         options_.reportSet("sampleLoadPercent", percent);
+    }
+    if (auto loading =
+            halcyon::StageUIController::getInstance().findComponentByClass<halcyon::LoadingDialog>()) {
+        loading->label->setText("LOADING INSTRUMENT SOUNDS: " + std::to_string(percent) + "%");
     }
 }
 

@@ -19,6 +19,8 @@ class Clock;
 
 namespace keyrush {
 
+class GameServices;
+
 // The game's application object: configures the framework, prepares the start song and opens
 // the game screen, and answers the hooks the rest of the program raises.
 class Main : public halcyon::Game, public GameEnvironment {
@@ -89,6 +91,7 @@ private:
 
     Options options_;
     platform::Random random_;
+    std::shared_ptr<GameServices> services_;
     int gamesEnded_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "framework/controllers/AudioPool.hpp"
 #include "framework/controllers/StageUIController.hpp"
+#include "framework/display/dialogs/LoadingDialog.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/display/ui/AlertIcon.hpp"
 #include "framework/natives/ads/AdManager.hpp"
@@ -142,6 +143,8 @@ void Store::selectSong(const std::shared_ptr<Song>& song, const std::string& ins
     if (instrument) {
         tileSequence->initWithSong(*song, *instrument);
     }
+    // The player waits behind the loading indicator; opening the game removes it.
+    halcyon::StageUIController::getInstance().addComponent(std::make_shared<halcyon::LoadingDialog>());
     nativeAudioCache = std::make_shared<NativeAudioCache>();
     nativeAudioCache->cacheSong(song, instrument, std::move(onLoaded));
 }

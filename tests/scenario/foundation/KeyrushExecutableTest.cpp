@@ -43,20 +43,20 @@ TEST(KeyrushExecutable, HeadlessRunWritesScreenshotAndReport) {
     const std::string shot = temp("start.png");
     const std::string report = temp("report.json");
     const Outcome o =
-        run("--headless --size 1080x1920 --frames 3 --screenshot 2:" + shot + " --report " + report);
+        run("--headless --size 1080x1920 --frames 31 --screenshot 30:" + shot + " --report " + report);
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto img = platform::ImageFile::load(shot);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 1080);
     EXPECT_EQ(img->height, 1920);
-    // The board's paper colour fills an empty lane near the bottom.
+    // Once the samples are in, the board's paper colour fills an empty lane near the bottom.
     const std::size_t i = (static_cast<std::size_t>(1900) * 1080 + 1000) * 4;
     EXPECT_NEAR(img->rgba[i], 0xE6, 2);
     EXPECT_NEAR(img->rgba[i + 1], 0xD7, 2);
     EXPECT_NEAR(img->rgba[i + 2], 0xD0, 2);
     std::ifstream in(report);
     const auto doc = nlohmann::json::parse(in);
-    EXPECT_EQ(doc["frames"], 3);
+    EXPECT_EQ(doc["frames"], 31);
     EXPECT_TRUE(doc["errors"].empty());
     std::filesystem::remove(shot);
     std::filesystem::remove(report);

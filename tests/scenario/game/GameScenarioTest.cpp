@@ -112,8 +112,9 @@ TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOn
     const auto script = scratch("start-and-miss.txt");
     {
         std::ofstream out(script);
-        // The start tile: lane 0, one row above the bottom edge of the 4:3 screen.
-        out << "5 touch-begin 1 96 640\n6 touch-end 1 96 640\n";
+        // The start tile: lane 0, one row above the bottom edge of the 4:3 screen, touched once
+        // the samples have loaded and the game is open.
+        out << "35 touch-begin 1 96 640\n36 touch-end 1 96 640\n";
     }
     const auto report = scratch("start-and-miss.json");
     const auto o = runGame("--size 768x1024 --frames 240 --seed 5 --script " + script.string() +
@@ -128,8 +129,8 @@ TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOn
     // The first tile leaves the screen about 42 frames after the start, then the failure shows
     // for 0.9 s before the game ends.
     const int endFrame = doc["games"][0]["frame"].get<int>();
-    EXPECT_GT(endFrame, 5 + 40 + 50);
-    EXPECT_LT(endFrame, 5 + 50 + 60);
+    EXPECT_GT(endFrame, 35 + 40 + 50);
+    EXPECT_LT(endFrame, 35 + 50 + 60);
     EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "PlayablePianoScreen"}));
     EXPECT_FALSE(doc.contains("notes")) << "nothing was pressed";
 }
@@ -137,7 +138,8 @@ TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOn
 TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
     const auto shot = scratch("start.png");
     const auto report = scratch("start.json");
-    const auto o = runGame("--size 1080x1920 --frames 3 --seed 1 --screenshot 2:" + shot.string() +
+    // The game opens once its samples are loaded, well within half a second.
+    const auto o = runGame("--size 1080x1920 --frames 31 --seed 1 --screenshot 30:" + shot.string() +
                                " --report " + report.string(),
                            scratch("start-data").string());
     ASSERT_EQ(o.exitCode, 0) << o.output;
