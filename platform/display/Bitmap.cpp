@@ -21,9 +21,11 @@ Bitmap::Bitmap(std::shared_ptr<Picture> picture)
     setMouseEnabled(false);
 }
 
-const std::shared_ptr<Picture>& Bitmap::picture(double displayScale, StageQuality quality) {
+const std::shared_ptr<Picture>& Bitmap::picture(double displayScale, StageQuality /*quality*/) {
+    // Vector art is always rasterised smooth, once per display scale; the quality setting
+    // only chooses how textures are filtered when drawn.
     if (picture_) {
-        picture_->prepare(displayScale, quality == StageQuality::High);
+        picture_->prepare(displayScale, true);
     }
     return picture_;
 }

@@ -125,7 +125,7 @@ TEST(ImageFile, PngRoundTripKeepsPixels) {
 
 namespace {
 
-TEST(Renderer, LowQualityDrawsArtWithHardEdges) {
+TEST(Renderer, VectorArtIsSmoothAtEitherQualityAndRasterisedOnce) {
     const auto dir = std::filesystem::temp_directory_path() / ("kr-aa-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "test.shape.Disc.svg")
@@ -140,13 +140,14 @@ TEST(Renderer, LowQualityDrawsArtWithHardEdges) {
         }
         return n;
     };
-    const PixelImage smooth = disc->picture(1.0, StageQuality::High)->pixels();
-    EXPECT_GT(partial(smooth), 20);
-    const PixelImage hard = disc->picture(1.0, StageQuality::Low)->pixels();
-    EXPECT_EQ(partial(hard), 0);
-    EXPECT_EQ(pixelAt(hard, 32, 32).r, 255);
-    EXPECT_EQ(pixelAt(hard, 1, 1).a, 0);
-    EXPECT_EQ(disc->pictureData()->rasterizations(), 2);
+    const PixelImage high = disc->picture(1.0, StageQuality::High)->pixels();
+    EXPECT_GT(partial(high), 20);
+    // The low setting only filters textures by the nearest pixel; the art keeps its smooth edge.
+    const PixelImage low = disc->picture(1.0, StageQuality::Low)->pixels();
+    EXPECT_GT(partial(low), 20);
+    EXPECT_EQ(pixelAt(low, 32, 32).r, 255);
+    EXPECT_EQ(pixelAt(low, 1, 1).a, 0);
+    EXPECT_EQ(disc->pictureData()->rasterizations(), 1);
     std::filesystem::remove_all(dir);
 }
 

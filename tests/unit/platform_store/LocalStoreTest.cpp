@@ -247,7 +247,7 @@ TEST_F(LocalStoreTest, AFileLockedByAnotherProgramIsNotMistakenForADamagedOne) {
 // the same counter, and the counter never goes back.
 TEST_F(LocalStoreTest, KillingASavingProcessNeverLeavesAMixedRecord) {
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
+    std::uniform_int_distribution<int> delayUs(0, 1500);
     long lastCounter = 0;
     int observedSaves = 0;
     for (int round = 0; round < 200; ++round) {
@@ -263,8 +263,12 @@ TEST_F(LocalStoreTest, KillingASavingProcessNeverLeavesAMixedRecord) {
         ASSERT_EQ(posix_spawn(&child, STORE_CRASH_CHILD, &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(ready[1]);
-        char signal = 0;
-        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the saving process did not start";
+        // Let a few saves complete, then kill it at a random moment of the next ones.
+        const int savesFirst = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < savesFirst; ++i) {
+            char mark = 0;
+            ASSERT_EQ(::read(ready[0], &mark, 1), 1) << "the saving process stopped";
+        }
         ::close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(child, SIGKILL);
@@ -290,7 +294,7 @@ TEST_F(LocalStoreTest, KillingASavingProcessNeverLeavesAMixedRecord) {
         observedSaves += counter > lastCounter ? 1 : 0;
         lastCounter = counter;
     }
-    EXPECT_GT(observedSaves, 50); // the kills landed while saves were going on
+    EXPECT_EQ(observedSaves, 200); // every round saved before it was killed
 }
 
 } // namespace

@@ -16,9 +16,6 @@ int main(int argc, char** argv) {
     if (const auto* value = store.find("counter")) {
         counter = value->get<long>();
     }
-    // Tell the parent that saving starts now, so its kills land inside saves.
-    std::fputc('r', stdout);
-    std::fflush(stdout);
     for (;;) {
         ++counter;
         store.set("counter", counter);
@@ -29,5 +26,8 @@ int main(int argc, char** argv) {
         if (!store.save().ok()) {
             return 1;
         }
+        // One byte per save, so the parent kills it while saves are going on.
+        std::fputc('.', stdout);
+        std::fflush(stdout);
     }
 }
