@@ -4,7 +4,6 @@
 #include "framework/natives/ads/AdManager.hpp"
 #include "framework/natives/ads/DemoAdPresenter.hpp"
 #include "game/GameServices.hpp"
-#include "game/display/generics/MenuBarLinks.hpp"
 
 #include "framework/Core.hpp"
 #include "framework/controllers/EventManager.hpp"
@@ -107,9 +106,6 @@ bool Main::start() {
     auto& ads = halcyon::AdManager::getInstance();
     ads.cacheInterstitial();
     ads.cacheRewardedVideo();
-    MenuBarLinks::getInstance().videoWatchesAllowed = [] {
-        return Store::getInstance().videoWatchesAllowed();
-    };
     auto song = appData.findSongByName(progress.selectedSongName());
     if (!song) {
         song = appData.findSongByName(appData.startSong);

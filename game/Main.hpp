@@ -3,6 +3,7 @@
 #include "framework/DebugSwitches.hpp"
 #include "framework/templates/Game.hpp"
 #include "game/display/screens/GameEnvironment.hpp"
+#include "game/models/AdLocations.hpp"
 
 #include "platform/time/Random.hpp"
 
@@ -25,11 +26,11 @@ class GameServices;
 // the game screen, and answers the hooks the rest of the program raises.
 class Main : public halcyon::Game, public GameEnvironment {
 public:
-    static constexpr const char* AD_LOCATION_GAME = "adLocationGame";
-    static constexpr const char* AD_LOCATION_FREE_BUTTON = "adLocationFreeButton";
-    static constexpr const char* AD_LOCATION_BONUS_WHEEL = "adLocationBonusWheel";
-    static constexpr const char* AD_LOCATION_ITEM = "adLocationItem";
-    static constexpr const char* AD_LOCATION_GAME_OVER_NOTES = "adLocationGameOverNotes";
+    static constexpr const char* AD_LOCATION_GAME = AdLocations::GAME;
+    static constexpr const char* AD_LOCATION_FREE_BUTTON = AdLocations::FREE_BUTTON;
+    static constexpr const char* AD_LOCATION_BONUS_WHEEL = AdLocations::BONUS_WHEEL;
+    static constexpr const char* AD_LOCATION_ITEM = AdLocations::ITEM;
+    static constexpr const char* AD_LOCATION_GAME_OVER_NOTES = AdLocations::GAME_OVER_NOTES;
     static constexpr int NOTIFICATION_ID_24_HOURS = 0;
     static constexpr int NOTIFICATION_ID_36_HOURS = 1;
     static constexpr int NOTIFICATION_ID_48_HOURS = 2;

@@ -13,7 +13,9 @@
 #include "game/display/generics/MenuBarLinks.hpp"
 #include "game/display/ui/dialogs/CurrencyInfoDialog.hpp"
 #include "game/display/ui/topbar/SimpleTopBar.hpp"
+#include "game/models/AdLocations.hpp"
 #include "game/models/AppData.hpp"
+#include "game/models/Store.hpp"
 #include "platform/display/Stage.hpp"
 
 #include <algorithm>
@@ -240,8 +242,8 @@ void UIBaseScreen::openCurrencyInfo(const std::string& name) {
 
 void UIBaseScreen::offerFreeCoins() {
     auto& ads = halcyon::AdManager::getInstance();
-    ads.videoAdLocation = MenuBarLinks::AD_LOCATION_FREE_BUTTON;
-    if (!ads.hasCachedRewardedVideo() || MenuBarLinks::getInstance().videoWatchesAllowed() <= 0) {
+    ads.videoAdLocation = AdLocations::FREE_BUTTON;
+    if (!ads.hasCachedRewardedVideo() || Store::getInstance().videoWatchesAllowed() <= 0) {
         topBar->updateAllValues(false);
         return;
     }

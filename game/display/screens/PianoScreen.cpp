@@ -24,6 +24,7 @@
 #include "game/display/ui/ScoreDisplay.hpp"
 #include "game/display/ui/SongInfoHud.hpp"
 #include "game/display/ui/StarHud.hpp"
+#include "game/models/AdLocations.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/Store.hpp"
@@ -1054,7 +1055,7 @@ void PianoScreen::offerRevival() {
         return;
     }
     playEffect(UISounds::BRIGHT_REVEAL);
-    ads.videoAdLocation = "adLocationGame";
+    ads.videoAdLocation = AdLocations::GAME;
     const auto& settings = AppData::getInstance();
     const std::string message = "<font color='" + settings.specialColorHighlight +
                                 "'>Watch a video</font> to revive from where you stopped?";

@@ -1,5 +1,6 @@
 #include "game/display/ui/topbar/SimpleTopBar.hpp"
 #include "MenuHarness.hpp"
+#include "game/models/Store.hpp"
 
 namespace keyrush::testing {
 namespace {
@@ -48,9 +49,7 @@ TEST_F(SimpleTopBarTest, TheFreeCoinsButtonWorksOnlyWhenAllFourRulesHold) {
         progress().earnCoins(c.lifetimeCoins);
         progress().setPlayerCoins(0); // spent: only the lifetime total counts
         setVideoReady(c.videoReady);
-        MenuBarLinks::getInstance().videoWatchesAllowed = [n = c.allowance] {
-            return n;
-        };
+        Store::getInstance().setVideoWatchesAllowed(c.allowance);
         if (c.onBonusScreen) {
             open<BonusMenuScreen>();
         } else {

@@ -3,6 +3,7 @@
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "game/display/ui/dialogs/CurrencyInfoDialog.hpp"
 #include "game/display/ui/topbar/SimpleTopBar.hpp"
+#include "game/models/Store.hpp"
 
 namespace keyrush::testing {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(UIBaseScreenTest, ALaunchAllowsOneFreeCoinsVideoUnlessTheLimitIsLower) {
         SetUp();
         loadConfiguration(
             [n = limit](nlohmann::ordered_json& settings) { settings["videoWatchLimitBetweenGames"] = n; });
-        EXPECT_EQ(MenuBarLinks::getInstance().videoWatchesAllowed(), allowed) << limit;
+        EXPECT_EQ(Store::getInstance().videoWatchesAllowed(), allowed) << limit;
     }
 }
 

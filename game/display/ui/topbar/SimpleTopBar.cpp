@@ -4,7 +4,9 @@
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/display/generics/MenuBarLinks.hpp"
 #include "game/display/ui/bottombar/BottomBar.hpp"
+#include "game/models/AdLocations.hpp"
 #include "game/models/PersistentData.hpp"
+#include "game/models/Store.hpp"
 #include "platform/display/Bitmap.hpp"
 
 HALCYON_REGISTER_CREATABLE_CLASS(keyrush::SimpleTopBar, keyrush::TopBar,
@@ -57,10 +59,7 @@ std::vector<TopBar::Element> SimpleTopBar::getButtonList() {
 }
 
 bool SimpleTopBar::isFreeCoinsOfferAvailable() {
-    return halcyon::AdManager::getInstance().hasCachedRewardedVideo() &&
-           MenuBarLinks::getInstance().videoWatchesAllowed() > 0 &&
-           !BottomBar::isScreenCurrent(BottomBar::BONUS) &&
-           PersistentData::getInstance().totalPlayerCoins() >= MINIMUM_TOTAL_COINS_TO_ENABLE_FREE_BUTTON;
+    return Store::getInstance().isFreeCoinsButtonEnabled(BottomBar::isScreenCurrent(BottomBar::BONUS));
 }
 
 void SimpleTopBar::updateFreeButton() {

@@ -14,7 +14,6 @@ namespace keyrush {
 class SimpleTopBar : public TopBar {
 public:
     // Lifetime coins a player needs before free coins are offered.
-    static constexpr int MINIMUM_TOTAL_COINS_TO_ENABLE_FREE_BUTTON = 60;
 
     SimpleTopBar();
 
