@@ -61,7 +61,7 @@ public:
 };
 
 // A tile of a test sequence: start and length in tile ticks, and the notes by offset.
-struct TileSpec {
+struct TileShape {
     double start = 0.0;
     double length = 1.0;
     std::vector<double> noteOffsets{0.0};
@@ -98,16 +98,16 @@ protected:
     // 4:3 (TILE_HEIGHT 256) unless told.
     void useProportion(double proportion) { halcyon::ViewPort::getInstance().setProportion(proportion); }
 
-    void selectSequence(const std::vector<TileSpec>& specs, bool parallel = false, double speedUp = 1.1) {
+    void selectSequence(const std::vector<TileShape>& shapes, bool parallel = false, double speedUp = 1.1) {
         auto song = std::make_shared<Song>("Test Song", "", 1, "test", 120, speedUp, 8, 0, 1, 1.0);
         song->allowParallelTiles = parallel;
         auto sequence = std::make_shared<TileSequence>();
-        for (const auto& spec : specs) {
-            TileData data(spec.start);
-            data.lengthInTicks = spec.length;
-            for (double offset : spec.noteOffsets) {
+        for (const auto& shape : shapes) {
+            TileData data(shape.start);
+            data.lengthInTicks = shape.length;
+            for (double offset : shape.noteOffsets) {
                 notes.emplace_back("l8", 4, pitchFor(notes.size()));
-                data.addNote(notes.back(), spec.start + offset);
+                data.addNote(notes.back(), shape.start + offset);
             }
             sequence->tiles.push_back(std::move(data));
         }
@@ -118,11 +118,11 @@ protected:
 
     // n one-row tiles in a row, one note each.
     void selectRun(int n, bool parallel = false) {
-        std::vector<TileSpec> specs;
+        std::vector<TileShape> shapes;
         for (int i = 0; i < n; ++i) {
-            specs.push_back({static_cast<double>(i), 1.0, {0.0}});
+            shapes.push_back({static_cast<double>(i), 1.0, {0.0}});
         }
-        selectSequence(specs, parallel);
+        selectSequence(shapes, parallel);
     }
 
     std::shared_ptr<PlayablePianoScreen> open() {
