@@ -2,6 +2,7 @@
 #include "framework/Core.hpp"
 #include "framework/DebugSwitches.hpp"
 #include "framework/controllers/AudioPool.hpp"
+#include "framework/natives/RunnerBridge.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
@@ -9,13 +10,8 @@
 #include "platform/app/InputScript.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/core/CompletionQueue.hpp"
-#include "platform/time/TimerScheduler.hpp"
-#include "platform/tween/TweenEngine.hpp"
-
-#include <SDL.h>
 
 #include <iostream>
-#include <map>
 
 namespace {
 
@@ -51,24 +47,12 @@ int runGame(const platform::AppOptions& options) {
     audio.install(loop);
     const SoundServices sounds(audio);
 
-    auto tweens = std::make_shared<platform::TweenEngine>();
-    tweens->install(loop);
-    auto timers = std::make_shared<platform::TimerScheduler>(runner.clock());
-    timers->install(loop);
-
-    halcyon::CoreContext context;
-    context.stage = runner.stagePtr();
-    context.tweens = tweens;
-    context.timers = timers;
-    context.frameLoop = &loop;
-    context.osDescription = SDL_GetPlatform();
-    context.runtimeVersion = "SDL";
+    const halcyon::RunnerBridge bridge(runner);
+    halcyon::CoreContext context = bridge.coreContext();
+    // The game lays out for its window, not for the monitor the window sits on.
     context.screenWidth = options.width;
     context.screenHeight = options.height;
-
-    halcyon::DebugSwitches switches;
-    std::map<std::string, std::string> given(options.switches.begin(), options.switches.end());
-    if (const auto problems = switches.apply(given); !problems.empty()) {
+    if (const auto& problems = bridge.switchProblems(); !problems.empty()) {
         std::cerr << "keyrush: " << problems;
         runner.report().addError(problems);
     }
@@ -78,7 +62,7 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.dataDir = options.dataDir;
     mainOptions.clock = &runner.clock();
     mainOptions.seed = options.seedGiven ? options.seed : 1;
-    mainOptions.switches = switches;
+    mainOptions.switches = bridge.debugSwitches();
     mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {
         return runner.clock().nowSeconds() - secondsAgo;
     };
