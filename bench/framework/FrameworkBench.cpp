@@ -5,27 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationCounter.hpp"
 
 namespace {
 
@@ -43,12 +23,12 @@ void UpdaterPass(benchmark::State& state) {
         updater.addTask(halcyon::TaskFunc::bind(owners.back(), &Ticker::tick), owners.back());
     }
     updater.onEnterFrame({}); // warm
-    const long before = allocations.load();
+    const auto before = allocation_counter::count();
     for (auto _ : state) {
         updater.onEnterFrame({});
     }
     state.counters["allocs_per_pass"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(allocation_counter::count() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     halcyon::SingletonRegistry::instance().resetAll();
 }

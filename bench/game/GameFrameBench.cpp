@@ -15,6 +15,8 @@
 #include "platform/display/Stage.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
+#include "tests/support/AllocationCounter.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -83,11 +85,21 @@ void BM_GameFrame(benchmark::State& state) {
     game->addChild(screen);
     screen->setShouldAutoPlay(true);
     screen->startGame();
+    // Warm up past the first pass's growth (the pool, the lists), then count what steady play allocates.
+    for (int i = 0; i < 3000; ++i) {
+        game->now += 1000.0 / 60.0;
+        screen->step();
+        tweens->advance(1.0 / 60.0);
+    }
+    const auto allocationsBefore = allocation_counter::count();
     for (auto _ : state) {
         game->now += 1000.0 / 60.0;
         screen->step();
         tweens->advance(1.0 / 60.0);
     }
+    state.counters["allocationsPerFrame"] =
+        static_cast<double>(allocation_counter::count() - allocationsBefore) /
+        static_cast<double>(state.iterations());
     state.counters["notes"] = static_cast<double>(game->heard);
     state.counters["tilesOnScreen"] = static_cast<double>(screen->displayingTiles.size());
     screen.reset();

@@ -9,33 +9,16 @@
 #include "platform/display/TextLabel.hpp"
 #include "platform/input/InputRouter.hpp"
 
+#include "tests/support/AllocationCounter.hpp"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-} // namespace
-
-// Counting every allocation of the process is the point of this program.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -269,11 +252,11 @@ int main(int argc, char** argv) {
         std::vector<double> bareMs;
         std::size_t sceneAllocations = 0;
         for (int f = 0; f < frames; ++f) {
-            const std::size_t a0 = allocations.load();
+            const std::size_t a0 = allocation_counter::count();
             const auto t0 = Clock::now();
             sceneFrame(f);
             const auto t1 = Clock::now();
-            sceneAllocations += allocations.load() - a0;
+            sceneAllocations += allocation_counter::count() - a0;
             bareFrame(f);
             const auto t2 = Clock::now();
             sceneMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

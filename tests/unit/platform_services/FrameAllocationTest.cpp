@@ -1,7 +1,7 @@
 #include "platform/core/FrameLoop.hpp"
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
-#include "tests/unit/platform_services/AllocationCounter.hpp"
+#include "tests/support/AllocationCounter.hpp"
 #include "tests/unit/platform_services/TweenTestNode.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/unit/platform_services/AllocationCounter.hpp"
+#include "tests/support/AllocationCounter.hpp"
 
 #include <atomic>
 #include <cstdlib>
