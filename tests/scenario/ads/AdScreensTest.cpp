@@ -12,6 +12,8 @@
 #include "platform/time/Random.hpp"
 #include "platform/time/TimerScheduler.hpp"
 
+#include "tests/support/ScreenshotPixels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,16 +34,8 @@ public:
     std::vector<std::string> hooks;
 };
 
-struct Pixel {
-    int r, g, b;
-};
-
-Pixel at(const platform::PixelImage& image, int x, int y) {
-    const auto* p = &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                 static_cast<std::size_t>(x)) *
-                                4];
-    return {p[0], p[1], p[2]};
-}
+using Pixel = screenshot_pixels::Rgb;
+using screenshot_pixels::at;
 
 class AdScreensTest : public ::testing::Test {
 protected:

@@ -16,6 +16,8 @@
 #include "platform/display/Stage.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
+#include "tests/support/ScreenshotPixels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,9 +32,9 @@ constexpr std::uint32_t kPaper = 0xE6D7D0;
 constexpr std::uint32_t kTile = 0x1E1A22;
 constexpr std::uint32_t kSpan = 0xFF3366;
 
-struct Rgb {
-    int r, g, b;
-};
+using screenshot_pixels::at;
+using screenshot_pixels::near;
+using screenshot_pixels::Rgb;
 
 Rgb rgbOf(std::uint32_t c) {
     return {int((c >> 16U) & 0xFFU), int((c >> 8U) & 0xFFU), int(c & 0xFFU)};
@@ -95,23 +97,11 @@ protected:
             loop.runFrame(1.0 / 60.0); // entry animations finish
         }
         platform::PixelImage image = platform::Snapshot::ofStage(*stage);
-        std::filesystem::create_directories("screenshots");
         const auto [w, h] = GetParam();
-        const std::string path =
-            "screenshots/" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
-        EXPECT_TRUE(platform::ImageFile::savePng(image, path));
-        std::printf("screenshot: %s\n", std::filesystem::absolute(path).c_str());
+        screenshot_pixels::keep(image, name, w, h);
         return image;
     }
 
-    static Rgb at(const platform::PixelImage& image, int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
-        return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
-    }
-    static bool near(Rgb a, Rgb b, int tolerance) {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-               std::abs(a.b - b.b) <= tolerance;
-    }
     Rgb atDesign(const platform::PixelImage& image, double x, double y) const {
         const auto p = stage->toPixels({x, y});
         return at(image, std::clamp(int(p.x), 0, image.width - 1), std::clamp(int(p.y), 0, image.height - 1));
@@ -119,15 +109,8 @@ protected:
     // How many pixels of a design rectangle are within tolerance of a colour.
     int count(const platform::PixelImage& image, double x0, double y0, double x1, double y1, Rgb colour,
               int tolerance) const {
-        const auto a = stage->toPixels({x0, y0});
-        const auto b = stage->toPixels({x1, y1});
-        int n = 0;
-        for (int y = std::max(0, int(a.y)); y < std::min(image.height, int(b.y)); ++y) {
-            for (int x = std::max(0, int(a.x)); x < std::min(image.width, int(b.x)); ++x) {
-                n += near(at(image, x, y), colour, tolerance) ? 1 : 0;
-            }
-        }
-        return n;
+        return screenshot_pixels::countNear(image, stage->toPixels({x0, y0}), stage->toPixels({x1, y1}),
+                                            colour, tolerance);
     }
     void expectShadowEverywhere(const platform::PixelImage& image) const {
         const Rgb paper = dimmed(kPaper);

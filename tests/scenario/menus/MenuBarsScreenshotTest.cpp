@@ -6,6 +6,7 @@
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/Snapshot.hpp"
+#include "tests/support/ScreenshotPixels.hpp"
 #include "tests/unit/game_menus/MenuHarness.hpp"
 
 #include <cmath>
@@ -14,9 +15,9 @@
 namespace keyrush::testing {
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using screenshot_pixels::at;
+using screenshot_pixels::near;
+using screenshot_pixels::Rgb;
 
 struct ScreenSize {
     int width;
@@ -66,35 +67,17 @@ protected:
 
     platform::PixelImage shoot(const std::string& name) {
         platform::PixelImage image = platform::Snapshot::ofStage(*stage);
-        std::filesystem::create_directories("screenshots");
         const auto [w, h] = GetParam();
-        const std::string path =
-            "screenshots/" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
-        EXPECT_TRUE(platform::ImageFile::savePng(image, path));
-        std::printf("screenshot: %s\n", std::filesystem::absolute(path).c_str());
+        screenshot_pixels::keep(image, name, w, h);
         return image;
-    }
-    static Rgb at(const platform::PixelImage& image, int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
-        return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
-    }
-    static bool near(Rgb a, Rgb b, int tolerance) {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-               std::abs(a.b - b.b) <= tolerance;
     }
     // How many pixels of an element's stage rectangle are within tolerance of a colour.
     int count(const platform::PixelImage& image, const platform::DisplayObject& element, Rgb colour,
               int tolerance) const {
         const auto r = element.boundsIn(nullptr);
-        const auto a = stage->toPixels({r.x, r.y});
-        const auto b = stage->toPixels({r.x + r.width, r.y + r.height});
-        int n = 0;
-        for (int y = std::max(0, int(a.y)); y < std::min(image.height, int(b.y)); ++y) {
-            for (int x = std::max(0, int(a.x)); x < std::min(image.width, int(b.x)); ++x) {
-                n += near(at(image, x, y), colour, tolerance) ? 1 : 0;
-            }
-        }
-        return n;
+        return screenshot_pixels::countNear(image, stage->toPixels({r.x, r.y}),
+                                            stage->toPixels({r.x + r.width, r.y + r.height}), colour,
+                                            tolerance);
     }
     // Pixels per design unit squared: areas scale with it.
     double area() const { return stage->displayScale() * stage->displayScale(); }
