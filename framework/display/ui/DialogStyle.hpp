@@ -20,27 +20,17 @@ public:
     static constexpr const char* TEXT_FACE = "Open Sans";
     static constexpr double BUTTON_TEXT_TOP = 24.0;
 
-    static platform::TextStyle title(double boxWidth) {
+    static platform::TextStyle title(double boxWidth) { return centred(DISPLAY_FACE, 44, INK, boxWidth); }
+    static platform::TextStyle message(double boxWidth) { return centred(TEXT_FACE, 30, SOFT_INK, boxWidth); }
+    // Bold and centred in the box; long texts wrap inside it, "\n" still breaks where it stands.
+    static platform::TextStyle centred(const char* face, double size, std::uint32_t color, double boxWidth) {
         platform::TextStyle s;
-        s.font = DISPLAY_FACE;
-        s.size = 44;
-        s.color = INK;
+        s.font = face;
+        s.size = size;
+        s.color = color;
         s.bold = true;
         s.align = platform::TextAlign::Center;
         s.boxWidth = boxWidth;
-        // Centred in the box; long texts wrap inside it, "\n" still breaks where it stands.
-        s.wrap = true;
-        return s;
-    }
-    static platform::TextStyle message(double boxWidth) {
-        platform::TextStyle s;
-        s.font = TEXT_FACE;
-        s.size = 30;
-        s.color = SOFT_INK;
-        s.bold = true;
-        s.align = platform::TextAlign::Center;
-        s.boxWidth = boxWidth;
-        // Centred in the box; long texts wrap inside it, "\n" still breaks where it stands.
         s.wrap = true;
         return s;
     }
