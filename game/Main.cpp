@@ -15,6 +15,7 @@
 #include "framework/display/dialogs/Shadow.hpp"
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
+#include "game/controllers/AudioCache.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
 #include "game/models/AppData.hpp"
@@ -22,6 +23,7 @@
 #include "game/models/Store.hpp"
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Note.hpp"
+#include "game/models/music/primitives/Track.hpp"
 
 #include "platform/core/Clock.hpp"
 #include "platform/display/Stage.hpp"
@@ -121,6 +123,9 @@ bool Main::start() {
     }
     if (options_.reportSet) {
         options_.reportSet("song", song->name);
+        const auto instrument =
+            AppData::getInstance().findInstrumentById(PersistentData::getInstance().selectedInstrumentId());
+        options_.reportSet("instrument", instrument ? instrument->id : std::string());
     }
     auto self = std::static_pointer_cast<Main>(shared_from_this());
     std::weak_ptr<Main> weak = self;
@@ -240,51 +245,68 @@ std::optional<double> Main::dueTimeBefore(double secondsAgo) const {
     return options_.dueTimeBefore ? options_.dueTimeBefore(secondsAgo) : std::nullopt;
 }
 
-void Main::onNotePlayed(const Note& note, std::optional<double> dueSeconds) {
+void Main::reportEvent(const std::string& key, nlohmann::json entry) const {
+    if (options_.reportAdd) {
+        entry["frame"] = options_.frameNumber ? options_.frameNumber() : 0;
+        options_.reportAdd(key, std::move(entry));
+    }
+}
+
+void Main::reportGameValues() const {
+    if (options_.reportSet) {
+        const auto& store = Store::getInstance();
+        options_.reportSet("gameScore", store.gameScore);
+        options_.reportSet("gameStars", store.gameStars);
+        options_.reportSet("gameCoins", store.gameCoins);
+    }
+}
+
+void Main::onNotePlayed(const Note& note, std::optional<double> dueSeconds, double rowTick,
+                        const AudioCache* player) {
     if (!options_.reportAdd) {
         return;
     }
-    nlohmann::json entry{{"frame", options_.frameNumber ? options_.frameNumber() : 0},
-                         {"serial", note.getSerial()}};
-    if (dueSeconds) {
-        entry["due"] = *dueSeconds;
+    nlohmann::json entry{{"serial", note.getSerial()},
+                         {"track", note.track != nullptr ? note.track->trackType : std::string()},
+                         {"tick", rowTick},
+                         {"timeMs", dueSeconds ? *dueSeconds * 1000.0 : nowMilliseconds()}};
+    if (player != nullptr) {
+        entry["sample"] = player->getSoundURL(note);
     }
-    options_.reportAdd("notes", std::move(entry));
+    reportEvent("notes", std::move(entry));
+}
+
+void Main::onTilePressed(int lane, int uniqueId) {
+    reportEvent("tiles", nlohmann::json{{"lane", lane}, {"uniqueId", uniqueId}});
+}
+
+void Main::onFailure(std::string_view kind) {
+    reportEvent("failures", nlohmann::json{{"kind", kind}});
+}
+
+void Main::onRevived(int revives) {
+    reportEvent("revivals", nlohmann::json{{"revives", revives}});
+}
+
+void Main::onBonusCoins(int coins) {
+    reportEvent("bonusCoins", nlohmann::json{{"coins", coins}});
 }
 
 void Main::onSpeedUp(int speedUps, double tileSpeed) {
-    if (options_.reportAdd) {
-        options_.reportAdd("speedUps",
-                           nlohmann::json{{"frame", options_.frameNumber ? options_.frameNumber() : 0},
-                                          {"speedUps", speedUps},
-                                          {"tileSpeed", tileSpeed}});
-    }
+    reportEvent("speedUps", nlohmann::json{{"speedUps", speedUps}, {"tileSpeed", tileSpeed}});
 }
 
 void Main::onGameValuesChanged() {
-    if (options_.reportSet) {
-        const auto& store = Store::getInstance();
-        options_.reportSet("score", store.gameScore);
-        options_.reportSet("stars", store.gameStars);
-        options_.reportSet("coins", store.gameCoins);
-    }
+    reportGameValues();
 }
 
 void Main::onGameLost() {
     ++gamesEnded_;
     const auto& store = Store::getInstance();
-    if (options_.reportAdd) {
-        options_.reportAdd("games",
-                           nlohmann::json{{"score", store.gameScore},
-                                          {"stars", store.gameStars},
-                                          {"coins", store.gameCoins},
-                                          {"frame", options_.frameNumber ? options_.frameNumber() : 0}});
-    }
-    if (options_.reportSet) {
-        options_.reportSet("score", store.gameScore);
-        options_.reportSet("stars", store.gameStars);
-        options_.reportSet("coins", store.gameCoins);
-    }
+    reportEvent("games", nlohmann::json{{"gameScore", store.gameScore},
+                                        {"gameStars", store.gameStars},
+                                        {"gameCoins", store.gameCoins}});
+    reportGameValues();
     halcyon::StageUIController::getInstance().removeAllDialogs();
     // The results screen is not part of this program yet: the same song starts again.
     openGameScreen(false);

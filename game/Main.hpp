@@ -78,7 +78,12 @@ public:
         return options_.switches.values();
     }
     [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override;
-    void onNotePlayed(const Note& note, std::optional<double> dueSeconds) override;
+    void onNotePlayed(const Note& note, std::optional<double> dueSeconds, double rowTick,
+                      const AudioCache* player) override;
+    void onTilePressed(int lane, int uniqueId) override;
+    void onFailure(std::string_view kind) override;
+    void onRevived(int revives) override;
+    void onBonusCoins(int coins) override;
     void onSpeedUp(int speedUps, double tileSpeed) override;
     void onGameValuesChanged() override;
     void onGameLost() override;
@@ -88,6 +93,9 @@ public:
 
 private:
     void openGameScreen(bool fade);
+    // Adds a run report entry stamped with the frame it happened in.
+    void reportEvent(const std::string& key, nlohmann::json entry) const;
+    void reportGameValues() const;
     [[nodiscard]] bool currentScreenIsGame() const;
 
     Options options_;

@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace keyrush {
 
+class AudioCache;
 class Note;
 
 // What a game screen needs from the application around it: the frame clock, the random
@@ -23,8 +25,19 @@ public:
     // When, on the frame clock, a moment `secondsAgo` before the current frame was; the note
     // player turns it into the exact sample. None when there is no clock.
     [[nodiscard]] virtual std::optional<double> dueTimeBefore(double secondsAgo) const = 0;
-    // A note of a pressed tile reached the guideline (after it was handed to the sample player).
-    virtual void onNotePlayed(const Note& note, std::optional<double> dueSeconds) = 0;
+    // A note of a pressed tile reached the guideline (after it was handed to the sample player):
+    // its due time on the frame clock, its half row's tick in the sequence and the player that
+    // sounded it (none without samples).
+    virtual void onNotePlayed(const Note& note, std::optional<double> dueSeconds, double rowTick,
+                              const AudioCache* player) = 0;
+    // A song tile was pressed (by a touch, a key, a revival touch or auto-play).
+    virtual void onTilePressed(int /*lane*/, int /*uniqueId*/) {}
+    // A game failed: "wrongTile" or "missedTile".
+    virtual void onFailure(std::string_view /*kind*/) {}
+    // A revival video was watched: the game goes on from the failed tile.
+    virtual void onRevived(int /*revives*/) {}
+    // A coin tile was tapped for `coins`.
+    virtual void onBonusCoins(int /*coins*/) {}
     // The game's score, coins or stars changed (they are in the store).
     virtual void onGameValuesChanged() {}
     // A pass and its bonus stage are over: the song starts again faster.

@@ -63,7 +63,8 @@ public:
     [[nodiscard]] std::optional<double> dueTimeBefore(double /*secondsAgo*/) const override {
         return std::nullopt;
     }
-    void onNotePlayed(const Note& /*note*/, std::optional<double> /*dueSeconds*/) override {}
+    void onNotePlayed(const Note& /*note*/, std::optional<double> /*dueSeconds*/, double /*rowTick*/,
+                      const AudioCache* /*player*/) override {}
     void onGameLost() override {}
     void debugLine(const std::string& /*line*/) override {}
 
@@ -737,11 +738,14 @@ void PianoScreen::speedUp() {
 
 void PianoScreen::stepAutoPlay() {
     if (!isBonusStage) {
-        if (nextTile && nextTile->y() >= guidelineY_) {
+        // Pressed a frame ahead, as a player's finger lands just before the row arrives: the
+        // crossing in the next frame then sounds the first note on the song's grid.
+        const double reach = guidelineY_ - elapsedSpeed;
+        if (nextTile && nextTile->y() >= reach) {
             _onTilePress(nextTile, 0);
             chooseNextTile();
             // The other tile of a pair is due at the same moment.
-            if (nextTile && nextTile->y() >= guidelineY_ && !nextTile->hasBeenPressed) {
+            if (nextTile && nextTile->y() >= reach && !nextTile->hasBeenPressed) {
                 _onTilePress(nextTile, 0);
                 chooseNextTile();
             }
@@ -756,7 +760,7 @@ void PianoScreen::stepAutoPlay() {
     }
 }
 
-void PianoScreen::onNoteDidPlay(const Note& note, double rowY) {
+void PianoScreen::onNoteDidPlay(const Note& note, double rowY, double rowTick) {
     std::optional<double> due;
     if (elapsedSpeed > 0) {
         const double overshoot = std::clamp((rowY - guidelineY_) / elapsedSpeed, 0.0, 1.0);
@@ -765,7 +769,7 @@ void PianoScreen::onNoteDidPlay(const Note& note, double rowY) {
     if (nativeAudioCache) {
         nativeAudioCache->playNote(note, due);
     }
-    env_->onNotePlayed(note, due);
+    env_->onNotePlayed(note, due, rowTick, nativeAudioCache.get());
 }
 
 void PianoScreen::playEffect(const char* path) const {
@@ -779,6 +783,7 @@ void PianoScreen::_onTilePress(const std::shared_ptr<Tile>& tile, int touch, boo
         return;
     }
     tile->press(touch);
+    env_->onTilePressed(tile->lane, tile->uniqueId);
     if (!tile->isLong()) {
         tile->isDone = true;
         if (!byTolerance) {
@@ -930,6 +935,7 @@ void PianoScreen::_onBonusTilePress(const std::shared_ptr<BonusTile>& tile) {
     tile->highlight->setVisible(true);
     tile->setAlpha(0.8);
     coinBox->setValue(store.gameCoins);
+    env_->onBonusCoins(speedUps + 1);
     env_->onGameValuesChanged();
     playEffect(UISounds::BONUS);
 }
@@ -939,6 +945,7 @@ void PianoScreen::_onBonusTilePress(const std::shared_ptr<BonusTile>& tile) {
 void PianoScreen::onWrongTile(const std::shared_ptr<Tile>& tile, int lane) {
     setEnabled(false);
     onFailure();
+    env_->onFailure("wrongTile");
     playEffect(UISounds::LOSE);
     markFailure(tile, lane);
     if (tile && lane == tile->lane) {
@@ -954,6 +961,7 @@ void PianoScreen::onWrongTile(const std::shared_ptr<Tile>& tile, int lane) {
 void PianoScreen::onTileMissed() {
     setEnabled(false);
     onFailure();
+    env_->onFailure("missedTile");
     const double rise = TILE_HEIGHT + tileSpeed / 2.0;
     for (const auto& e : displayingTiles) {
         A::engine().to(e, 0.2, {{A::y(), e->y() - rise}});
@@ -1093,6 +1101,7 @@ void PianoScreen::onVideoWatched() {
     lastTime = -1.0;
     wrongHighlight->setVisible(false);
     ++revives;
+    env_->onRevived(revives);
     resetToCurrentTile();
     isWaitingForRevivalTouch = true;
     const auto& stage = halcyon::Core::getInstance().stage();

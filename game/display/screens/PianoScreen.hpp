@@ -89,7 +89,7 @@ public:
     // Tile host.
     [[nodiscard]] double guidelineY() const override { return guidelineY_; }
     [[nodiscard]] bool allowParallelTiles() const override { return ALLOW_PARALLEL_TILES; }
-    void onNoteDidPlay(const Note& note, double rowY) override;
+    void onNoteDidPlay(const Note& note, double rowY, double rowTick) override;
     void onLongTileComplete(Tile& tile) override;
 
     // Scoring, stars, bonus stage, failure and revival.

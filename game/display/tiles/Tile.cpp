@@ -261,7 +261,7 @@ void Tile::adjustTilePartBasedOnTouchPoint(double distance) {
 void Tile::soundNotesAt(double offset) {
     const double rowY = y() - offset * TileGeometry::TILE_HEIGHT;
     for (const Note* note : data->getNotesAt(offset)) {
-        host_.onNoteDidPlay(*note, rowY);
+        host_.onNoteDidPlay(*note, rowY, data->startsAt + offset);
     }
 }
 

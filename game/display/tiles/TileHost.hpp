@@ -13,8 +13,9 @@ public:
     [[nodiscard]] virtual double guidelineY() const = 0;
     [[nodiscard]] virtual bool allowParallelTiles() const = 0;
     [[nodiscard]] virtual bool shouldDisplayScore() const = 0;
-    // `rowY` is where the sounding half row's bottom lies now (for the exact due time).
-    virtual void onNoteDidPlay(const Note& note, double rowY) = 0;
+    // `rowY` is where the sounding half row's bottom lies now (for the exact due time);
+    // `rowTick` is that half row's place in the tile sequence.
+    virtual void onNoteDidPlay(const Note& note, double rowY, double rowTick) = 0;
     virtual void onLongTileComplete(Tile& tile) = 0;
 };
 

@@ -103,9 +103,11 @@ TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeed
     EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen"}));
     EXPECT_FALSE(doc.contains("games")) << "an auto-played game never fails";
     // Two completed passes: four stars; every coin tile of both bonus stages taken.
-    EXPECT_EQ(doc["stars"], 4);
-    EXPECT_EQ(doc["coins"], 12 + 24);
-    EXPECT_GT(doc["score"].get<int>(), 0);
+    EXPECT_EQ(doc["gameStars"], 4);
+    EXPECT_EQ(doc["gameCoins"], 12 + 24);
+    EXPECT_GT(doc["gameScore"].get<int>(), 0);
+    EXPECT_EQ(doc["instrument"], "piano");
+    EXPECT_FALSE(doc.contains("failures"));
 }
 
 TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOne) {
@@ -124,8 +126,10 @@ TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOn
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.contains("games")) << doc.dump();
     ASSERT_EQ(doc["games"].size(), 1u);
-    EXPECT_EQ(doc["games"][0]["score"], 0);
-    EXPECT_EQ(doc["games"][0]["stars"], 0);
+    EXPECT_EQ(doc["games"][0]["gameScore"], 0);
+    EXPECT_EQ(doc["games"][0]["gameStars"], 0);
+    ASSERT_EQ(doc["failures"].size(), 1u);
+    EXPECT_EQ(doc["failures"][0]["kind"], "missedTile");
     // The first tile leaves the screen about 42 frames after the start, then the failure shows
     // for 0.9 s before the game ends.
     const int endFrame = doc["games"][0]["frame"].get<int>();

@@ -44,9 +44,11 @@ public:
     [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override {
         return nowMs / 1000.0 - secondsAgo;
     }
-    void onNotePlayed(const Note& note, std::optional<double> due) override {
+    void onNotePlayed(const Note& note, std::optional<double> due, double rowTick,
+                      const AudioCache* /*player*/) override {
         heard.push_back(note.getSerial());
         dues.push_back(due);
+        ticks.push_back(rowTick);
     }
     void onGameLost() override { ++lost; }
     void debugLine(const std::string& line) override { lines.push_back(line); }
@@ -56,6 +58,7 @@ public:
     halcyon::DebugSwitches::Values values;
     std::vector<std::string> heard;
     std::vector<std::optional<double>> dues;
+    std::vector<double> ticks;
     std::vector<std::string> lines;
     int lost = 0;
 };

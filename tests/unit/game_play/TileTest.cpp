@@ -15,7 +15,9 @@ public:
     [[nodiscard]] double guidelineY() const override { return guideline; }
     [[nodiscard]] bool allowParallelTiles() const override { return parallel; }
     [[nodiscard]] bool shouldDisplayScore() const override { return true; }
-    void onNoteDidPlay(const Note& note, double rowY) override { heard.push_back({note.getSerial(), rowY}); }
+    void onNoteDidPlay(const Note& note, double rowY, double /*rowTick*/) override {
+        heard.push_back({note.getSerial(), rowY});
+    }
     void onLongTileComplete(Tile& /*tile*/) override { ++completed; }
 
     double guideline = 896.0;
