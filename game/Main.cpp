@@ -276,6 +276,10 @@ void Main::onNotePlayed(const Note& note, std::optional<double> dueSeconds, doub
     reportEvent("notes", std::move(entry));
 }
 
+void Main::onGameStarted(double tileSpeed, double rowHeight) {
+    reportEvent("gameStarts", nlohmann::json{{"tileSpeed", tileSpeed}, {"rowHeight", rowHeight}});
+}
+
 void Main::onTilePressed(int lane, int uniqueId) {
     reportEvent("tiles", nlohmann::json{{"lane", lane}, {"uniqueId", uniqueId}});
 }

@@ -80,6 +80,7 @@ public:
     [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override;
     void onNotePlayed(const Note& note, std::optional<double> dueSeconds, double rowTick,
                       const AudioCache* player) override;
+    void onGameStarted(double tileSpeed, double rowHeight) override;
     void onTilePressed(int lane, int uniqueId) override;
     void onFailure(std::string_view kind) override;
     void onRevived(int revives) override;

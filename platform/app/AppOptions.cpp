@@ -20,7 +20,7 @@ template <class T> bool parseNumber(const std::string& s, T& out) {
 
 std::string AppOptions::usage() {
     return "usage: keyrush [--headless] [--size WxH] [--frames N] [--seed S] [--script FILE]\n"
-           "               [--screenshot FRAME:PATH]... [--report PATH] [--audio-out PATH]\n"
+           "               [--screenshot FRAME:PATH]... [--report PATH] [--audio-out PATH] [--fps N]\n"
            "               [--data-dir DIR] [--install-dir DIR] [--switch NAME=VALUE]...";
 }
 
@@ -84,6 +84,11 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
                 throw OptionsError("--frames wants a whole number of frames, not \"" + v + "\"");
             }
             o.frames = n;
+        } else if (flag == "--fps") {
+            const std::string v = value();
+            if (!parseNumber(v, o.fps) || o.fps < 1 || o.fps > 240) {
+                throw OptionsError("--fps wants frames per second from 1 to 240, not \"" + v + "\"");
+            }
         } else if (flag == "--seed") {
             const std::string v = value();
             if (!parseNumber(v, o.seed)) {

@@ -26,6 +26,7 @@ struct AppOptions {
     int width = 768;
     int height = 1024;
     std::optional<std::uint64_t> frames;
+    int fps = 60; // frames per second: the virtual clock's step, the window's pacing
     std::uint64_t seed = 0;
     bool seedGiven = false;
     std::string script;

@@ -23,6 +23,13 @@ bool isJpegPath(const std::string& path) {
 
 AppRunner::AppRunner(AppOptions options)
     : options_(std::move(options))
+    , pacer_(
+          options_.fps,
+          [] {
+              return static_cast<double>(SDL_GetPerformanceCounter()) /
+                     static_cast<double>(SDL_GetPerformanceFrequency());
+          },
+          [](double seconds) { SDL_Delay(static_cast<Uint32>(seconds * 1000.0)); })
     , stage_(std::make_shared<Stage>())
     , router_(*stage_)
     , sdlInput_(router_, *stage_) {
@@ -135,8 +142,18 @@ void AppRunner::openWindow() {
         throw AppError(std::string("cannot open a window (") + SDL_GetError() +
                        "); run with --headless instead");
     }
-    sdlRenderer_.reset(
-        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    // Vertical sync only where the monitor refreshes at the game's rate; elsewhere the pacer
+    // holds each frame to its deadline.
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    const bool refreshFits = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+                             pacer_.refreshMatches(mode.refresh_rate);
+    report_.set("refreshRate", mode.refresh_rate);
+    Uint32 flags = SDL_RENDERER_ACCELERATED;
+    if (refreshFits) {
+        flags |= SDL_RENDERER_PRESENTVSYNC;
+    }
+    sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, flags));
     if (!sdlRenderer_) {
         sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
@@ -146,6 +163,7 @@ void AppRunner::openWindow() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_.get(), &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    pacer_.setPresentPaces(vsync_);
     KeepAwake::set(true);
     resizeToOutput();
 }
@@ -211,25 +229,27 @@ void AppRunner::takeScreenshots() {
 }
 
 int AppRunner::run() {
-    constexpr double step = 1.0 / 60.0;
-    double last = clock_->nowSeconds();
+    const double step = pacer_.step();
     while (!quit_ && (!options_.frames || frame_ < *options_.frames)) {
         ++frame_;
         double dt = step;
         if (virtualClock_ == nullptr) {
-            const double now = clock_->nowSeconds();
-            dt = frame_ == 1 ? step : std::clamp(now - last, 0.0, 0.25);
-            last = now;
+            dt = std::clamp(pacer_.beginFrame(), 0.0, 0.25);
         }
         loop_.runFrame(dt);
         if (virtualClock_ != nullptr) {
             virtualClock_->advance(step);
-        } else if (!vsync_) {
-            const double spent = clock_->nowSeconds() - last;
-            if (spent < step) {
-                SDL_Delay(static_cast<Uint32>((step - spent) * 1000.0));
-            }
         }
+    }
+    if (virtualClock_ == nullptr) {
+        const auto f = pacer_.figures();
+        report_.set("framePacing", {{"fps", options_.fps},
+                                    {"vsync", vsync_},
+                                    {"intervals", f.intervals},
+                                    {"meanMs", f.meanMs},
+                                    {"medianMs", f.medianMs},
+                                    {"p99Ms", f.p99Ms},
+                                    {"maxMs", f.maxMs}});
     }
     for (const auto& shot : options_.screenshots) {
         if (shot.frame > frame_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app/AppOptions.hpp"
+#include "platform/app/FramePacer.hpp"
 #include "platform/app/RunReport.hpp"
 #include "platform/app/ScriptPlayer.hpp"
 #include "platform/core/Clock.hpp"
@@ -26,8 +27,8 @@ public:
 };
 
 // Runs the program: a window (real time, vsync) or headless (software rendering into an
-// off-screen surface, a virtual clock moving exactly 1/60 s a frame), the frame loop, the
-// input script, the screenshots and the run report.
+// off-screen surface, a virtual clock moving exactly one frame, 1/60 s unless --fps says), the frame loop,
+// the input script, the screenshots and the run report.
 //
 // Each frame N (from 1): Events (window events, then the script's events for frame N),
 // Completions, Tasks (playing clips advance, then "enterFrame" on the stage), Animations,
@@ -69,6 +70,7 @@ private:
     void resizeToOutput();
 
     AppOptions options_;
+    FramePacer pacer_;
     RunReport report_;
     std::shared_ptr<Stage> stage_;
     InputRouter router_;

@@ -86,16 +86,17 @@ InputScript InputScript::parse(std::string_view text, const std::string& sourceN
                 fail("a touch id is a whole number 0 or more, not \"" + w[2] + "\"");
             }
             coords(3);
-        } else if (kind == "key") {
-            needArgs(1, "key K");
-            e.kind = Kind::Key;
+        } else if (kind == "key" || kind == "key-down" || kind == "key-up") {
+            needArgs(1, (kind + " K").c_str());
+            e.kind = kind == "key" ? Kind::Key : kind == "key-down" ? Kind::KeyDown : Kind::KeyUp;
             const auto code = KeyCodes::fromName(w[2]);
             if (!code) {
                 fail("unknown key \"" + w[2] + "\" (a letter, a digit or SPACE, ENTER, ESCAPE, ...)");
             }
             e.keyCode = *code;
         } else {
-            fail("unknown event \"" + kind + "\" (press, release, move, touch-begin, touch-end, key)");
+            fail("unknown event \"" + kind +
+                 "\" (press, release, move, touch-begin, touch-end, key, key-down, key-up)");
         }
         script.entries_.push_back(e);
         if (end == text.size()) {

@@ -15,12 +15,14 @@ public:
 };
 
 // Timed input for runs without a person, one event a line ('#' starts a comment):
-//   FRAME press X Y | release X Y | move X Y | touch-begin ID X Y | touch-end ID X Y | key K
+//   FRAME press X Y | release X Y | move X Y | touch-begin ID X Y | touch-end ID X Y |
+//         key K | key-down K | key-up K
 // Frames count from 1; coordinates are design units; K is a letter, a digit or a key name
-// (SPACE, ENTER, ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN).
+// (SPACE, ENTER, ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN). `key` presses and releases in
+// the same frame; `key-down` and `key-up` hold a key across frames.
 class InputScript {
 public:
-    enum class Kind : std::uint8_t { Press, Release, Move, TouchBegin, TouchEnd, Key };
+    enum class Kind : std::uint8_t { Press, Release, Move, TouchBegin, TouchEnd, Key, KeyDown, KeyUp };
     struct Entry {
         std::uint64_t frame = 0;
         Kind kind = Kind::Press;

@@ -27,6 +27,13 @@ void ScriptPlayer::deliver(std::uint64_t frame, InputRouter& router) {
             break;
         case InputScript::Kind::Key:
             router.keyDown(e.keyCode);
+            router.keyUp(e.keyCode);
+            break;
+        case InputScript::Kind::KeyDown:
+            router.keyDown(e.keyCode);
+            break;
+        case InputScript::Kind::KeyUp:
+            router.keyUp(e.keyCode);
             break;
         }
     }

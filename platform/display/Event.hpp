@@ -20,6 +20,7 @@ public:
     static constexpr const char* TOUCH_MOVE = "touchMove";
     static constexpr const char* TOUCH_END = "touchEnd";
     static constexpr const char* KEY_DOWN = "keyDown";
+    static constexpr const char* KEY_UP = "keyUp";
     static constexpr const char* ENTER_FRAME = "enterFrame";
     static constexpr const char* ADDED_TO_STAGE = "addedToStage";
     static constexpr const char* REMOVED_FROM_STAGE = "removedFromStage";

@@ -124,4 +124,10 @@ void InputRouter::keyDown(int keyCode) {
     stage_.dispatchEvent(e);
 }
 
+void InputRouter::keyUp(int keyCode) {
+    Event e(Event::KEY_UP);
+    e.keyCode = keyCode;
+    stage_.dispatchEvent(e);
+}
+
 } // namespace platform

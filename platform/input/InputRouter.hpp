@@ -13,7 +13,7 @@ class Stage;
 // Turns pointer, touch and key input (in stage design units) into display-tree events:
 // mouseDown/mouseUp/mouseMove on the object under the pointer, click when press and release
 // hit the same object, mouseOut when the pointer leaves the object it was over; touchBegin/
-// touchEnd with ids, the primary finger also acting as the pointer; keyDown on the stage.
+// touchEnd with ids, the primary finger also acting as the pointer; keyDown and keyUp on the stage.
 class InputRouter {
 public:
     explicit InputRouter(Stage& stage)
@@ -26,6 +26,7 @@ public:
     void touchMove(int id, Point p);
     void touchEnd(int id, Point p);
     void keyDown(int keyCode);
+    void keyUp(int keyCode);
 
     [[nodiscard]] int primaryTouchId() const { return primaryTouch_; }
     [[nodiscard]] std::size_t activeTouches() const { return touches_.size(); }

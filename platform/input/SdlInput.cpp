@@ -77,9 +77,15 @@ bool SdlInput::handle(const SDL_Event& ev) {
         }
         return true;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        // A held key repeats its down event; only the first press and the release count.
         if (ev.key.repeat == 0) {
             if (auto code = KeyCodes::fromSdl(ev.key.keysym.sym)) {
-                router_.keyDown(*code);
+                if (ev.type == SDL_KEYDOWN) {
+                    router_.keyDown(*code);
+                } else {
+                    router_.keyUp(*code);
+                }
             }
         }
         return true;

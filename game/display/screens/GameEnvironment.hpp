@@ -30,6 +30,8 @@ public:
     // sounded it (none without samples).
     virtual void onNotePlayed(const Note& note, std::optional<double> dueSeconds, double rowTick,
                               const AudioCache* player) = 0;
+    // The start tile was touched: rows of `rowHeight` units move `tileSpeed` units a frame.
+    virtual void onGameStarted(double /*tileSpeed*/, double /*rowHeight*/) {}
     // A song tile was pressed (by a touch, a key, a revival touch or auto-play).
     virtual void onTilePressed(int /*lane*/, int /*uniqueId*/) {}
     // A game failed: "wrongTile" or "missedTile".

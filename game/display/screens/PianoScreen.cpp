@@ -436,6 +436,7 @@ void PianoScreen::startGame() {
     removeStartListeners();
     setEnabled(true);
     pauseButton->setAlpha(1.0);
+    env_->onGameStarted(tileSpeed, TILE_HEIGHT);
 }
 
 void PianoScreen::update(const halcyon::FrameEvent& event) {
@@ -1154,15 +1155,21 @@ void PianoScreen::resetToCurrentTile() {
 }
 
 void PianoScreen::onRevivalTouch(platform::Event& event) {
-    if (halcyon::StageUIController::getInstance().findComponentByClass<halcyon::AlertDialog>()) {
+    revivalTouch(event.stageX, event.stageY,
+                 event.type() == platform::Event::TOUCH_BEGIN ? event.touchPointID : 0);
+}
+
+void PianoScreen::revivalTouch(double x, double y, int touch) {
+    if (!isWaitingForRevivalTouch ||
+        halcyon::StageUIController::getInstance().findComponentByClass<halcyon::AlertDialog>()) {
         return;
     }
     if (!nextTile) {
         return;
     }
     auto twin = nextTile->brother.lock();
-    const bool hit = _checkCollisionWithTile(*nextTile, nextTile->getHeight(), event.stageX, event.stageY) ||
-                     (twin && _checkCollisionWithTile(*twin, twin->getHeight(), event.stageX, event.stageY));
+    const bool hit = _checkCollisionWithTile(*nextTile, nextTile->getHeight(), x, y) ||
+                     (twin && _checkCollisionWithTile(*twin, twin->getHeight(), x, y));
     if (!hit) {
         return;
     }
@@ -1172,7 +1179,6 @@ void PianoScreen::onRevivalTouch(platform::Event& event) {
     }
     isWaitingForRevivalTouch = false;
     pauseButton->setAlpha(1.0);
-    const int touch = event.type() == platform::Event::TOUCH_BEGIN ? event.touchPointID : 0;
     _onTilePress(nextTile, touch);
     setEnabled(true);
 }

@@ -61,6 +61,8 @@ public:
     void onStartClick(platform::Event& event);
     // What a tap on the start tile does.
     void startGame();
+    // The start tile is still waiting for its tap.
+    [[nodiscard]] bool isWaitingForStart() const { return startListening_ && !displayingTiles.empty(); }
     // Touch handlers; the player's screen gives them their meaning.
     virtual void onTouchBegin(platform::Event& /*event*/) {}
     virtual void onTouchEnd(platform::Event& /*event*/) {}
@@ -169,6 +171,9 @@ protected:
     // The screen's own reference for delayed actions.
     [[nodiscard]] std::weak_ptr<PianoScreen> weakSelf();
     virtual void onRevivalTouch(platform::Event& event);
+    // A touch while waiting to go on after a revival: one on the next tile (or its brother)
+    // presses it with `touch` and starts the loop again.
+    void revivalTouch(double x, double y, int touch);
     // Lets the player's screen drop its touch state when a game fails.
     virtual void onFailure() {}
 

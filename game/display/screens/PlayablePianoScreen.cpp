@@ -10,6 +10,7 @@
 #include "game/models/appdata/UISounds.hpp"
 
 #include "platform/display/Stage.hpp"
+#include "platform/input/KeyCodes.hpp"
 
 #include <cmath>
 
@@ -67,9 +68,11 @@ void PlayablePianoScreen::onEnter() {
     }
     auto self = std::static_pointer_cast<PlayablePianoScreen>(shared_from_this());
     const halcyon::ObjectRef owner(std::static_pointer_cast<platform::DisplayObject>(self));
-    halcyon::EventManager::getInstance().addEventListener(
-        stage, platform::Event::KEY_DOWN, halcyon::EventCallback::bind(self, &PlayablePianoScreen::onKeyDown),
-        owner);
+    auto& events = halcyon::EventManager::getInstance();
+    events.addEventListener(stage, platform::Event::KEY_DOWN,
+                            halcyon::EventCallback::bind(self, &PlayablePianoScreen::onKeyDown), owner);
+    events.addEventListener(stage, platform::Event::KEY_UP,
+                            halcyon::EventCallback::bind(self, &PlayablePianoScreen::onKeyUp), owner);
 }
 
 bool PlayablePianoScreen::isDuplicate(const platform::Event& event, bool begin) {
@@ -114,25 +117,58 @@ void PlayablePianoScreen::onTouchEnd(platform::Event& event) {
     touchEnded(isTouch ? event.touchPointID : 0, event.stageX, event.stageY);
 }
 
-void PlayablePianoScreen::onKeyDown(platform::Event& event) {
-    const int lane = laneOfKey(event.keyCode);
-    if (lane < 0 || !isEnabled) {
-        return;
-    }
-    // A key taps its lane where the next tile is expected: at the next tile's middle when
-    // it is on that lane's row, else at the guideline.
-    double y = guidelineY() - HALF_TILE_HEIGHT / 2.0;
-    if (nextTile) {
-        y = std::min(nextTile->y() - 1.0, std::max(y, nextTile->y() - nextTile->getHeight() + 1.0));
-    } else if (isBonusStage && !bonusTiles.empty()) {
+double PlayablePianoScreen::keyTouchY(int lane) const {
+    if (isBonusStage) {
         for (const auto& bonus : bonusTiles) {
             if (!bonus->hasBeenPressed && bonus->lane == lane) {
-                y = bonus->y() - TILE_HEIGHT / 2.0;
-                break;
+                return bonus->y() - TILE_HEIGHT / 2.0;
             }
         }
     }
-    touchBegan(KEY_TOUCH_BASE + lane, LANE_WIDTH * lane + LANE_WIDTH / 2.0, y);
+    if (nextTile) {
+        return nextTile->y() - HALF_TILE_HEIGHT / 2.0;
+    }
+    return guidelineY();
+}
+
+void PlayablePianoScreen::onKeyDown(platform::Event& event) {
+    if (event.keyCode == platform::KeyCodes::SPACE) {
+        if (isWaitingForStart()) {
+            startGame();
+        }
+        return;
+    }
+    if (event.keyCode == platform::KeyCodes::ESCAPE) {
+        if (isEnabled) {
+            pauseGame();
+        }
+        return;
+    }
+    const int lane = laneOfKey(event.keyCode);
+    if (lane < 0 || keyHeld_[static_cast<std::size_t>(lane)]) {
+        return;
+    }
+    const double x = LANE_WIDTH * lane + LANE_WIDTH / 2.0;
+    const double y = keyTouchY(lane);
+    if (isWaitingForRevivalTouch) {
+        revivalTouch(x, y, KEY_TOUCH_BASE + lane);
+        keyHeld_[static_cast<std::size_t>(lane)] = isEnabled;
+        return;
+    }
+    if (!isEnabled) {
+        return;
+    }
+    keyHeld_[static_cast<std::size_t>(lane)] = true;
+    touchBegan(KEY_TOUCH_BASE + lane, x, y);
+}
+
+void PlayablePianoScreen::onKeyUp(platform::Event& event) {
+    const int lane = laneOfKey(event.keyCode);
+    if (lane < 0 || !keyHeld_[static_cast<std::size_t>(lane)]) {
+        return;
+    }
+    keyHeld_[static_cast<std::size_t>(lane)] = false;
+    touchEnded(KEY_TOUCH_BASE + lane, LANE_WIDTH * lane + LANE_WIDTH / 2.0, keyTouchY(lane));
 }
 
 bool PlayablePianoScreen::touchBegan(int touch, double x, double y) {

@@ -2,6 +2,7 @@
 
 #include "game/display/screens/PianoScreen.hpp"
 
+#include <array>
 #include <optional>
 
 namespace keyrush {
@@ -12,8 +13,8 @@ namespace keyrush {
 class PlayablePianoScreen : public PianoScreen {
 public:
     static constexpr double TOLERANCE_INTERVAL_MS = 15000.0;
-    // Touch id of the keyboard lanes: one per key, clear of real touch ids. Keys have no
-    // release on this platform, so a key holds a long tile to its end.
+    // Touch id of the keyboard lanes: one per key, clear of real touch ids, so a held key holds
+    // a long tile and its release lets go.
     static constexpr int KEY_TOUCH_BASE = 1000;
 
     PlayablePianoScreen();
@@ -23,6 +24,7 @@ public:
     void onTouchBegin(platform::Event& event) override;
     void onTouchEnd(platform::Event& event) override;
     void onKeyDown(platform::Event& event);
+    void onKeyUp(platform::Event& event);
 
     // What a touch means; true when the pause button took it.
     bool touchBegan(int touch, double x, double y);
@@ -44,11 +46,14 @@ public:
 private:
     void setUp();
     void limitGuideline();
+    // Where a key taps its lane: the next tile's bottom half row, else the guideline.
+    [[nodiscard]] double keyTouchY(int lane) const;
     // The physical press a pointer event belongs to (a touch and the mouse it also raises
     // count once).
     [[nodiscard]] bool isDuplicate(const platform::Event& event, bool begin);
 
     int lastPrimaryTouch_ = -1;
+    std::array<bool, 4> keyHeld_{};
     bool primaryDown_ = false;
     bool primaryUpSeen_ = false;
 };

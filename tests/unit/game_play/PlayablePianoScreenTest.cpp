@@ -4,6 +4,7 @@
 #include "framework/display/dialogs/PauseDialog.hpp"
 #include "framework/display/ui/RoundButton.hpp"
 #include "game/display/tiles/Tile.hpp"
+#include "platform/input/KeyCodes.hpp"
 
 namespace keyrush::test {
 namespace {
@@ -227,6 +228,39 @@ TEST_F(PlayablePianoScreenTest, KeysPlayTheirLanes) {
     key.keyCode = keys[(following->lane + 1) % 4];
     screen->onKeyDown(key);
     EXPECT_FALSE(screen->isEnabled) << "a key of another lane is a wrong tap";
+}
+
+TEST_F(PlayablePianoScreenTest, HeldKeyHoldsALongTileUntilItsRelease) {
+    selectSequence({{0, 2, {0.0, 0.5, 1.0, 1.5}}, {2, 1, {0.0}}, {3, 1, {0.0}}});
+    open();
+    platform::Event space(platform::Event::KEY_DOWN);
+    space.keyCode = platform::KeyCodes::SPACE;
+    ASSERT_TRUE(screen->isWaitingForStart());
+    screen->onKeyDown(space);
+    EXPECT_FALSE(screen->isWaitingForStart()) << "Space taps the start tile";
+    EXPECT_TRUE(screen->isEnabled);
+    frames(1);
+    auto tile = screen->nextTile;
+    ASSERT_TRUE(tile->isLong());
+    const char* keys = "DFJK";
+    platform::Event down(platform::Event::KEY_DOWN);
+    down.keyCode = keys[tile->lane];
+    screen->onKeyDown(down);
+    ASSERT_TRUE(tile->isPressed);
+    screen->onKeyDown(down); // a second down of a held key is not a second tap
+    EXPECT_TRUE(screen->isEnabled);
+    // The key lands in the middle of the bottom half row, which fills from there.
+    tile->update(PianoScreen::HALF_TILE_HEIGHT * 2.5);
+    platform::Event up(platform::Event::KEY_UP);
+    up.keyCode = down.keyCode;
+    screen->onKeyUp(up);
+    EXPECT_FALSE(tile->isPressed);
+    EXPECT_EQ(Store::getInstance().gameScore, 1) << "let go after three parts";
+
+    platform::Event escape(platform::Event::KEY_DOWN);
+    escape.keyCode = platform::KeyCodes::ESCAPE;
+    screen->onKeyDown(escape);
+    EXPECT_FALSE(screen->isEnabled) << "Escape pauses";
 }
 
 } // namespace

@@ -13,7 +13,8 @@ TEST(AppOptions, ReadsEveryFlag) {
         "--headless",  "--size", "1080x1920",    "--frames",    "600",           "--seed=42",
         "--script",    "in.txt", "--screenshot", "10:a.png",    "--screenshot",  "20:/tmp/c:d.png",
         "--report",    "r.json", "--data-dir",   "/d",          "--install-dir", "/i",
-        "--audio-out", "o.wav",  "--switch",     "AUTO_PLAY=1", "--switch",      "SKIP=true"});
+        "--audio-out", "o.wav",  "--switch",     "AUTO_PLAY=1", "--switch",      "SKIP=true",
+        "--fps",       "30"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.width, 1080);
     EXPECT_EQ(o.height, 1920);
@@ -27,6 +28,7 @@ TEST(AppOptions, ReadsEveryFlag) {
     EXPECT_EQ(o.dataDir, "/d");
     EXPECT_EQ(o.installDir, "/i");
     EXPECT_EQ(o.audioOut, "o.wav");
+    EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.switchValue("AUTO_PLAY"), "1");
     EXPECT_EQ(o.switchValue("SKIP"), "true");
     EXPECT_FALSE(o.switchValue("NONE"));
@@ -45,6 +47,8 @@ TEST(AppOptions, RejectsBadCommandLines) {
                                                        {"--screenshot", "5:"},
                                                        {"--switch", "NOVALUE"},
                                                        {"--headless=yes"},
+                                                       {"--fps", "0"},
+                                                       {"--fps", "500"},
                                                        {"extra"}};
     for (const auto& args : bad) {
         EXPECT_THROW((void)AppOptions::parse(args), OptionsError) << args[0];
@@ -67,6 +71,7 @@ TEST(AppOptions, DefaultDataDirFollowsXdg) {
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.width, 768);
     EXPECT_EQ(o.height, 1024);
+    EXPECT_EQ(o.fps, 60);
 }
 
 } // namespace

@@ -17,9 +17,11 @@ TEST(InputScript, ReadsEveryEventKindInFrameOrder) {
                                              "30 touch-begin 1 200 700\n"
                                              "31 touch-end 1 200 700\n"
                                              "40 key e\n"
-                                             "40 key SPACE");
+                                             "40 key SPACE\n"
+                                             "41 key-down d\n"
+                                             "50 key-up D");
     const auto& e = s.entries();
-    ASSERT_EQ(e.size(), 7u);
+    ASSERT_EQ(e.size(), 9u);
     EXPECT_EQ(e[0].frame, 5u);
     EXPECT_EQ(e[0].kind, Kind::Move);
     EXPECT_DOUBLE_EQ(e[0].x, 1.5);
@@ -30,6 +32,9 @@ TEST(InputScript, ReadsEveryEventKindInFrameOrder) {
     EXPECT_EQ(e[3].touchId, 1);
     EXPECT_EQ(e[5].keyCode, 'E');
     EXPECT_EQ(e[6].keyCode, 32);
+    EXPECT_EQ(e[7].kind, Kind::KeyDown);
+    EXPECT_EQ(e[8].kind, Kind::KeyUp);
+    EXPECT_EQ(e[8].keyCode, 'D');
 }
 
 TEST(InputScript, MalformedLinesNameTheirLine) {
@@ -46,6 +51,7 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
         {"3 press a b", "demo:1: coordinates"},
         {"3 touch-begin -1 2 3", "demo:1:"},
         {"3 key F13", "demo:1: unknown key"},
+        {"3 key-up", "demo:1: \"key-up\" is written FRAME key-up K"},
         {"3", "demo:1: missing"},
         {"3 press nan 1", "demo:1:"},
     };

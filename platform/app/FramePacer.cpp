@@ -1,0 +1,81 @@
+#include "platform/app/FramePacer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace platform {
+
+FramePacer::FramePacer(double framesPerSecond, std::function<double()> now, std::function<void(double)> sleep)
+    : step_(1.0 / framesPerSecond)
+    , now_(std::move(now))
+    , sleep_(std::move(sleep)) {}
+
+bool FramePacer::refreshMatches(int refreshHz) const {
+    return refreshHz > 0 && std::abs(static_cast<double>(refreshHz) - 1.0 / step_) < 1.5;
+}
+
+double FramePacer::beginFrame() {
+    double start = now_();
+    if (!started_) {
+        started_ = true;
+        deadline_ = start + step_;
+        lastStart_ = start;
+        return step_;
+    }
+    if (!presentPaces_) {
+        // Sleep short of the deadline, then spin the last stretch: sleeps overshoot by up to a
+        // millisecond or two.
+        constexpr double spinSeconds = 0.002;
+        while (true) {
+            start = now_();
+            const double left = deadline_ - start;
+            if (left <= 0) {
+                break;
+            }
+            if (left > spinSeconds) {
+                sleep_(left - spinSeconds);
+            }
+        }
+        // A frame that ran long moves the schedule instead of rushing the next ones.
+        deadline_ = std::max(deadline_ + step_, start + step_ * 0.5);
+    }
+    const double interval = start - lastStart_;
+    lastStart_ = start;
+    record(interval);
+    return interval;
+}
+
+void FramePacer::record(double interval) {
+    const auto bin = static_cast<std::size_t>(std::clamp(interval * 10000.0, 0.0, 2000.0));
+    ++bins_[bin];
+    ++count_;
+    sum_ += interval;
+    max_ = std::max(max_, interval);
+}
+
+FramePacer::Figures FramePacer::figures() const {
+    Figures f;
+    f.intervals = count_;
+    if (count_ == 0) {
+        return f;
+    }
+    f.meanMs = sum_ / static_cast<double>(count_) * 1000.0;
+    f.maxMs = max_ * 1000.0;
+    auto quantile = [this](double q) {
+        const auto wanted = static_cast<std::uint64_t>(std::ceil(q * static_cast<double>(count_)));
+        std::uint64_t seen = 0;
+        for (std::size_t i = 0; i < bins_.size(); ++i) {
+            seen += bins_[i];
+            if (seen >= std::max<std::uint64_t>(wanted, 1)) {
+                return (static_cast<double>(i) + 0.5) / 10.0;
+            }
+        }
+        return max_ * 1000.0;
+    };
+    f.medianMs = quantile(0.5);
+    f.p99Ms = quantile(0.99);
+    return f;
+}
+
+} // namespace platform
