@@ -1,7 +1,11 @@
 // How close to the song's grid a perfectly played game sounds its notes: runs the game
-// headless with auto-play, writes its audio, finds every note's onset in the WAV by matching
-// the start of its own sample, and compares it with where the note's row lies on the grid of
-// its pass (rows at a constant speed), the constant output latency removed.
+// headless with auto-play and writes its audio, finds every note's onset in the WAV and
+// compares it with where the note's row lies on the grid of its pass (rows move at a constant
+// speed), the constant output latency removed.
+//
+// The run uses the shipped catalogue and assets with every piano sample replaced by a short
+// click (same file names): a click starts on one sample, so its onset is exact whatever
+// else sounds, where a piano note's soft attack under a ringing chord is not.
 //
 //   bench_note_timing [--fps N] [--frames N] [--keep DIR]
 #include "platform/audio/Mp3Decoder.hpp"
@@ -14,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -83,59 +86,106 @@ std::optional<Wav> readWav(const std::filesystem::path& path) {
     return wav.rate > 0 && !wav.mono.empty() ? std::optional<Wav>(std::move(wav)) : std::nullopt;
 }
 
-// The opening of a sample, as the mix would hold it (mono).
-std::vector<float> opening(const std::filesystem::path& file, std::size_t frames) {
-    const auto decoded = platform::Mp3Decoder::decodeFile(file);
-    std::vector<float> out;
-    if (!decoded.ok()) {
-        return out;
+void writeWav(const std::filesystem::path& path, const std::vector<float>& mono, int rate) {
+    std::vector<unsigned char> out;
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<unsigned char>(v >> (8U * static_cast<unsigned>(i))));
+        }
+    };
+    auto put16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<unsigned char>(v));
+        out.push_back(static_cast<unsigned char>(v >> 8U));
+    };
+    const auto dataBytes = static_cast<std::uint32_t>(mono.size() * 2);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put32(36 + dataBytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate * 2));
+    put16(2);
+    put16(16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put32(dataBytes);
+    for (const float v : mono) {
+        put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0F))));
     }
-    const auto& s = decoded.pcm->samples;
-    const std::size_t n = std::min(frames, s.size() / 2);
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(0.5F * (s[2 * i] + s[2 * i + 1]));
-    }
-    return out;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
-struct Match {
-    std::int64_t at = -1;
-    double score = 0; // normalised cross-correlation
-};
+constexpr float kThreshold = 0.05F;
 
-// Where in [from, to] the template's start lies in the mix, by normalised cross-correlation.
-// The template's own energy is taken from the part that overlaps the mix.
-Match findOnset(const std::vector<float>& mix, const std::vector<float>& tmpl, std::int64_t from,
-                std::int64_t to) {
-    Match best;
-    double tmplEnergy = 0;
-    for (const float v : tmpl) {
-        tmplEnergy += static_cast<double>(v) * v;
-    }
-    if (tmplEnergy <= 0) {
-        return best;
-    }
-    for (std::int64_t lag = std::max<std::int64_t>(from, 0); lag <= to; ++lag) {
-        double dot = 0;
-        double energy = 0;
-        for (std::size_t i = 0; i < tmpl.size(); ++i) {
-            const auto k = static_cast<std::size_t>(lag) + i;
-            if (k >= mix.size()) {
-                break;
-            }
-            dot += static_cast<double>(mix[k]) * tmpl[i];
-            energy += static_cast<double>(mix[k]) * mix[k];
+// The first sample in [from, to) above the threshold after at least `quiet` samples below half
+// of it; -1 when there is none.
+std::int64_t onsetIn(const std::vector<float>& mix, std::int64_t from, std::int64_t to, std::int64_t quiet) {
+    std::int64_t calm = 0;
+    for (std::int64_t i = std::max<std::int64_t>(from - quiet, 0);
+         i < std::min<std::int64_t>(to, static_cast<std::int64_t>(mix.size())); ++i) {
+        const float v = std::abs(mix[static_cast<std::size_t>(i)]);
+        if (v > kThreshold && calm >= quiet && i >= from) {
+            return i;
         }
-        if (energy <= 0) {
-            continue;
-        }
-        const double score = dot / std::sqrt(energy * tmplEnergy);
-        if (score > best.score) {
-            best = {lag, score};
+        calm = v < kThreshold * 0.5F ? calm + 1 : 0;
+    }
+    return -1;
+}
+
+// Makes an install directory whose piano samples are clicks: 4 ms of a 3 kHz tone from the
+// first sample on, then silence. Returns the click's own onset in the decoded file.
+std::optional<std::int64_t> makeClickInstall(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    const fs::path source = KEYRUSH_SOURCE_DIR;
+    fs::create_directories(dir / "instruments" / "piano");
+    // Interface sounds (the star, the applause) would hide clicks under them: silent copies.
+    fs::create_directories(dir / "assets" / "ui-sounds");
+    for (const auto& entry : fs::directory_iterator(source / "assets")) {
+        if (entry.path().filename() != "ui-sounds" && !fs::exists(dir / "assets" / entry.path().filename())) {
+            fs::create_symlink(entry.path(), dir / "assets" / entry.path().filename());
         }
     }
-    return best;
+    constexpr int rate = 48000;
+    std::vector<float> click(static_cast<std::size_t>(rate / 10), 0.0F);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rate / 250); ++i) {
+        click[i] = 0.6F * static_cast<float>(std::sin(2.0 * M_PI * 3000.0 * static_cast<double>(i) / rate));
+    }
+    click[0] = 0.6F;
+    writeWav(dir / "click.wav", click, rate);
+    const std::string encode =
+        "lame --quiet -b 192 " + (dir / "click.wav").string() + " " + (dir / "click.mp3").string();
+    if (std::system(encode.c_str()) != 0) {
+        std::cerr << "lame could not encode the click\n";
+        return std::nullopt;
+    }
+    writeWav(dir / "silence.wav", std::vector<float>(static_cast<std::size_t>(rate / 10), 0.0F), rate);
+    const std::string quiet =
+        "lame --quiet -b 64 " + (dir / "silence.wav").string() + " " + (dir / "silence.mp3").string();
+    if (std::system(quiet.c_str()) != 0) {
+        return std::nullopt;
+    }
+    for (const auto& entry : fs::directory_iterator(source / "assets" / "ui-sounds")) {
+        fs::copy_file(dir / "silence.mp3", dir / "assets" / "ui-sounds" / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    }
+    for (const auto& entry : fs::directory_iterator(source / "instruments" / "piano")) {
+        if (entry.path().extension() == ".mp3") {
+            fs::copy_file(dir / "click.mp3", dir / "instruments" / "piano" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+    const auto decoded = platform::Mp3Decoder::decodeFile(dir / "click.mp3");
+    if (!decoded.ok()) {
+        return std::nullopt;
+    }
+    std::vector<float> mono;
+    for (std::size_t i = 0; i + 1 < decoded.pcm->samples.size(); i += 2) {
+        mono.push_back(0.5F * (decoded.pcm->samples[i] + decoded.pcm->samples[i + 1]));
+    }
+    const auto own = onsetIn(mono, 0, static_cast<std::int64_t>(mono.size()), 0);
+    return own >= 0 ? std::optional<std::int64_t>(own) : std::nullopt;
 }
 
 double median(std::vector<double> v) {
@@ -162,11 +212,17 @@ Figures figuresOf(const std::vector<double>& errorsSeconds) {
 
 int run(int fps, int frames, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
+    const auto install = dir / "install";
+    const auto clickOnset = makeClickInstall(install);
+    if (!clickOnset) {
+        std::cerr << "cannot make the click samples\n";
+        return 1;
+    }
     const auto report = dir / "report.json";
     const auto wavPath = dir / "game.wav";
     const std::string command =
         std::string(KEYRUSH_EXECUTABLE) + " --headless --size 192x256 --seed 3 --fps " + std::to_string(fps) +
-        " --frames " + std::to_string(frames) + " --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " +
+        " --frames " + std::to_string(frames) + " --install-dir " + install.string() + " --data-dir " +
         (dir / "data").string() + " --switch SHOULD_AUTO_PLAY_GAME=true --report " + report.string() +
         " --audio-out " + wavPath.string() + " > " + (dir / "log.txt").string() + " 2>&1";
     if (std::system(command.c_str()) != 0) {
@@ -181,28 +237,18 @@ int run(int fps, int frames, const std::filesystem::path& dir) {
         return 1;
     }
     const double rate = wav->rate;
-    constexpr double templateSeconds = 0.010;
-    std::map<std::string, std::vector<float>> templates;
-    auto templateFor = [&](const std::string& sample) -> const std::vector<float>& {
-        auto it = templates.find(sample);
-        if (it == templates.end()) {
-            it = templates
-                     .emplace(sample, opening(std::filesystem::path(KEYRUSH_SOURCE_DIR) / sample,
-                                              static_cast<std::size_t>(templateSeconds * rate)))
-                     .first;
-        }
-        return it->second;
-    };
     const auto& notes = doc["notes"];
+    const auto quiet = static_cast<std::int64_t>(0.005 * rate);
+    const auto offset = static_cast<double>(*clickOnset);
 
     // The output latency: where the first notes are heard after their due times.
     std::vector<double> lags;
     for (std::size_t i = 0; i < std::min<std::size_t>(12, notes.size()); ++i) {
         const auto due = static_cast<std::int64_t>(notes[i]["timeMs"].get<double>() / 1000.0 * rate);
-        const auto m = findOnset(wav->mono, templateFor(notes[i]["sample"]), due,
-                                 due + static_cast<std::int64_t>(0.2 * rate));
-        if (m.score > 0.5) {
-            lags.push_back(static_cast<double>(m.at - due));
+        const auto at = onsetIn(wav->mono, due - static_cast<std::int64_t>(0.05 * rate),
+                                due + static_cast<std::int64_t>(0.2 * rate), quiet);
+        if (at >= 0) {
+            lags.push_back(static_cast<double>(at) - offset - static_cast<double>(due));
         }
     }
     const double latency = median(lags);
@@ -223,7 +269,6 @@ int run(int fps, int frames, const std::filesystem::path& dir) {
 
     std::vector<double> errors;
     std::vector<double> frameErrors;
-    double weakest = 1.0;
     int unmatched = 0;
     for (std::size_t p = 0; p < passes.size(); ++p) {
         struct Heard {
@@ -235,17 +280,19 @@ int run(int fps, int frames, const std::filesystem::path& dir) {
             if (frame < passes[p].fromFrame || (p + 1 < passes.size() && frame >= passes[p + 1].fromFrame)) {
                 continue;
             }
-            const double due = n["timeMs"].get<double>() / 1000.0 * rate + latency;
-            const auto window = static_cast<std::int64_t>(0.040 * rate);
-            const auto m =
-                findOnset(wav->mono, templateFor(n["sample"]), static_cast<std::int64_t>(due) - window,
-                          static_cast<std::int64_t>(due) + window);
-            if (m.score < 0.5) {
+            const double due = n["timeMs"].get<double>() / 1000.0 * rate + latency + offset;
+            const auto window = static_cast<std::int64_t>(0.020 * rate);
+            const auto at = onsetIn(wav->mono, static_cast<std::int64_t>(due) - window,
+                                    static_cast<std::int64_t>(due) + window, quiet);
+            if (std::getenv("KEYRUSH_VERBOSE") != nullptr) {
+                std::printf("frame %d tick %.1f due %.1f found %lld\n", frame, n["tick"].get<double>(), due,
+                            static_cast<long long>(at));
+            }
+            if (at < 0) {
                 ++unmatched;
                 continue;
             }
-            weakest = std::min(weakest, m.score);
-            heard.push_back({n["tick"].get<double>(), static_cast<double>(m.at) / rate,
+            heard.push_back({n["tick"].get<double>(), (static_cast<double>(at) - offset) / rate,
                              (frame - 1) / static_cast<double>(fps) + latency / rate});
         }
         std::vector<double> anchors;
@@ -261,8 +308,8 @@ int run(int fps, int frames, const std::filesystem::path& dir) {
     }
     const auto f = figuresOf(errors);
     const auto q = figuresOf(frameErrors);
-    std::printf("%d fps: %zu notes in %zu passes, output latency %.2f ms, weakest match %.2f, %d unmatched\n",
-                fps, errors.size(), passes.size(), latency / rate * 1000.0, weakest, unmatched);
+    std::printf("%d fps: %zu notes in %zu passes, output latency %.2f ms, %d not found\n", fps, errors.size(),
+                passes.size(), latency / rate * 1000.0, unmatched);
     std::printf("  onset vs grid:            median |error| %.3f ms, max %.3f ms\n", f.medianAbsMs,
                 f.maxAbsMs);
     std::printf("  had notes started at their frame: median %.3f ms, max %.3f ms\n", q.medianAbsMs,

@@ -30,9 +30,9 @@ void Updater::init(platform::Stage& stage) {
     }
     hookedStage_ = &stage;
     std::weak_ptr<Updater> weak = std::static_pointer_cast<Updater>(shared_from_this());
-    listen(stage, platform::Event::ENTER_FRAME, EventCallback::fromFunction([weak](platform::Event&) {
+    listen(stage, platform::Event::ENTER_FRAME, EventCallback::fromFunction([weak](platform::Event& event) {
                if (auto self = weak.lock()) {
-                   self->onEnterFrame(FrameEvent{1.0 / 60.0, ++self->frame_});
+                   self->onEnterFrame(FrameEvent{event.frameSeconds, ++self->frame_});
                }
            }));
 }

@@ -81,7 +81,7 @@ AppRunner::AppRunner(AppOptions options)
             script_->deliver(frame_, router_);
         }
     });
-    loop_.add(FramePhase::Tasks, [this](double) { stage_->enterFrame(); });
+    loop_.add(FramePhase::Tasks, [this](double dt) { stage_->enterFrame(dt); });
     loop_.add(FramePhase::Render, [this](double) {
         renderer_->render(*stage_);
         if (!options_.headless) {

@@ -47,6 +47,8 @@ public:
     bool isPrimaryTouchPoint = false;
     // Key events: letters as upper-case character codes.
     int keyCode = 0;
+    // enterFrame: the length of the frame being entered, in seconds.
+    double frameSeconds = 1.0 / 60.0;
 
     // Set while the event is dispatched; valid for the duration of each listener call.
     EventDispatcher* target = nullptr;

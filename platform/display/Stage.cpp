@@ -36,7 +36,7 @@ void Stage::addPlayingClip(const std::shared_ptr<Clip>& clip) {
     playing_.push_back(clip);
 }
 
-void Stage::enterFrame() {
+void Stage::enterFrame(double frameSeconds) {
     // Index loop: a clip's look change may start other clips.
     for (std::size_t i = 0; i < playing_.size(); ++i) {
         auto clip = playing_[i].lock();
@@ -52,6 +52,7 @@ void Stage::enterFrame() {
                    playing_.end());
     // One event object, reused: dispatching it every frame allocates nothing.
     enterFrameEvent_ = Event(Event::ENTER_FRAME);
+    enterFrameEvent_.frameSeconds = frameSeconds;
     dispatchEvent(enterFrameEvent_);
 }
 

@@ -53,7 +53,7 @@ public:
     [[nodiscard]] DisplayObject* pointerTarget(Point stagePoint);
 
     // One frame: playing clips move on a look, then "enterFrame" goes to the stage's listeners.
-    void enterFrame();
+    void enterFrame(double frameSeconds = 1.0 / 60.0);
     void addPlayingClip(const std::shared_ptr<Clip>& clip);
     [[nodiscard]] std::size_t playingClipCount() const { return playing_.size(); }
 

@@ -166,6 +166,7 @@ void PianoScreen::build() {
     // 8.
     ALLOW_PARALLEL_TILES = song_->allowParallelTiles;
     dy = 0.0;
+    dyAtPlacement_ = dy;
     // 9.
     buildInterface();
     // 10.
@@ -191,6 +192,7 @@ void PianoScreen::build() {
     setShouldDisplayScore(false);
     setShouldSpeedUp(false);
     bottomTick += 0.5;
+    dyAtPlacement_ += HALF_TILE_HEIGHT; // a half-row step without movement
     songCompleted = false;
     // 14.
     // Only with an output to prepare them on (a run without sound has none).
@@ -566,7 +568,10 @@ void PianoScreen::putTileOnLane(platform::DisplayObject& tile, int lane) {
 }
 
 void PianoScreen::putTileOnTick(Tile& tile) const {
-    tile.setY(1024.0 - (tile.data->startsAt - bottomTick) * TILE_HEIGHT);
+    // A row is placed during the frame that moved the tiles past a half-row step: it gets
+    // that frame's movement beyond the step too, so every row stays on one grid and the notes
+    // keep the song's rhythm instead of drifting by up to a frame's movement.
+    tile.setY(1024.0 - (tile.data->startsAt - bottomTick) * TILE_HEIGHT + (dy - dyAtPlacement_));
 }
 
 void PianoScreen::initAllDisplayingTiles(bool onlyUnpressed) {
@@ -710,6 +715,7 @@ void PianoScreen::speedUp() {
     isBonusStage = false;
     A::engine().to(std::static_pointer_cast<platform::DisplayObject>(coinBox), 0.2, {{A::x(), -110.0}});
     dy = 0;
+    dyAtPlacement_ = dy;
     // 2.
     tileSpeed *= song_->speedUpMultiplier;
     currentTempo *= song_->speedUpMultiplier;
@@ -735,6 +741,7 @@ void PianoScreen::speedUp() {
     fillRows();
     initAllDisplayingTiles();
     bottomTick += 0.5;
+    dyAtPlacement_ += HALF_TILE_HEIGHT; // a half-row step without movement
 }
 
 void PianoScreen::stepAutoPlay() {
@@ -1124,6 +1131,7 @@ void PianoScreen::resetToCurrentTile() {
         bottomTick = nextTile->data->startsAt - 1;
     }
     dy = HALF_TILE_HEIGHT;
+    dyAtPlacement_ = dy;
     for (const auto& e : displayingTiles) {
         A::engine().stopTarget(e);
         auto tile = asTile(e);

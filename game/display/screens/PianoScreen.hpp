@@ -129,6 +129,8 @@ public:
     double renderedTicks = 0.0;
     double bottomTick = -2.0;
     double dy = 0.0;
+    // `dy` when every tile was last put on its tick (start, speed-up, revival).
+    double dyAtPlacement_ = 0.0;
     double tileSpeed = 0.0;
     double elapsedSpeed = 0.0;
     double lastTime = -1.0;

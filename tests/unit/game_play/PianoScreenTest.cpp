@@ -256,6 +256,24 @@ TEST_F(PianoScreenTest, NotesAreDueWhenTheirRowCrossedTheGuidelineWithinTheFrame
     }
 }
 
+TEST_F(PianoScreenTest, RowsPlacedInLaterFramesStayOnOneGrid) {
+    // Forty one-row tiles, far more than a screen: most are placed while the game runs, in
+    // frames that moved the tiles past a half-row step by some fraction of a frame.
+    selectRun(40);
+    open();
+    screen->setShouldAutoPlay(true);
+    screen->startGame();
+    const double rowSeconds = PianoScreen::TILE_HEIGHT / (screen->tileSpeed * 60.0);
+    frames(900);
+    ASSERT_GE(game->ticks.size(), 40u);
+    ASSERT_TRUE(game->dues.front());
+    const double first = *game->dues.front() - game->ticks.front() * rowSeconds;
+    for (std::size_t i = 0; i < 40; ++i) {
+        ASSERT_TRUE(game->dues[i]);
+        EXPECT_NEAR(*game->dues[i] - game->ticks[i] * rowSeconds, first, 1e-6) << "note " << i;
+    }
+}
+
 TEST_F(PianoScreenTest, CoinTilesPayMoreInLaterStagesOncePerTile) {
     selectRun(4);
     open();
