@@ -10,9 +10,11 @@
 #include "framework/controllers/NavigationController.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
+#include "framework/display/dialogs/AlertDialog.hpp"
 #include "framework/display/dialogs/LoadingDialog.hpp"
 #include "framework/display/dialogs/PauseDialog.hpp"
 #include "framework/display/dialogs/Shadow.hpp"
+#include "framework/display/ui/AlertIcon.hpp"
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/controllers/AudioCache.hpp"
@@ -213,16 +215,32 @@ void Main::onBackButton() {
     openGameScreen(true);
 }
 
-void Main::onRewardedVideoDidFinish() {
+bool Main::videoWasForRevival() {
+    return halcyon::AdManager::getInstance().videoAdLocation == AdLocations::GAME;
+}
+
+void Main::onRewardedVideoDidShow() {
+    // The revival video has earned its reward: the game goes on where it stopped.
     const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
-    if (auto* game = dynamic_cast<PianoScreen*>(screen.get())) {
+    if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
         game->onVideoWatched();
     }
 }
 
+void Main::onRewardedVideoDidFinish() {
+    if (!videoWasForRevival()) {
+        return;
+    }
+    halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
+    auto alert = std::make_shared<halcyon::AlertDialog>();
+    alert->setup("YAY!", "You've just got an\nextra life!", std::make_shared<halcyon::AlertIcon>(),
+                 halcyon::AlertIcon::TYPE_REWARD);
+    halcyon::StageUIController::getInstance().addComponent(alert, true);
+}
+
 void Main::onRewardedVideoDidCancel() {
     const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
-    if (auto* game = dynamic_cast<PianoScreen*>(screen.get())) {
+    if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
         game->onGameLost();
     }
 }
@@ -280,12 +298,20 @@ void Main::onGameStarted(double tileSpeed, double rowHeight) {
     reportEvent("gameStarts", nlohmann::json{{"tileSpeed", tileSpeed}, {"rowHeight", rowHeight}});
 }
 
-void Main::onTilePressed(int lane, int uniqueId) {
-    reportEvent("tiles", nlohmann::json{{"lane", lane}, {"uniqueId", uniqueId}});
+void Main::onTilePressed(int lane, int uniqueId, double y) {
+    reportEvent("tiles", nlohmann::json{{"lane", lane}, {"uniqueId", uniqueId}, {"y", y}});
 }
 
 void Main::onFailure(std::string_view kind) {
     reportEvent("failures", nlohmann::json{{"kind", kind}});
+}
+
+void Main::onStarEarned(int stars) {
+    reportEvent("starsEarned", nlohmann::json{{"stars", stars}});
+}
+
+void Main::onRevivalOffered() {
+    reportEvent("revivalOffers", nlohmann::json::object());
 }
 
 void Main::onRevived(int revives) {

@@ -67,6 +67,7 @@ public:
     void onResume() override;
     void onRestart() override;
     void onBackButton() override;
+    void onRewardedVideoDidShow() override;
     void onRewardedVideoDidFinish() override;
     void onRewardedVideoDidCancel() override;
     void onNativeSoundLoadProgress(int percent) override;
@@ -81,8 +82,10 @@ public:
     void onNotePlayed(const Note& note, std::optional<double> dueSeconds, double rowTick,
                       const AudioCache* player) override;
     void onGameStarted(double tileSpeed, double rowHeight) override;
-    void onTilePressed(int lane, int uniqueId) override;
+    void onTilePressed(int lane, int uniqueId, double y) override;
     void onFailure(std::string_view kind) override;
+    void onStarEarned(int stars) override;
+    void onRevivalOffered() override;
     void onRevived(int revives) override;
     void onBonusCoins(int coins) override;
     void onSpeedUp(int speedUps, double tileSpeed) override;
@@ -98,6 +101,7 @@ private:
     void reportEvent(const std::string& key, nlohmann::json entry) const;
     void reportGameValues() const;
     [[nodiscard]] bool currentScreenIsGame() const;
+    [[nodiscard]] static bool videoWasForRevival();
 
     Options options_;
     platform::Random random_;

@@ -10,6 +10,7 @@ class AlertIcon : public platform::Clip {
 public:
     static constexpr int TYPE_EXCLAMATION_MARK = 1;
     static constexpr int TYPE_VIDEO = 2;
+    static constexpr int TYPE_REWARD = 3;
 
     AlertIcon();
 };

@@ -33,9 +33,13 @@ public:
     // The start tile was touched: rows of `rowHeight` units move `tileSpeed` units a frame.
     virtual void onGameStarted(double /*tileSpeed*/, double /*rowHeight*/) {}
     // A song tile was pressed (by a touch, a key, a revival touch or auto-play).
-    virtual void onTilePressed(int /*lane*/, int /*uniqueId*/) {}
+    virtual void onTilePressed(int /*lane*/, int /*uniqueId*/, double /*y*/) {}
     // A game failed: "wrongTile" or "missedTile".
     virtual void onFailure(std::string_view /*kind*/) {}
+    // A star was earned (the game's count after it).
+    virtual void onStarEarned(int /*stars*/) {}
+    // The revival dialog was opened.
+    virtual void onRevivalOffered() {}
     // A revival video was watched: the game goes on from the failed tile.
     virtual void onRevived(int /*revives*/) {}
     // A coin tile was tapped for `coins`.

@@ -791,7 +791,7 @@ void PianoScreen::_onTilePress(const std::shared_ptr<Tile>& tile, int touch, boo
         return;
     }
     tile->press(touch);
-    env_->onTilePressed(tile->lane, tile->uniqueId);
+    env_->onTilePressed(tile->lane, tile->uniqueId, tile->y());
     if (!tile->isLong()) {
         tile->isDone = true;
         if (!byTolerance) {
@@ -837,6 +837,7 @@ void PianoScreen::onScoreGot(int points) {
 void PianoScreen::earnStar() {
     auto& store = Store::getInstance();
     store.gameStars = std::min(store.gameStars + 1, MAX_STARS);
+    env_->onStarEarned(store.gameStars);
     env_->onGameValuesChanged();
     starHud->setVisible(true);
     starHud->setAlpha(0.0);
@@ -1090,6 +1091,7 @@ void PianoScreen::offerRevival() {
             }
         });
     halcyon::StageUIController::getInstance().addComponent(dialog);
+    env_->onRevivalOffered();
     if (PersistentData::hasInstance()) {
         const auto& store = Store::getInstance();
         PersistentData::getInstance().setGameRecoveryData(store.gameScore, store.gameCoins, store.gameStars);

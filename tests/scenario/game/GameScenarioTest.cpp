@@ -1,6 +1,8 @@
 // Whole games run headless with a fixed seed, judged by the run report and the screenshots.
 #include "platform/display/ImageFile.hpp"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +139,206 @@ TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOn
     EXPECT_LT(endFrame, 35 + 50 + 60);
     EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "PlayablePianoScreen"}));
     EXPECT_FALSE(doc.contains("notes")) << "nothing was pressed";
+}
+
+// A phone-shaped run (9:16, rows of 341 units) in which auto-play plays and the script fails on
+// purpose and takes the revival offers. Every timing below is the game's own and fixed.
+class RevivalScript {
+public:
+    static constexpr double ROW = 341.0;
+    static constexpr double LANE = 192.0;
+    // After a wrong tap: the offer comes 0.7 s later and its dialog has slid in 40 frames after
+    // that; the demo video runs 6 s and its thanks 0.8 s; the "YAY!" alert follows.
+    static constexpr int YES_AFTER = 82;
+    static constexpr int REVIVED_AFTER_YES = 410;
+    static constexpr int OK_AFTER_REVIVAL = 78;
+    static constexpr int TILE_AFTER_REVIVAL = 108;
+
+    // Fails on the tile auto-play pressed in `pressed` (frame, lane, y): a tap one lane over in
+    // that frame, before auto-play's own press; then takes the offer and goes on from the tile.
+    void failOn(const nlohmann::json& pressed, bool takeOffer) {
+        const int frame = pressed["frame"].get<int>();
+        const int lane = pressed["lane"].get<int>();
+        const double wrongX = LANE * ((lane + 1) % 4) + LANE / 2;
+        const double y = pressed["y"].get<double>() - 60.0;
+        add(frame, "touch-begin 1 " + num(wrongX) + " " + num(y));
+        add(frame + 1, "touch-end 1 " + num(wrongX) + " " + num(y));
+        if (!takeOffer) {
+            return;
+        }
+        const int yes = frame + YES_AFTER;
+        click(yes, 384 + 20 + 125, 460);
+        const int revived = yes + REVIVED_AFTER_YES;
+        click(revived + OK_AFTER_REVIVAL, 384, 460);
+        // The failed tile waits one row above the bottom edge on its own lane.
+        click(revived + TILE_AFTER_REVIVAL, LANE * lane + LANE / 2, 1024 - ROW - ROW / 2);
+        lastRevival_ = revived + TILE_AFTER_REVIVAL;
+    }
+
+    [[nodiscard]] int lastRevival() const { return lastRevival_; }
+
+    void write(const std::filesystem::path& path) const {
+        std::ofstream out(path);
+        out << lines_;
+    }
+
+private:
+    static std::string num(double v) { return std::to_string(static_cast<int>(std::lround(v))); }
+    void add(int frame, const std::string& event) { lines_ += std::to_string(frame) + " " + event + "\n"; }
+    void click(int frame, double x, double y) {
+        add(frame, "press " + num(x) + " " + num(y));
+        add(frame + 1, "release " + num(x) + " " + num(y));
+    }
+
+    std::string lines_;
+    int lastRevival_ = 0;
+};
+
+// The first tile auto-play pressed after `frame`.
+nlohmann::json firstPressAfter(const nlohmann::json& doc, int frame) {
+    for (const auto& t : doc["tiles"]) {
+        if (t["frame"].get<int>() > frame) {
+            return t;
+        }
+    }
+    ADD_FAILURE() << "no tile pressed after frame " << frame;
+    return nlohmann::json{{"frame", frame + 1}, {"lane", 0}, {"y", 500.0}};
+}
+
+int firstFrameOf(const nlohmann::json& doc, const char* key, const char* field, int value) {
+    for (const auto& e : doc[key]) {
+        if (e[field].get<int>() == value) {
+            return e["frame"].get<int>();
+        }
+    }
+    ADD_FAILURE() << "no " << key << " with " << field << " " << value;
+    return 0;
+}
+
+class RevivalGame {
+public:
+    RevivalGame() { script_ = scratch("revival.txt"); }
+
+    // Runs the game with the script so far for `frames` frames and returns its report.
+    nlohmann::json run(const RevivalScript& script, int frames, const std::string& extra = "",
+                       const std::string& size = "108x192") {
+        script.write(script_);
+        const auto report = scratch("revival-" + std::to_string(++runs_) + ".json");
+        const auto o = runGame("--size " + size + " --frames " + std::to_string(frames) +
+                                   " --seed 4 --switch SHOULD_AUTO_PLAY_GAME=true --script " +
+                                   script_.string() + " --report " + report.string() + " " + extra,
+                               scratch("revival-data-" + std::to_string(runs_)).string());
+        EXPECT_EQ(o.exitCode, 0) << o.output;
+        return readJson(report);
+    }
+
+private:
+    std::filesystem::path script_;
+    int runs_ = 0;
+};
+
+bool needsDevelopmentBuild() {
+    const auto o = runGame("--frames 1 --switch SHOULD_AUTO_PLAY_GAME=true", scratch("probe-data").string());
+    return o.output.find("debug switches are fixed") != std::string::npos;
+}
+
+TEST(GameScenario, WrongTapsAreRevivedThreeTimesFromTheFailedTileThenTheGameEnds) {
+    if (needsDevelopmentBuild()) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    RevivalGame game;
+    RevivalScript script;
+    // First star: the middle tile of the first pass, which makes a revival possible.
+    auto doc = game.run(script, 1300);
+    const int middle = firstFrameOf(doc, "starsEarned", "stars", 1);
+    ASSERT_GT(middle, 0);
+
+    // 1: after the middle tile.
+    const auto first = firstPressAfter(doc, middle + 30);
+    script.failOn(first, true);
+    doc = game.run(script, script.lastRevival() + 2300);
+    ASSERT_EQ(doc["failures"].size(), 1u) << doc.dump();
+    EXPECT_EQ(doc["failures"][0]["kind"], "wrongTile");
+    EXPECT_EQ(doc["failures"][0]["frame"], first["frame"]);
+    ASSERT_EQ(doc["revivalOffers"].size(), 1u);
+    EXPECT_EQ(doc["revivalOffers"][0]["frame"].get<int>(), first["frame"].get<int>() + 41) << "0.7 s later";
+    ASSERT_EQ(doc["revivals"].size(), 1u);
+    // The failed tile is played again, by the touch that ends the waiting.
+    const auto replayed = firstPressAfter(doc, script.lastRevival() - 1);
+    EXPECT_EQ(replayed["uniqueId"], first["uniqueId"]);
+    EXPECT_EQ(replayed["frame"].get<int>(), script.lastRevival() + 1);
+    ASSERT_FALSE(doc.contains("games")) << "the game went on";
+
+    // 2: the accepted offer used up the middle tile; the bonus stage makes a revival possible
+    // again, so the next failure comes in the second pass.
+    ASSERT_GE(doc["speedUps"].size(), 1u) << "the first pass was completed after the revival";
+    const auto second = firstPressAfter(doc, doc["speedUps"][0]["frame"].get<int>() + 60);
+    script.failOn(second, true);
+    doc = game.run(script, script.lastRevival() + 1600);
+    ASSERT_EQ(doc["revivals"].size(), 2u) << doc.dump();
+
+    // 3: after the middle tile of the second pass (the third star).
+    const int middle2 = firstFrameOf(doc, "starsEarned", "stars", 3);
+    ASSERT_GT(middle2, script.lastRevival());
+    const auto third = firstPressAfter(doc, middle2 + 30);
+    script.failOn(third, true);
+    doc = game.run(script, script.lastRevival() + 200);
+    ASSERT_EQ(doc["revivals"].size(), 3u) << doc.dump();
+    EXPECT_EQ(firstPressAfter(doc, script.lastRevival() - 1)["uniqueId"], third["uniqueId"]);
+
+    // 4: no fourth revival: the game ends 0.7 s after the failure, without an offer.
+    const auto fourth = firstPressAfter(doc, script.lastRevival() + 60);
+    script.failOn(fourth, false);
+    doc = game.run(script, fourth["frame"].get<int>() + 120);
+    ASSERT_EQ(doc["failures"].size(), 4u) << doc.dump();
+    EXPECT_EQ(doc["revivalOffers"].size(), 3u);
+    EXPECT_EQ(doc["revivals"].size(), 3u);
+    ASSERT_TRUE(doc.contains("games")) << doc.dump();
+    ASSERT_EQ(doc["games"].size(), 1u);
+    EXPECT_EQ(doc["games"][0]["frame"].get<int>(), fourth["frame"].get<int>() + 41);
+    EXPECT_GE(doc["games"][0]["gameStars"].get<int>(), 3);
+}
+
+TEST(GameScenario, FailureHighlightAndRevivalOfferAtPhoneSize) {
+    if (needsDevelopmentBuild()) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    // The same game as above (same seed and proportion), drawn at 1080x1920 up to the offer.
+    RevivalGame game;
+    RevivalScript script;
+    auto doc = game.run(script, 1300);
+    const auto first = firstPressAfter(doc, firstFrameOf(doc, "starsEarned", "stars", 1) + 30);
+    script.failOn(first, false);
+    const int frame = first["frame"].get<int>();
+    const auto highlight = scratch("failure-highlight.png");
+    const auto offer = scratch("revival-offer.png");
+    doc = game.run(script, frame + 82,
+                   "--screenshot " + std::to_string(frame + 30) + ":" + highlight.string() +
+                       " --screenshot " + std::to_string(frame + 82) + ":" + offer.string(),
+                   "1080x1920");
+    ASSERT_EQ(doc["revivalOffers"].size(), 1u) << doc.dump();
+    const auto shot = platform::ImageFile::load(highlight.string());
+    ASSERT_TRUE(shot);
+    // Design units to pixels: 1.40625 a unit, y = 1024 at the bottom edge.
+    auto pixel = [&](const platform::PixelImage& img, double x, double y) {
+        const auto px = static_cast<std::size_t>(x * 1.40625);
+        const auto py = static_cast<std::size_t>(1920.0 - (1024.0 - y) * 1.40625);
+        const std::size_t i = (py * 1080 + px) * 4;
+        return std::array<int, 3>{img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]};
+    };
+    // The wrong lane glows red at the failed tile's row (the tile moved on by a frame at most).
+    const int lane = (first["lane"].get<int>() + 1) % 4;
+    const double rowMiddle = first["y"].get<double>() - RevivalScript::ROW / 2;
+    const auto red = pixel(*shot, RevivalScript::LANE * lane + RevivalScript::LANE / 2, rowMiddle);
+    EXPECT_GT(red[0], 170) << red[0] << "," << red[1] << "," << red[2];
+    EXPECT_LT(red[1], 120);
+    EXPECT_LT(red[2], 120);
+    // The offer: the dialog's yes button (warm coral) where the script presses it.
+    const auto dialog = platform::ImageFile::load(offer.string());
+    ASSERT_TRUE(dialog);
+    const auto yes = pixel(*dialog, 384 + 20 + 125, 460);
+    EXPECT_GT(yes[0], 200);
+    EXPECT_LT(yes[2], 160);
 }
 
 TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
