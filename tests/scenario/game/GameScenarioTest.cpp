@@ -341,6 +341,128 @@ TEST(GameScenario, FailureHighlightAndRevivalOfferAtPhoneSize) {
     EXPECT_LT(yes[2], 160);
 }
 
+// Plays the first tiles of an auto-played game again by hand: the same tiles at the same
+// moments, each held until the next one is pressed.
+class HandScript {
+public:
+    // Auto-play tapped the start tile in `autoStart`; this script taps it in `start`.
+    HandScript(int autoStart, int start)
+        : shift_(start - autoStart) {}
+
+    std::string keys(const nlohmann::json& tiles, std::size_t count, int start) const {
+        std::string out = std::to_string(start) + " key SPACE\n";
+        const char* names = "DFJK";
+        walk(tiles, count, [&](int frame, const nlohmann::json& t, bool down) {
+            out += std::to_string(frame) + (down ? " key-down " : " key-up ") + names[t["lane"].get<int>()] +
+                   "\n";
+        });
+        return out;
+    }
+
+    std::string touches(const nlohmann::json& tiles, std::size_t count, int start, bool mouse) const {
+        // The start tile stands on lane 0, one row above the bottom edge.
+        std::string out = std::to_string(start) + (mouse ? " press 96 512\n" : " touch-begin 9 96 512\n");
+        out += std::to_string(start + 1) + (mouse ? " release 96 512\n" : " touch-end 9 96 512\n");
+        walk(tiles, count, [&](int frame, const nlohmann::json& t, bool down) {
+            const int x = 192 * t["lane"].get<int>() + 96;
+            const int y = static_cast<int>(t["y"].get<double>()) - 40;
+            const std::string where = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+            if (mouse) {
+                out += std::to_string(frame) + (down ? " press" : " release") + where;
+            } else {
+                const int id = 1 + t["uniqueId"].get<int>() % 4;
+                out += std::to_string(frame) + (down ? " touch-begin " : " touch-end ") + std::to_string(id) +
+                       where;
+            }
+        });
+        return out;
+    }
+
+private:
+    // Calls `event` for each press (in its frame) and release (in the frame of the next press,
+    // before it), in frame order.
+    template <class Event> void walk(const nlohmann::json& tiles, std::size_t count, Event event) const {
+        std::vector<std::size_t> held;
+        for (std::size_t i = 0; i < std::min(count, tiles.size()); ++i) {
+            const int frame = tiles[i]["frame"].get<int>() + shift_;
+            if (!held.empty() && tiles[held.front()]["frame"].get<int>() + shift_ != frame) {
+                for (const auto h : held) {
+                    event(frame, tiles[h], false);
+                }
+                held.clear();
+            }
+            event(frame, tiles[i], true);
+            held.push_back(i);
+        }
+        const int last = tiles[held.back()]["frame"].get<int>() + shift_ + 40;
+        for (const auto h : held) {
+            event(last, tiles[h], false);
+        }
+    }
+
+    int shift_;
+};
+
+struct HandRun {
+    nlohmann::json doc;
+    std::vector<int> pressed; // unique ids in press order
+};
+
+HandRun playByHand(const std::string& name, const std::string& script, int frames) {
+    const auto path = scratch(name + ".txt");
+    std::ofstream(path) << script;
+    const auto report = scratch(name + ".json");
+    const auto o = runGame("--size 108x192 --seed 6 --frames " + std::to_string(frames) + " --script " +
+                               path.string() + " --report " + report.string(),
+                           scratch(name + "-data").string());
+    EXPECT_EQ(o.exitCode, 0) << o.output;
+    HandRun run{readJson(report), {}};
+    if (run.doc.contains("tiles")) {
+        for (const auto& t : run.doc["tiles"]) {
+            run.pressed.push_back(t["uniqueId"].get<int>());
+        }
+    }
+    return run;
+}
+
+TEST(GameScenario, KeysDFJKPlayTheSameGameAsTouchesAndOneMouseClickPressesOnce) {
+    if (needsDevelopmentBuild()) {
+        GTEST_SKIP() << "the reference game is auto-played, which needs a development build";
+    }
+    constexpr std::size_t tiles = 24;
+    const auto referenceReport = scratch("hand-reference.json");
+    const auto o =
+        runGame("--size 108x192 --seed 6 --frames 900 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
+                    referenceReport.string(),
+                scratch("hand-reference-data").string());
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto reference = readJson(referenceReport);
+    ASSERT_GE(reference["tiles"].size(), tiles);
+    const int autoStart = reference["gameStarts"][0]["frame"].get<int>();
+    constexpr int start = 40;
+    const HandScript hand(autoStart, start);
+    const int frames = reference["tiles"][tiles - 1]["frame"].get<int>() + (start - autoStart) + 60;
+
+    const auto byKeys = playByHand("hand-keys", hand.keys(reference["tiles"], tiles, start), frames);
+    const auto byTouch =
+        playByHand("hand-touch", hand.touches(reference["tiles"], tiles, start, false), frames);
+    const auto byMouse =
+        playByHand("hand-mouse", hand.touches(reference["tiles"], tiles, start, true), frames);
+    std::vector<int> expected;
+    for (std::size_t i = 0; i < tiles; ++i) {
+        expected.push_back(reference["tiles"][i]["uniqueId"].get<int>());
+    }
+    for (const auto* run : {&byKeys, &byTouch, &byMouse}) {
+        EXPECT_FALSE(run->doc.contains("failures")) << run->doc.dump();
+        EXPECT_EQ(run->pressed, expected) << "every tile once, in order";
+    }
+    // Points: one per one-row tile, long tiles held to their tops.
+    ASSERT_TRUE(byTouch.doc.contains("gameScore"));
+    EXPECT_GT(byTouch.doc["gameScore"].get<int>(), static_cast<int>(tiles) - 1);
+    EXPECT_EQ(byKeys.doc["gameScore"], byTouch.doc["gameScore"]);
+    EXPECT_EQ(byMouse.doc["gameScore"], byTouch.doc["gameScore"]);
+}
+
 TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
     const auto shot = scratch("start.png");
     const auto report = scratch("start.json");
