@@ -185,10 +185,13 @@ void GameOverScreen::addBackdrop() {
     const auto& viewPort = halcyon::ViewPort::getInstance();
     auto backdrop = std::make_shared<platform::Bitmap>("keyrush.display.ui.GameOverBackdrop");
     const auto bounds = backdrop->contentBounds();
-    if (bounds.height > 0.0) {
-        backdrop->setScaleY((viewPort.getScreenHeight() + 2.0) / bounds.height);
+    if (bounds.height <= 0.0) {
+        return;
     }
-    backdrop->setPosition(0.0, viewPort.getScreenTop() - targetY - 1.0);
+    // Scaled alike both ways (its circles stay round) to cover the whole height, centred.
+    const double scale = std::max(1.0, (viewPort.getScreenHeight() + 2.0) / bounds.height);
+    backdrop->setScale(scale);
+    backdrop->setPosition((768.0 - bounds.width * scale) / 2.0, viewPort.getScreenTop() - targetY - 1.0);
     addChild(backdrop);
 }
 
@@ -278,8 +281,6 @@ void GameOverScreen::bookGame() {
     // 4. The notes earned equal the score.
     progress.earnCoins(store.gameCoins);
     progress.earnNotes(score);
-    // 5.
-    topBar->updateAllValues(true);
     // 6.
     slideButtonBarIn();
     // 7.
@@ -288,6 +289,9 @@ void GameOverScreen::bookGame() {
     }
     // 8.
     checkStarUnlock(booking);
+    // 5. The counters are refreshed once the stars are saved too: refreshed before, the
+    // star counter would keep the sum from before this game.
+    topBar->updateAllValues(true);
     // 9.
     if (const auto board = appData.getTotalStarsLeaderboardId()) {
         halcyon::Leaderboards::getInstance().submitScore(*board, progress.getAmountOfUnlockedStars());

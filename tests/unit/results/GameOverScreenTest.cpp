@@ -112,6 +112,19 @@ TEST_F(GameOverScreenTest, TheCountUpTakesAThousandPointsASecondWithinItsBounds)
     EXPECT_EQ(bar->noteItem->label->text(), "1500");
 }
 
+TEST_F(GameOverScreenTest, TheTopBarShowsTheStarSumWithThisGamesStars) {
+    progress().setSongStatus(100, 1, "Frere Jacques", progress().selectedInstrumentId());
+    gameEnded(300, 3, 0);
+    auto screen = enter();
+    auto bar = std::dynamic_pointer_cast<SimpleTopBar>(screen->topBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->starItem->label->text(), "1");
+    framesUntilBooked(*screen);
+    frames(30);
+    EXPECT_EQ(progress().getAmountOfUnlockedStars(), 4);
+    EXPECT_EQ(bar->starItem->label->text(), "4");
+}
+
 TEST_F(GameOverScreenTest, OnlyAScoreAboveTheBestIsANewBestAndANewBestNeverPacesInterstitials) {
     struct Case {
         int best;

@@ -1,0 +1,172 @@
+// The results of whole games run headless: judged by the run report, the saved record the
+// run left and the desktop leaderboard book.
+#include "platform/store/LocalStore.hpp"
+#include "tests/support/ProgramRun.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+using program_run::readJson;
+using program_run::run;
+
+std::filesystem::path scratch(const std::string& name) {
+    return program_run::scratch("kr-results", name);
+}
+
+program_run::Outcome runGame(const std::string& args, const std::filesystem::path& dataDir) {
+    return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
+               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir.string() + " " +
+               args);
+}
+
+bool switchesAreFixed(const program_run::Outcome& o) {
+    return o.exitCode != 0 && o.output.find("debug switches are fixed") != std::string::npos;
+}
+
+void writeScript(const std::filesystem::path& path, const std::string& lines) {
+    std::ofstream out(path);
+    out << lines;
+}
+
+nlohmann::json savedRecord(const std::filesystem::path& dataDir) {
+    auto opened = platform::LocalStore::open(dataDir / "AppData.db");
+    return opened.store->record();
+}
+
+nlohmann::json songStatus(const nlohmann::json& record, const std::string& song) {
+    const auto statuses = nlohmann::json::parse(record.value("songStatuses", std::string("{}")));
+    return statuses.contains(song) ? statuses[song] : nlohmann::json(nullptr);
+}
+
+int count(const nlohmann::json& list, const std::string& value) {
+    int n = 0;
+    for (const auto& entry : list) {
+        n += entry == value ? 1 : 0;
+    }
+    return n;
+}
+
+// The play button of the results, in design units of a 4:3 screen.
+constexpr const char* kPlayButton = "384 892";
+
+TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPressedTwiceOpensOneGame) {
+    const auto data = scratch("auto-data");
+    const auto report = scratch("auto.json");
+    const auto script = scratch("auto.script");
+    // Well after the results have booked the game and their buttons have arrived: play, twice
+    // in quick succession.
+    writeScript(script, std::string("1700 press ") + kPlayButton + "\n1701 release " + kPlayButton +
+                            "\n1702 press " + kPlayButton + "\n1703 release " + kPlayButton + "\n");
+    const auto o = runGame("--size 192x256 --frames 1800 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true "
+                           "--switch AUTO_PLAY_TILES_BEFORE_END=40 --script " +
+                               script.string() + " --report " + report.string(),
+                           data);
+    if (switchesAreFixed(o)) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.is_object()) << o.output;
+
+    ASSERT_EQ(doc["games"].size(), 1U) << doc.dump();
+    const auto& game = doc["games"][0];
+    const int score = game["score"].get<int>();
+    const int stars = game["stars"].get<int>();
+    const int coins = game["coins"].get<int>();
+    EXPECT_GT(score, 40) << "forty tiles were played";
+    EXPECT_GE(stars, 1) << "the middle tile was passed";
+    ASSERT_LT(game["frame"].get<int>(), 1650) << "the game ended well before the script's taps";
+
+    // Booked once, when the count-up ended.
+    ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
+    const auto& booked = doc["results"][0];
+    EXPECT_EQ(booked["score"], score);
+    EXPECT_EQ(booked["stars"], stars);
+    EXPECT_EQ(booked["coins"], coins);
+    EXPECT_EQ(booked["newBest"], true) << "the first game of a fresh record";
+    EXPECT_EQ(booked["bestScore"], score);
+    EXPECT_EQ(booked["songStars"], stars);
+    EXPECT_EQ(booked["playerNotes"], score);
+    EXPECT_EQ(booked["playerCoins"], coins);
+    EXPECT_EQ(booked["totalStars"], stars);
+    EXPECT_EQ(booked["totalGamesPlayed"], 1);
+    const int countUpFrames = booked["frame"].get<int>() - game["frame"].get<int>();
+    EXPECT_GE(countUpFrames, 11);
+    EXPECT_LE(countUpFrames, 121);
+
+    // Play opened exactly one new game, which is being played.
+    EXPECT_EQ(doc["screens"],
+              nlohmann::json::array({"PlayablePianoScreen", "GameOverScreen", "PlayablePianoScreen"}));
+    int notesAfterPlay = 0;
+    for (const auto& note : doc["notes"]) {
+        notesAfterPlay += note["frame"].get<int>() > 1703 ? 1 : 0;
+    }
+    EXPECT_GT(notesAfterPlay, 0);
+
+    // The saved record holds the booking.
+    const auto record = savedRecord(data);
+    EXPECT_EQ(record["playerNotes"], score);
+    EXPECT_EQ(record["totalPlayerNotes"], score);
+    EXPECT_EQ(record["playerCoins"], coins);
+    EXPECT_EQ(record["totalGamesPlayed"], 1);
+    EXPECT_EQ(record["recGameScore"], 0);
+    const auto status = songStatus(record, "Ode to Joy");
+    ASSERT_TRUE(status.is_object()) << record.dump();
+    EXPECT_EQ(status["bestScore"], score);
+    EXPECT_EQ(status["stars"], stars);
+
+    // And the desktop game service the scores.
+    const auto tool = run(std::string(KEYRUSH_TOOL) + " leaderboards --data-dir " + data.string());
+    ASSERT_EQ(tool.exitCode, 0) << tool.output;
+    const auto boards = nlohmann::json::parse(tool.output);
+    const auto& player = "XXXXXXXXX";
+    EXPECT_EQ(boards["ios.keyrush.odeToJoy"][player]["best"], score);
+    EXPECT_EQ(boards["ios.keyrush.odeToJoy"][player]["submissions"], 1);
+    EXPECT_EQ(boards["ios.keyrush.totalStars"][player]["best"], stars);
+    EXPECT_EQ(boards["ios.keyrush.totalStars"][player]["submissions"], 1);
+    EXPECT_EQ(boards["ios.keyrush.totalGamesPlayed"][player]["best"], 1);
+}
+
+TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThenSelectsTheSong) {
+    const auto data = scratch("recovery-data");
+    // A first start makes the record; the interrupted game is then written into it as the game
+    // screen does when it offers a revive video.
+    ASSERT_EQ(runGame("--size 192x256 --frames 5", data).exitCode, 0);
+    {
+        auto opened = platform::LocalStore::open(data / "AppData.db");
+        opened.store->set("recGameScore", 250);
+        opened.store->set("recGameCoins", 7);
+        opened.store->set("recGameStars", 2);
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    const auto report = scratch("recovery.json");
+    const auto script = scratch("recovery.script");
+    // OK on the apology, then play once the results' buttons have arrived.
+    writeScript(script, std::string("60 press 384 688\n61 release 384 688\n200 press ") + kPlayButton +
+                            "\n201 release " + kPlayButton + "\n");
+    const auto o = runGame("--size 192x256 --frames 320 --seed 2 --script " + script.string() + " --report " +
+                               report.string(),
+                           data);
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.is_object()) << o.output;
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "PlayablePianoScreen"}));
+    EXPECT_EQ(count(doc["screens"], "GameOverScreen"), 1);
+    ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
+    EXPECT_EQ(doc["results"][0]["score"], 250);
+    EXPECT_EQ(doc["results"][0]["coins"], 7);
+    EXPECT_EQ(doc["results"][0]["stars"], 2);
+    EXPECT_FALSE(doc.contains("games")) << "no game was played in this run";
+
+    const auto record = savedRecord(data);
+    EXPECT_EQ(record["recGameScore"], 0) << "the recovery copy is used once";
+    EXPECT_EQ(record["playerCoins"], 7);
+    EXPECT_EQ(record["playerNotes"], 250);
+    EXPECT_EQ(songStatus(record, "Ode to Joy")["bestScore"], 250);
+}
+
+} // namespace
