@@ -20,6 +20,7 @@
 #include "game/models/appdata/Price.hpp"
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Song.hpp"
+#include "platform/display/Bitmap.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,6 @@
 #include "game/display/ui/gameover/ResultStarHud.hpp"
 #include "game/display/ui/gameover/SongNamePlate.hpp"
 
-#include "platform/display/Bitmap.hpp"
 #include "platform/display/TextLabel.hpp"
 
 #include <memory>
