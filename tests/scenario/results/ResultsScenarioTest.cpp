@@ -1,11 +1,14 @@
 // The results of whole games run headless: judged by the run report, the saved record the
 // run left and the desktop leaderboard book.
+#include "platform/display/ImageFile.hpp"
 #include "platform/store/LocalStore.hpp"
 #include "tests/support/ProgramRun.hpp"
+#include "tests/support/ScreenshotPixels.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -57,14 +60,16 @@ TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPres
     const auto data = scratch("auto-data");
     const auto report = scratch("auto.json");
     const auto script = scratch("auto.script");
+    const auto shot = scratch("auto-results.png");
     // Well after the results have booked the game and their buttons have arrived: play, twice
     // in quick succession.
     writeScript(script, std::string("1700 press ") + kPlayButton + "\n1701 release " + kPlayButton +
                             "\n1702 press " + kPlayButton + "\n1703 release " + kPlayButton + "\n");
-    const auto o = runGame("--size 192x256 --frames 1800 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true "
-                           "--switch AUTO_PLAY_TILES_BEFORE_END=40 --script " +
-                               script.string() + " --report " + report.string(),
-                           data);
+    const auto o =
+        runGame("--size 192x256 --frames 1800 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true "
+                "--switch AUTO_PLAY_TILES_BEFORE_END=40 --screenshot 1690:" +
+                    shot.string() + " --script " + script.string() + " --report " + report.string(),
+                data);
     if (switchesAreFixed(o)) {
         GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
     }
@@ -97,6 +102,33 @@ TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPres
     const int countUpFrames = booked["frame"].get<int>() - game["frame"].get<int>();
     EXPECT_GE(countUpFrames, 11);
     EXPECT_LE(countUpFrames, 121);
+
+    // Just before play was pressed: the score counted up and the star lit (a quarter of a pixel
+    // a design unit here), the button bar in place.
+    const auto image = platform::ImageFile::load(shot.string());
+    ASSERT_TRUE(image);
+    // How many pixels of the 6 x 6 square around a design point pass a test.
+    const auto around = [&](double x, double y, const std::function<bool(screenshot_pixels::Rgb)>& test) {
+        int n = 0;
+        for (int py = int(y / 4.0) - 3; py < int(y / 4.0) + 3; ++py) {
+            for (int px = int(x / 4.0) - 3; px < int(x / 4.0) + 3; ++px) {
+                n += test(screenshot_pixels::at(*image, px, py)) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const auto amber = [](screenshot_pixels::Rgb p) {
+        return p.r > 230 && p.g > 150 && p.g < 240 && p.b < 170 && p.r - p.b > 80;
+    };
+    const auto lavender = [](screenshot_pixels::Rgb p) {
+        return screenshot_pixels::near(p, {0xE0, 0xD8, 0xE9}, 16);
+    };
+    const auto coral = [](screenshot_pixels::Rgb p) {
+        return screenshot_pixels::near(p, {0xFF, 0x78, 0x66}, 30);
+    };
+    EXPECT_GE(around(176, 690, amber), 30) << "the first star is lit";
+    EXPECT_GE(around(280, 690, lavender), 30) << "the second is not";
+    EXPECT_GE(around(384 - 48, 892, coral), 30) << "the play button is in place";
 
     // Play opened exactly one new game, which is being played.
     EXPECT_EQ(doc["screens"],
