@@ -131,8 +131,7 @@ void GameOverScreen::build() {
     songName->setName("songName");
     songName->setPosition(384.0, TITLE_Y);
     const std::string upperName = halcyon::AlertDialog::toUpper(songTitle_);
-    songName->songName->setText(status_ ? std::to_string(status_->getID(appData)) + ". " + upperName
-                                        : upperName);
+    songName->setTitle(status_ ? std::to_string(status_->getID(appData)) + ". " + upperName : upperName);
     addChild(songName);
 
     // 3. Score, best score, the badge hidden.

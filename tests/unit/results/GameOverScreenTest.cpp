@@ -53,6 +53,30 @@ TEST_F(GameOverScreenTest, TheScreenIsBuiltFromTheSongStatusBeforeTheGame) {
     EXPECT_EQ(screen->uiSelectionController->selectableCount(), 7U);
 }
 
+TEST_F(GameOverScreenTest, ALongTitleIsSetSmallerToFitThePlate) {
+    struct Case {
+        const char* song;
+        const char* title;
+        bool smaller;
+    };
+    for (const Case c : {Case{"Ode to Joy", "1. ODE TO JOY", false},
+                         Case{"Twinkle Twinkle Little Star", "2. TWINKLE TWINKLE LITTLE STAR", true}}) {
+        SCOPED_TRACE(c.song);
+        gameEnded(10, 0, 0);
+        store().selectedSong = song(c.song);
+        auto screen = enter();
+        const auto& label = screen->songName->songName;
+        EXPECT_EQ(label->text(), c.title);
+        EXPECT_EQ(label->style().size < SongNamePlate::TEXT_SIZE, c.smaller);
+        // Measured alone, the text is no wider than the plate's text box.
+        platform::TextLabel alone(label->style(), label->text());
+        auto natural = alone.style();
+        natural.boxWidth = 0.0;
+        alone.setStyle(natural);
+        EXPECT_LE(alone.contentBounds().width, SongNamePlate::TEXT_WIDTH + 1.0);
+    }
+}
+
 TEST_F(GameOverScreenTest, EnteringClearsTheRecoveryCopyAndCountsAGameThatScored) {
     const int before = progress().totalGamesPlayed();
     progress().setGameRecoveryData(700, 3, 2);

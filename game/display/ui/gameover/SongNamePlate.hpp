@@ -4,6 +4,7 @@
 #include "platform/display/TextLabel.hpp"
 
 #include <memory>
+#include <string>
 
 namespace keyrush {
 
@@ -11,8 +12,12 @@ namespace keyrush {
 class SongNamePlate : public platform::Clip {
 public:
     static constexpr double TEXT_WIDTH = 520.0;
+    static constexpr double TEXT_SIZE = 34.0;
 
     SongNamePlate();
+
+    // Shows the title, smaller when it would not fit on the plate at the usual size.
+    void setTitle(const std::string& title);
 
     std::shared_ptr<platform::TextLabel> songName;
 };
