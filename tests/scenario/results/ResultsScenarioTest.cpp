@@ -61,10 +61,11 @@ TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPres
     const auto report = scratch("auto.json");
     const auto script = scratch("auto.script");
     const auto shot = scratch("auto-results.png");
-    // Well after the results have booked the game and their buttons have arrived: play, twice
-    // in quick succession.
-    writeScript(script, std::string("1700 press ") + kPlayButton + "\n1701 release " + kPlayButton +
-                            "\n1702 press " + kPlayButton + "\n1703 release " + kPlayButton + "\n");
+    // Well after the results have booked the game and their buttons have arrived: play touched
+    // twice in quick succession.
+    writeScript(script, std::string("1700 touch-begin 1 ") + kPlayButton + "\n1701 touch-end 1 " +
+                            kPlayButton + "\n1702 touch-begin 2 " + kPlayButton + "\n1703 touch-end 2 " +
+                            kPlayButton + "\n");
     const auto o =
         runGame("--size 192x256 --frames 1800 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true "
                 "--switch AUTO_PLAY_TILES_BEFORE_END=40 --screenshot 1690:" +
