@@ -22,6 +22,8 @@ public:
         int AMOUNT_OF_NOTES = 0;
         int AMOUNT_OF_COINS = 0;
         int AUTO_SPEED_UPS = 0;
+        // An auto-played game ends as lost after this many tiles (0: it never ends).
+        int AUTO_PLAY_TILES_BEFORE_END = 0;
     };
 
 #ifdef KEYRUSH_DEV_SWITCHES

@@ -18,6 +18,8 @@
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/controllers/AudioCache.hpp"
+#include "game/display/generics/UIBaseScreen.hpp"
+#include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
 #include "game/models/AppData.hpp"
@@ -26,6 +28,7 @@
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Note.hpp"
 #include "game/models/music/primitives/Track.hpp"
+#include "game/models/music/primitives/Song.hpp"
 
 #include "platform/core/Clock.hpp"
 #include "platform/display/Stage.hpp"
@@ -110,13 +113,28 @@ bool Main::start() {
     auto& ads = halcyon::AdManager::getInstance();
     ads.cacheInterstitial();
     ads.cacheRewardedVideo();
-    auto song = appData.findSongByName(progress.selectedSongName());
+    if (recoverInterruptedGame()) {
+        return true;
+    }
+    return selectSavedSong();
+}
+
+namespace {
+std::shared_ptr<Song> savedOrStartSong() {
+    const auto& appData = AppData::getInstance();
+    auto song = appData.findSongByName(PersistentData::getInstance().selectedSongName());
     if (!song) {
         song = appData.findSongByName(appData.startSong);
     }
     if (!song && !appData.songs.empty()) {
         song = appData.songs.front();
     }
+    return song;
+}
+} // namespace
+
+bool Main::selectSavedSong() {
+    const auto song = savedOrStartSong();
     if (!song) {
         if (options_.reportAdd) {
             options_.reportAdd("errors", "configuration: no song to play");
@@ -139,9 +157,68 @@ bool Main::start() {
     return true;
 }
 
+bool Main::recoverInterruptedGame() {
+    const auto& progress = PersistentData::getInstance();
+    if (progress.recGameScore() <= 0) {
+        return false;
+    }
+    auto& store = Store::getInstance();
+    store.gameScore = progress.recGameScore();
+    store.gameCoins = progress.recGameCoins();
+    store.gameStars = progress.recGameStars();
+    // The interrupted game's song is the saved selection; nothing is loaded for it, so the
+    // results' play button leads home.
+    if (!store.selectedSong) {
+        store.selectedSong = savedOrStartSong();
+    }
+    if (options_.reportSet && store.selectedSong) {
+        options_.reportSet("song", store.selectedSong->name);
+    }
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "GameOverScreen");
+    }
+    halcyon::NavigationController::getInstance().switchScreen<GameOverScreen>();
+    auto dialog = std::make_shared<halcyon::AlertDialog>();
+    dialog->setup("Ooops!", "There was an error while completing the video bonus! Mianhaeyo! :(",
+                  std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_EXCLAMATION_MARK);
+    halcyon::StageUIController::getInstance().addComponent(dialog, true);
+    halcyon::Core::getInstance().soundEffects().play(UISounds::MINI_WOOSH);
+    return true;
+}
+
+void Main::openHomeScreen() {
+    // The home screen is not part of this program yet: a game of the selected song stands in,
+    // opened at once when its tiles and samples are ready, else after selecting it.
+    if (Store::getInstance().tileSequence) {
+        onGameOpen();
+        return;
+    }
+    selectSavedSong();
+}
+
+void Main::onGameBooked(const GameBooking& booking) {
+    if (!options_.reportAdd) {
+        return;
+    }
+    options_.reportAdd("results",
+                       nlohmann::json{{"score", booking.score},
+                                      {"stars", booking.stars},
+                                      {"coins", booking.coins},
+                                      {"newBest", booking.newBest},
+                                      {"bestScore", booking.bestScore},
+                                      {"songStars", booking.songStars},
+                                      {"playerCoins", booking.playerCoins},
+                                      {"playerNotes", booking.playerNotes},
+                                      {"totalStars", booking.totalStars},
+                                      {"totalGamesPlayed", booking.totalGamesPlayed},
+                                      {"unlockedSong", booking.unlockedSong},
+                                      {"frame", options_.frameNumber ? options_.frameNumber() : 0}});
+}
+
 void Main::onGameOpen() {
     auto& ui = halcyon::StageUIController::getInstance();
     ui.removeBackground();
+    UIBaseScreen::removeMenuBars();
     halcyon::EventManager::getInstance().removeAllEventListeners();
     halcyon::Animations::stopAll();
     ui.removeComponentByClass<halcyon::LoadingDialog>();
@@ -338,8 +415,10 @@ void Main::onGameLost() {
                                         {"gameCoins", store.gameCoins}});
     reportGameValues();
     halcyon::StageUIController::getInstance().removeAllDialogs();
-    // The results screen is not part of this program yet: the same song starts again.
-    openGameScreen(false);
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "GameOverScreen");
+    }
+    halcyon::NavigationController::getInstance().switchScreen<GameOverScreen>();
 }
 
 void Main::debugLine(const std::string& line) {

@@ -3,6 +3,7 @@
 #include "framework/DebugSwitches.hpp"
 #include "framework/templates/Game.hpp"
 #include "game/display/screens/GameEnvironment.hpp"
+#include "game/display/screens/ResultsEnvironment.hpp"
 #include "game/models/AdLocations.hpp"
 
 #include "platform/time/Random.hpp"
@@ -23,8 +24,9 @@ namespace keyrush {
 class GameServices;
 
 // The game's application object: configures the framework, prepares the start song and opens
-// the game screen, and answers the hooks the rest of the program raises.
-class Main : public halcyon::Game, public GameEnvironment {
+// the game screen (or the results of a game a revive video interrupted), and answers the hooks
+// the rest of the program raises.
+class Main : public halcyon::Game, public GameEnvironment, public ResultsEnvironment {
 public:
     static constexpr const char* AD_LOCATION_GAME = AdLocations::GAME;
     static constexpr const char* AD_LOCATION_FREE_BUTTON = AdLocations::FREE_BUTTON;
@@ -62,7 +64,7 @@ public:
     // game when its samples are ready. False (with the reason reported) when the shipped
     // configuration cannot be read.
     bool start();
-    void onGameOpen();
+    void onGameOpen() override;
 
     void onResume() override;
     void onRestart() override;
@@ -93,6 +95,10 @@ public:
     void onGameLost() override;
     void debugLine(const std::string& line) override;
 
+    // Results environment.
+    void openHomeScreen() override;
+    void onGameBooked(const GameBooking& booking) override;
+
     [[nodiscard]] int gamesEnded() const { return gamesEnded_; }
 
 private:
@@ -100,6 +106,10 @@ private:
     // Adds a run report entry stamped with the frame it happened in.
     void reportEvent(const std::string& key, nlohmann::json entry) const;
     void reportGameValues() const;
+    // Selects the saved song (else the start song) and opens a game once its samples are ready.
+    bool selectSavedSong();
+    // The saved record holds the result of a game a revive video interrupted: show it.
+    [[nodiscard]] bool recoverInterruptedGame();
     [[nodiscard]] bool currentScreenIsGame() const;
     [[nodiscard]] static bool videoWasForRevival();
 

@@ -56,7 +56,9 @@ std::shared_ptr<TopBar> makeTopBar(std::string_view name) {
         halcyon::Core::getInstance().print("[UIBaseScreen] Unknown top bar \"" + std::string(name) +
                                            "\", using " + std::string(UIBaseScreen::DEFAULT_TOP_BAR));
     }
-    return halcyon::Snippets::getNewClassInstanceFromClassName<TopBar>(UIBaseScreen::DEFAULT_TOP_BAR);
+    // Made directly, not by name: this also keeps the default bar (and its registration) in
+    // every program that has menu screens.
+    return std::make_shared<SimpleTopBar>();
 }
 } // namespace
 

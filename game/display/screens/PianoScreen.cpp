@@ -752,10 +752,17 @@ void PianoScreen::stepAutoPlay() {
         if (nextTile && nextTile->y() >= reach) {
             _onTilePress(nextTile, 0);
             chooseNextTile();
+            ++autoPlayedTiles_;
             // The other tile of a pair is due at the same moment.
             if (nextTile && nextTile->y() >= reach && !nextTile->hasBeenPressed) {
                 _onTilePress(nextTile, 0);
                 chooseNextTile();
+                ++autoPlayedTiles_;
+            }
+            // A development run may end the game here, to reach the results.
+            const int limit = env_->switches().AUTO_PLAY_TILES_BEFORE_END;
+            if (limit > 0 && autoPlayedTiles_ >= limit) {
+                onGameLost();
             }
         }
         return;

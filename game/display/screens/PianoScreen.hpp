@@ -208,6 +208,7 @@ private:
     std::optional<platform::Listener> revivalListener_;
     double lastFrameGapSeconds_ = 1.0 / 60.0;
     bool startListening_ = true;
+    int autoPlayedTiles_ = 0;
 };
 
 } // namespace keyrush

@@ -112,7 +112,7 @@ TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeed
     EXPECT_FALSE(doc.contains("failures"));
 }
 
-TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOne) {
+TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameInTheResults) {
     const auto script = scratch("start-and-miss.txt");
     {
         std::ofstream out(script);
@@ -137,7 +137,9 @@ TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameIntoANewOn
     const int endFrame = doc["games"][0]["frame"].get<int>();
     EXPECT_GT(endFrame, 35 + 40 + 50);
     EXPECT_LT(endFrame, 35 + 50 + 60);
-    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "PlayablePianoScreen"}));
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "GameOverScreen"}));
+    ASSERT_EQ(doc["results"].size(), 1u) << "the results booked the game once";
+    EXPECT_EQ(doc["results"][0]["score"], 0);
     EXPECT_FALSE(doc.contains("notes")) << "nothing was pressed";
 }
 

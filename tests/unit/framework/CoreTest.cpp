@@ -170,9 +170,11 @@ TEST(DebugSwitchesTest, SwitchesFromTheRunner) {
                                                  {"AMOUNT_OF_COINS", "500"},
                                                  {"AMOUNT_OF_NOTES", "many"},
                                                  {"SHOULD_UNLOCK_ALL_SONGS", "1"},
+                                                 {"AUTO_PLAY_TILES_BEFORE_END", "40"},
                                                  {"NO_SUCH", "1"}});
     if constexpr (DebugSwitches::settable) {
         EXPECT_TRUE(switches.values().SHOULD_AUTO_PLAY_GAME);
+        EXPECT_EQ(switches.values().AUTO_PLAY_TILES_BEFORE_END, 40);
         EXPECT_EQ(switches.values().AMOUNT_OF_COINS, 500);
         EXPECT_EQ(switches.values().AMOUNT_OF_NOTES, 0);
         EXPECT_NE(problems.find("AMOUNT_OF_NOTES"), std::string::npos);
@@ -182,6 +184,7 @@ TEST(DebugSwitchesTest, SwitchesFromTheRunner) {
     } else {
         EXPECT_FALSE(switches.values().SHOULD_AUTO_PLAY_GAME);
         EXPECT_EQ(switches.values().AMOUNT_OF_COINS, 0);
+        EXPECT_EQ(switches.values().AUTO_PLAY_TILES_BEFORE_END, 0);
         EXPECT_FALSE(problems.empty());
     }
 }

@@ -286,5 +286,27 @@ TEST_F(PianoScreenTest, CoinTilesPayMoreInLaterStagesOncePerTile) {
     EXPECT_DOUBLE_EQ(bonus->alpha(), 0.8);
 }
 
+TEST_F(PianoScreenTest, AnAutoPlayedGameEndsAfterTheSwitchsNumberOfTiles) {
+    struct Case {
+        int limit;
+        int lost;
+    };
+    for (const Case c : {Case{0, 0}, Case{5, 1}}) {
+        SCOPED_TRACE(c.limit);
+        TearDown();
+        SetUp();
+        game->values.AUTO_PLAY_TILES_BEFORE_END = c.limit;
+        selectRun(12);
+        open();
+        autoPlay();
+        runUntil([&] { return game->lost > 0 || screen->speedUps > 0; }, 5000);
+        EXPECT_EQ(game->lost, c.lost);
+        if (c.lost > 0) {
+            EXPECT_EQ(Store::getInstance().gameScore, c.limit) << "one point a pressed tile, then no more";
+            EXPECT_FALSE(screen->isEnabled);
+        }
+    }
+}
+
 } // namespace
 } // namespace keyrush::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/display/Clip.hpp"
+#include "platform/display/TextLabel.hpp"
+
+#include <memory>
+#include <string>
+
+namespace keyrush {
+
+// The coral title plate of the results, centred on its position, with the text `songName`.
+class SongNamePlate : public platform::Clip {
+public:
+    static constexpr double TEXT_WIDTH = 520.0;
+    static constexpr double TEXT_SIZE = 34.0;
+
+    SongNamePlate();
+
+    // Shows the title, smaller when it would not fit on the plate at the usual size.
+    void setTitle(const std::string& title);
+
+    std::shared_ptr<platform::TextLabel> songName;
+};
+
+} // namespace keyrush
