@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -45,6 +46,10 @@ public:
     // code: 0, or 1 when an error was reported (a screenshot that could not be written...).
     int run();
     void requestQuit() { quit_ = true; }
+    // Start-up figures: once the current frame has been drawn and presented, the report gets
+    // name (the frame's number) and name + "Ms" (milliseconds since the process
+    // started). Only the first mark of a name counts.
+    void markFrameShown(const std::string& name);
 
     [[nodiscard]] const AppOptions& options() const { return options_; }
     [[nodiscard]] Stage& stage() { return *stage_; }
@@ -67,6 +72,7 @@ private:
     void pollEvents();
     void takeScreenshots();
     void resizeToOutput();
+    void recordShownMarks();
 
     AppOptions options_;
     RunReport report_;
@@ -85,6 +91,7 @@ private:
     bool vsync_ = false;
     bool quit_ = false;
     std::uint64_t frame_ = 0;
+    std::vector<std::string> pendingMarks_;
 };
 
 } // namespace platform
