@@ -18,22 +18,27 @@ TEST(TweenReuseTest, AReusedRecordRunsOnlyItsNewSteps) {
     auto second = std::make_shared<Node>();
     int firstDone = 0;
     int firstSteps = 0;
-    tweens.sequence(first)
-        .to(0.25, {{prop::x<Node>(), 10.0}, {prop::y<Node>(), 10.0}, {prop::alpha<Node>(), 0.0}})
-        .call([&] { ++firstSteps; })
-        .to(0.25, {{prop::rotation<Node>(), 90.0}},
-            {.onComplete =
-                 [&] {
-                     ++firstSteps;
-                 }})
-        .onComplete([&] { ++firstDone; })
-        .start();
+    const TweenHandle firstHandle =
+        tweens.sequence(first)
+            .to(0.25, {{prop::x<Node>(), 10.0}, {prop::y<Node>(), 10.0}, {prop::alpha<Node>(), 0.0}})
+            .call([&] { ++firstSteps; })
+            .to(0.25, {{prop::rotation<Node>(), 90.0}},
+                {.onComplete =
+                     [&] {
+                         ++firstSteps;
+                     }})
+            .onComplete([&] { ++firstDone; })
+            .start();
     tweens.advance(0.5);
     ASSERT_EQ(firstDone, 1);
     ASSERT_EQ(tweens.spareCount(), 1U);
 
-    tweens.to(second, 0.5, {{prop::scaleX<Node>(), 3.0}});
+    const TweenHandle secondHandle = tweens.to(second, 0.5, {{prop::scaleX<Node>(), 3.0}});
     EXPECT_EQ(tweens.spareCount(), 0U) << "the finished record is taken again";
+    EXPECT_NE(secondHandle, firstHandle);
+    EXPECT_FALSE(tweens.isActive(firstHandle));
+    tweens.stop(firstHandle); // names the finished tween, not what its record does now
+    EXPECT_TRUE(tweens.isActive(secondHandle));
     tweens.advance(0.25);
     EXPECT_DOUBLE_EQ(second->scaleX(), 2.0);
     tweens.advance(0.25);
