@@ -38,7 +38,7 @@ public:
 
     // Appends a step (reusing a slot of an earlier life) and returns it for its channels.
     Step& addStep(double duration, TweenOptions options);
-    void setOnComplete(std::function<void()> action) { onComplete_ = std::move(action); }
+    void setOnComplete(TweenAction action) { onComplete_ = std::move(action); }
     [[nodiscard]] std::span<Step> steps() { return {steps_.data(), stepCount_}; }
     [[nodiscard]] std::span<const Step> steps() const { return {steps_.data(), stepCount_}; }
 
@@ -58,7 +58,7 @@ private:
 
     std::vector<Step> steps_; // slots [0, stepCount_) are in use; the rest wait for reuse
     std::size_t stepCount_ = 0;
-    std::function<void()> onComplete_;
+    TweenAction onComplete_;
     std::size_t index_ = 0;
     double time_ = 0.0; // seconds into the current step, its delay included
     bool stepStarted_ = false;

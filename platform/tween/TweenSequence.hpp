@@ -57,7 +57,7 @@ public:
         }
         return *this;
     }
-    TweenSequence& call(std::function<void()> action) {
+    TweenSequence& call(TweenAction action) {
         if (tween_) {
             TweenOptions options;
             options.onComplete = std::move(action);
@@ -66,7 +66,7 @@ public:
         return *this;
     }
     // Runs after the last step.
-    TweenSequence& onComplete(std::function<void()> action) {
+    TweenSequence& onComplete(TweenAction action) {
         if (tween_) {
             tween_->setOnComplete(std::move(action));
         }

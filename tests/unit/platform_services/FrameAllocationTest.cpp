@@ -97,6 +97,7 @@ TEST(FrameAllocationTest, StartingAndStoppingAnimationsInSteadyPlayAllocatesNoth
     const TweenProperty<Marker> alpha = prop::alpha<Node>();
     const std::vector<TweenValue<Marker>> settle{{scaleX, 1.0}, {scaleY, 1.0}};
     int completions = 0;
+    int calls = 0;
     int frameNumber = 0;
     const auto frame = [&] {
         ++frameNumber;
@@ -108,10 +109,22 @@ TEST(FrameAllocationTest, StartingAndStoppingAnimationsInSteadyPlayAllocatesNoth
                                                                   ++completions;
                                                               }});
         } else if (frameNumber % 3 == 1) {
+            // Actions holding a weak reference and a pointer, as the game's do.
+            std::weak_ptr<Marker> weak = marker;
             tweens.sequence(marker)
                 .fromTo(0.15, {{scaleX, 0.8, 1.0}, {scaleY, 0.8, 1.0}})
+                .call([weak, &calls] {
+                    if (auto m = weak.lock()) {
+                        ++m->looks;
+                        ++calls;
+                    }
+                })
                 .wait(0.05)
-                .to(0.15, settle)
+                .to(0.15, settle,
+                    {.onStart =
+                         [weak, &calls] {
+                             calls += weak.expired() ? 0 : 1;
+                         }})
                 .start();
         }
         loop.runFrame(1.0 / 60.0);
@@ -125,6 +138,7 @@ TEST(FrameAllocationTest, StartingAndStoppingAnimationsInSteadyPlayAllocatesNoth
     }
     EXPECT_EQ(allocation_counter::count(), before);
     EXPECT_GT(completions, 40);
+    EXPECT_GT(calls, 40);
     EXPECT_GT(tweens.activeCount(), 0U);
 }
 
