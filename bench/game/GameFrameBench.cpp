@@ -65,6 +65,8 @@ public:
 constexpr std::array<const char*, 7> kPitches{"c", "d", "e", "f", "g", "a", "b"};
 
 struct Scenario {
+    int tiles = 4000;
+    bool speedUps = false; // each pass ends in the bonus stage and a faster replay
     bool sound = false;
     int drawWidth = 0; // 0: nothing drawn
     int drawHeight = 0;
@@ -108,7 +110,7 @@ public:
         auto sequence = std::make_shared<keyrush::TileSequence>();
         const double lengths[] = {1, 1, 2, 1, 1.5, 1, 3, 1, 1, 2.5};
         double at = 0.0;
-        for (int i = 0; i < 4000; ++i) {
+        for (int i = 0; i < scenario.tiles; ++i) {
             keyrush::TileData data(at);
             data.lengthInTicks = lengths[i % 10];
             for (double o = 0.0; o < data.lengthInTicks; o += 0.5) {
@@ -126,6 +128,7 @@ public:
         screen = std::make_shared<keyrush::PlayablePianoScreen>(*game_);
         game_->addChild(screen);
         screen->setShouldAutoPlay(true);
+        screen->setShouldSpeedUp(scenario.speedUps);
         screen->startGame();
     }
 
@@ -230,6 +233,7 @@ void runCounted(benchmark::State& state, const Scenario& scenario, int warmUpFra
     state.counters["notes"] = static_cast<double>(run.notesHeard() - notesBefore);
     state.counters["tilesOnScreen"] = static_cast<double>(run.screen->displayingTiles.size());
     state.counters["streams"] = run.streamsPlaying();
+    state.counters["speedUps"] = run.screen->speedUps;
 }
 
 void BM_GameFrame(benchmark::State& state) {
@@ -243,5 +247,12 @@ void BM_GameFrameHeardAndDrawn(benchmark::State& state) {
     runCounted(state, Scenario{.sound = true, .drawWidth = 270, .drawHeight = 480}, 3000);
 }
 BENCHMARK(BM_GameFrameHeardAndDrawn)->Iterations(6000)->Unit(benchmark::kMicrosecond);
+
+// Short passes: every pass ends in the bonus stage and a speed-up (not steady play: the counts
+// show what one pass's end costs).
+void BM_GamePassEnds(benchmark::State& state) {
+    runCounted(state, Scenario{.tiles = 60, .speedUps = true}, 3000);
+}
+BENCHMARK(BM_GamePassEnds)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -17,14 +17,15 @@ PropertyTween::PropertyTween()
     steps_.reserve(2);
 }
 
-PropertyTween::Step& PropertyTween::addStep(double duration, TweenOptions options) {
+PropertyTween::Step& PropertyTween::addStep(double duration, TweenOptions options, std::size_t channels) {
     if (stepCount_ == steps_.size()) {
-        steps_.emplace_back().channels.reserve(kChannelsPerStep);
+        steps_.emplace_back();
     }
     Step& step = steps_[stepCount_++];
     step.duration = duration;
     step.options = std::move(options);
     step.channels.clear();
+    step.channels.reserve(channels);
     return step;
 }
 

@@ -31,13 +31,13 @@ public:
         std::vector<Channel> channels;
     };
 
-    // Room kept in every step for this many properties before its list has to grow.
-    static constexpr std::size_t kChannelsPerStep = 4;
-
     PropertyTween();
 
-    // Appends a step (reusing a slot of an earlier life) and returns it for its channels.
-    Step& addStep(double duration, TweenOptions options);
+    // Appends a step (reusing a slot of an earlier life) with room for this many channels,
+    // and returns it for its channels.
+    Step& addStep(double duration, TweenOptions options, std::size_t channels = 0);
+    // Step slots made so far (the longest chain this record has held).
+    [[nodiscard]] std::size_t stepSlots() const { return steps_.size(); }
     void setOnComplete(TweenAction action) { onComplete_ = std::move(action); }
     [[nodiscard]] std::span<Step> steps() { return {steps_.data(), stepCount_}; }
     [[nodiscard]] std::span<const Step> steps() const { return {steps_.data(), stepCount_}; }

@@ -23,6 +23,15 @@ std::unique_ptr<PropertyTween> TweenEngine::takePropertyTween() {
     if (spare_.empty()) {
         return std::make_unique<PropertyTween>();
     }
+    // The record that has held the longest chain: a long sequence then finds room made by an
+    // earlier one instead of growing a fresh record (the few spares make this scan cheap).
+    auto best = spare_.end() - 1;
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+        if ((*it)->stepSlots() > (*best)->stepSlots()) {
+            best = it;
+        }
+    }
+    std::swap(*best, spare_.back());
     auto tween = std::move(spare_.back());
     spare_.pop_back();
     return tween;

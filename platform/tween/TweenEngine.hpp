@@ -88,7 +88,8 @@ public:
     // Takes an animation; the target pointer is the live target it belongs to.
     TweenHandle add(std::unique_ptr<Animation> animation, void* target);
 
-    // A chain record to build a sequence in: a finished one when there is one.
+    // A chain record to build a sequence in: a finished one when there is one, the one with
+    // room for the longest chain first.
     [[nodiscard]] std::unique_ptr<PropertyTween> takePropertyTween();
     // Finished chain records kept for reuse.
     [[nodiscard]] std::size_t spareCount() const { return spare_.size(); }

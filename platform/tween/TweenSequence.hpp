@@ -80,7 +80,7 @@ private:
     TweenSequence& add(double duration, std::span<const TweenValue<T>> values, PropertyTween::Mode mode,
                        TweenOptions options) {
         if (tween_) {
-            auto& channels = tween_->addStep(duration, std::move(options)).channels;
+            auto& channels = tween_->addStep(duration, std::move(options), values.size()).channels;
             for (const auto& value : values) {
                 // To: the end is given. From: the start is given.
                 channels.push_back(
@@ -91,7 +91,7 @@ private:
     }
     TweenSequence& addRanges(double duration, std::span<const TweenRange<T>> ranges, TweenOptions options) {
         if (tween_) {
-            auto& channels = tween_->addStep(duration, std::move(options)).channels;
+            auto& channels = tween_->addStep(duration, std::move(options), ranges.size()).channels;
             for (const auto& range : ranges) {
                 channels.push_back(PropertyTween::Channel{range.property.erased(),
                                                           PropertyTween::Mode::FromTo, range.from, range.to});
