@@ -70,6 +70,9 @@ int runGame(const platform::AppOptions& options) {
         return runner.frame();
     };
     mainOptions.reportAdd = [&runner](const std::string& key, nlohmann::json entry) {
+        if (key == "screens" && entry == "PlayablePianoScreen") {
+            runner.markFrameShown("firstGameFrame"); // the start-up figure
+        }
         runner.report().add(key, std::move(entry));
     };
     mainOptions.reportSet = [&runner](const std::string& key, nlohmann::json value) {

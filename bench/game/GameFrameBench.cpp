@@ -1,17 +1,27 @@
 // One frame of the game loop on a 16:9 screen, auto-played through a long run of tiles of
 // mixed lengths, pairs included (tile moves, fills, note checks, row filling, pool traffic).
+// The second scenario adds what a player hears and sees: every note goes through the note
+// player to the mixer, which renders each frame's sound, and the screen is drawn.
 #include "framework/Core.hpp"
 #include "framework/display/ViewPort.hpp"
+#include "framework/natives/media/NativeSounds.hpp"
+#include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
+#include "game/controllers/NativeAudioCache.hpp"
 #include "game/display/screens/GameEnvironment.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
 #include "game/models/Store.hpp"
 #include "game/models/music/metadata/TileSequence.hpp"
 #include "game/models/music/primitives/Note.hpp"
 #include "game/models/music/primitives/Song.hpp"
+#include "platform/audio/AudioSystem.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/CompletionQueue.hpp"
 #include "platform/core/FrameLoop.hpp"
 #include "platform/display/PictureLibrary.hpp"
+#include "platform/display/Renderer.hpp"
+#include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
@@ -19,9 +29,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
 
 class BenchGame : public halcyon::Game, public keyrush::GameEnvironment {
 public:
@@ -47,68 +64,198 @@ public:
     halcyon::DebugSwitches::Values values;
 };
 
-void BM_GameFrame(benchmark::State& state) {
-    halcyon::SingletonRegistry::instance().resetAll();
-    platform::PictureLibrary::getInstance().setDirectory(KEYRUSH_BENCH_LIBRARY);
-    auto stage = std::make_shared<platform::Stage>();
-    auto tweens = std::make_shared<platform::TweenEngine>();
-    platform::FrameLoop loop;
-    halcyon::CoreContext context;
-    context.stage = stage;
-    context.tweens = tweens;
-    context.frameLoop = &loop;
-    context.osDescription = "Linux";
-    context.runtimeVersion = "SDL";
-    auto game = std::make_shared<BenchGame>(std::move(context));
-    stage->addChild(game);
-    halcyon::ViewPort::getInstance().measureScreen(1080, 1920);
+// The seven notes the bench's song uses, each with a sample of the piano.
+constexpr std::array<const char*, 7> kPitches{"c", "d", "e", "f", "g", "a", "b"};
 
-    std::deque<keyrush::Note> notes;
-    auto song = std::make_shared<keyrush::Song>("Bench", "", 1, "bench", 120, 1.05, 8, 0, 1, 1.0);
-    song->allowParallelTiles = true;
-    auto sequence = std::make_shared<keyrush::TileSequence>();
-    const double lengths[] = {1, 1, 2, 1, 1.5, 1, 3, 1, 1, 2.5};
-    double at = 0.0;
-    for (int i = 0; i < 4000; ++i) {
-        keyrush::TileData data(at);
-        data.lengthInTicks = lengths[i % 10];
-        for (double o = 0.0; o < data.lengthInTicks; o += 0.5) {
-            if (data.lengthInTicks > 1.0 || o == 0.0 || i % 7 == 3) {
-                notes.emplace_back("l8", 4, "c");
-                data.addNote(notes.back(), at + o);
+struct Scenario {
+    int tiles = 4000;
+    bool speedUps = false; // each pass ends in the bonus stage and a faster replay
+    bool sound = false;
+    int drawWidth = 0; // 0: nothing drawn
+    int drawHeight = 0;
+};
+
+// A game screen playing itself, with what the scenario asks for around it.
+class GameRun {
+public:
+    explicit GameRun(const Scenario& scenario) {
+        halcyon::SingletonRegistry::instance().resetAll();
+        platform::PictureLibrary::getInstance().setDirectory(KEYRUSH_BENCH_LIBRARY);
+        stage_ = std::make_shared<platform::Stage>();
+        tweens_ = std::make_shared<platform::TweenEngine>();
+        if (scenario.drawWidth > 0) {
+            surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, scenario.drawWidth, scenario.drawHeight, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888));
+            sdlRenderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+            if (!sdlRenderer_) {
+                error = std::string("no software renderer: ") + SDL_GetError();
+                return;
             }
+            renderer_ = std::make_unique<platform::Renderer>(sdlRenderer_.get());
+            stage_->resize(scenario.drawWidth, scenario.drawHeight);
+            platform::PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());
         }
-        at += data.lengthInTicks;
-        sequence->tiles.push_back(std::move(data));
+        halcyon::CoreContext context;
+        context.stage = stage_;
+        context.tweens = tweens_;
+        context.frameLoop = &loop_;
+        context.osDescription = "Linux";
+        context.runtimeVersion = "SDL";
+        game_ = std::make_shared<BenchGame>(std::move(context));
+        stage_->addChild(game_);
+        halcyon::ViewPort::getInstance().measureScreen(1080, 1920);
+        if (scenario.sound && !startSound()) {
+            return;
+        }
+
+        auto song = std::make_shared<keyrush::Song>("Bench", "", 1, "bench", 120, 1.05, 8, 0, 1, 1.0);
+        song->allowParallelTiles = true;
+        auto sequence = std::make_shared<keyrush::TileSequence>();
+        const double lengths[] = {1, 1, 2, 1, 1.5, 1, 3, 1, 1, 2.5};
+        double at = 0.0;
+        for (int i = 0; i < scenario.tiles; ++i) {
+            keyrush::TileData data(at);
+            data.lengthInTicks = lengths[i % 10];
+            for (double o = 0.0; o < data.lengthInTicks; o += 0.5) {
+                if (data.lengthInTicks > 1.0 || o == 0.0 || i % 7 == 3) {
+                    notes_.emplace_back("l8", 4, kPitches[notes_.size() % kPitches.size()]);
+                    data.addNote(notes_.back(), at + o);
+                }
+            }
+            at += data.lengthInTicks;
+            sequence->tiles.push_back(std::move(data));
+        }
+        auto& store = keyrush::Store::getInstance();
+        store.selectedSong = song;
+        store.tileSequence = sequence;
+        screen = std::make_shared<keyrush::PlayablePianoScreen>(*game_);
+        game_->addChild(screen);
+        screen->setShouldAutoPlay(true);
+        screen->setShouldSpeedUp(scenario.speedUps);
+        screen->startGame();
     }
-    auto& store = keyrush::Store::getInstance();
-    store.selectedSong = song;
-    store.tileSequence = sequence;
-    auto screen = std::make_shared<keyrush::PlayablePianoScreen>(*game);
-    game->addChild(screen);
-    screen->setShouldAutoPlay(true);
-    screen->startGame();
-    // Warm up past the first pass's growth (the pool, the lists), then count what steady play allocates.
-    for (int i = 0; i < 3000; ++i) {
-        game->now += 1000.0 / 60.0;
+
+    ~GameRun() {
+        screen.reset();
+        game_.reset();
+        halcyon::SingletonRegistry::instance().resetAll();
+        halcyon::NativeSounds::setPlayer(nullptr);
+    }
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    void frame() {
+        game_->now += 1000.0 * kFrameSeconds;
         screen->step();
-        tweens->advance(1.0 / 60.0);
+        tweens_->advance(kFrameSeconds);
+        if (audio_) {
+            completions_.drain();
+            audio_->update();
+            clock_.advance(kFrameSeconds);
+            audio_->advance(); // mixes up to the frame's time
+        }
+        if (renderer_) {
+            renderer_->render(*stage_);
+        }
     }
+
+    [[nodiscard]] std::uint64_t notesHeard() const { return game_->heard; }
+    [[nodiscard]] int streamsPlaying() const { return audio_ ? audio_->notePlayer().liveStreams() : 0; }
+
+    std::shared_ptr<keyrush::PlayablePianoScreen> screen;
+    std::string error;
+
+private:
+    bool startSound() {
+        const std::filesystem::path install = KEYRUSH_SOURCE_DIR;
+        platform::AudioSystem::Options options;
+        options.headless = true;
+        options.installDir = install;
+        audio_ = std::make_unique<platform::AudioSystem>(completions_, clock_, options);
+        halcyon::NativeSounds::setPlayer(std::make_shared<halcyon::MixerSoundPlayer>(*audio_));
+        auto& sounds = halcyon::NativeSounds::getInstance();
+        sounds.addCache("piano");
+        // Any seven piano samples serve: the bench is about what playing costs, not the pitch.
+        std::vector<halcyon::NativeSoundCache::Entry> entries;
+        for (const auto& file : std::filesystem::directory_iterator(install / "instruments" / "piano")) {
+            if (entries.size() == kPitches.size()) {
+                break;
+            }
+            const std::string serial = keyrush::Note("l8", 4, kPitches[entries.size()]).getSerial();
+            entries.push_back({serial, "instruments/piano/" + file.path().filename().string()});
+        }
+        if (entries.size() < kPitches.size()) {
+            error = "the piano samples are missing: build them with keyrush-content first";
+            return false;
+        }
+        bool loaded = false;
+        sounds.cacheSounds("piano", std::move(entries), [&loaded] { loaded = true; });
+        for (int i = 0; i < 1000 && !loaded; ++i) {
+            completions_.drain();
+            audio_->update();
+        }
+        if (!loaded) {
+            error = "the piano samples did not load";
+            return false;
+        }
+        keyrush::Store::getInstance().nativeAudioCache = std::make_shared<keyrush::NativeAudioCache>();
+        return true;
+    }
+
+    std::shared_ptr<platform::Stage> stage_;
+    std::shared_ptr<platform::TweenEngine> tweens_;
+    platform::FrameLoop loop_;
+    std::shared_ptr<BenchGame> game_;
+    std::deque<keyrush::Note> notes_;
+    platform::CompletionQueue completions_;
+    platform::VirtualClock clock_;
+    std::unique_ptr<platform::AudioSystem> audio_;
+    platform::SurfacePtr surface_;
+    platform::RendererPtr sdlRenderer_;
+    std::unique_ptr<platform::Renderer> renderer_;
+};
+
+void runCounted(benchmark::State& state, const Scenario& scenario, int warmUpFrames) {
+    GameRun run(scenario);
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    // Warm up past the first pass's growth (the pool, the lists), then count what steady play allocates.
+    for (int i = 0; i < warmUpFrames; ++i) {
+        run.frame();
+    }
+    const auto notesBefore = run.notesHeard();
     const auto allocationsBefore = allocation_counter::count();
     for (auto _ : state) {
-        game->now += 1000.0 / 60.0;
-        screen->step();
-        tweens->advance(1.0 / 60.0);
+        run.frame();
     }
-    state.counters["allocationsPerFrame"] =
-        static_cast<double>(allocation_counter::count() - allocationsBefore) /
-        static_cast<double>(state.iterations());
-    state.counters["notes"] = static_cast<double>(game->heard);
-    state.counters["tilesOnScreen"] = static_cast<double>(screen->displayingTiles.size());
-    screen.reset();
-    game.reset();
-    halcyon::SingletonRegistry::instance().resetAll();
+    const auto allocations = static_cast<double>(allocation_counter::count() - allocationsBefore);
+    state.counters["allocationsPerFrame"] = allocations / static_cast<double>(state.iterations());
+    state.counters["allocations"] = allocations;
+    state.counters["notes"] = static_cast<double>(run.notesHeard() - notesBefore);
+    state.counters["tilesOnScreen"] = static_cast<double>(run.screen->displayingTiles.size());
+    state.counters["streams"] = run.streamsPlaying();
+    state.counters["speedUps"] = run.screen->speedUps;
+}
+
+void BM_GameFrame(benchmark::State& state) {
+    runCounted(state, Scenario{}, 3000);
 }
 BENCHMARK(BM_GameFrame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// Notes through the note player and the mixer, and the screen drawn (a small surface: what
+// is counted does not depend on the pixel size, and the fill would only slow the run).
+void BM_GameFrameHeardAndDrawn(benchmark::State& state) {
+    runCounted(state, Scenario{.sound = true, .drawWidth = 270, .drawHeight = 480}, 3000);
+}
+BENCHMARK(BM_GameFrameHeardAndDrawn)->Iterations(6000)->Unit(benchmark::kMicrosecond);
+
+// Short passes: every pass ends in the bonus stage and a speed-up (not steady play: the counts
+// show what one pass's end costs).
+void BM_GamePassEnds(benchmark::State& state) {
+    runCounted(state, Scenario{.tiles = 60, .speedUps = true}, 3000);
+}
+BENCHMARK(BM_GamePassEnds)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "platform/app/AppRunner.hpp"
 
+#include "platform/core/ProcessClock.hpp"
 #include "platform/device/DeviceInfo.hpp"
 #include "platform/device/KeepAwake.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/PictureLibrary.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -91,6 +93,7 @@ AppRunner::AppRunner(AppOptions options)
         if (options_.headless) {
             takeScreenshots();
         }
+        recordShownMarks();
     });
 }
 
@@ -226,6 +229,26 @@ void AppRunner::takeScreenshots() {
                              shot.path + ": " + SDL_GetError());
         }
     }
+}
+
+void AppRunner::markFrameShown(const std::string& name) {
+    if (!report_.document().contains(name + "Ms")) {
+        pendingMarks_.push_back(name);
+    }
+}
+
+void AppRunner::recordShownMarks() {
+    if (pendingMarks_.empty()) {
+        return;
+    }
+    const double ms = std::round(ProcessClock::millisecondsSinceStart() * 10.0) / 10.0;
+    for (const auto& name : pendingMarks_) {
+        if (!report_.document().contains(name + "Ms")) {
+            report_.set(name, frame_);
+            report_.set(name + "Ms", ms);
+        }
+    }
+    pendingMarks_.clear();
 }
 
 int AppRunner::run() {

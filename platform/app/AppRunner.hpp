@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +47,10 @@ public:
     // code: 0, or 1 when an error was reported (a screenshot that could not be written...).
     int run();
     void requestQuit() { quit_ = true; }
+    // Start-up figures: once the current frame has been drawn and presented, the report gets
+    // name (the frame's number) and name + "Ms" (milliseconds since the process
+    // started). Only the first mark of a name counts.
+    void markFrameShown(const std::string& name);
 
     [[nodiscard]] const AppOptions& options() const { return options_; }
     [[nodiscard]] Stage& stage() { return *stage_; }
@@ -68,6 +73,7 @@ private:
     void pollEvents();
     void takeScreenshots();
     void resizeToOutput();
+    void recordShownMarks();
 
     AppOptions options_;
     FramePacer pacer_;
@@ -87,6 +93,7 @@ private:
     bool vsync_ = false;
     bool quit_ = false;
     std::uint64_t frame_ = 0;
+    std::vector<std::string> pendingMarks_;
 };
 
 } // namespace platform

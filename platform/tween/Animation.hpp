@@ -29,6 +29,14 @@ public:
     [[nodiscard]] bool stopped() const { return stopped_; }
     void stop() { stopped_ = true; }
 
+protected:
+    // A finished record made ready for another target (records are reused, not reallocated).
+    void retarget(std::weak_ptr<void> target) {
+        target_ = std::move(target);
+        id_ = 0;
+        stopped_ = false;
+    }
+
 private:
     std::weak_ptr<void> target_;
     std::uint64_t id_ = 0;

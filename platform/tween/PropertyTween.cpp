@@ -12,22 +12,55 @@ constexpr double kEpsilon = 1e-9;
 
 } // namespace
 
-PropertyTween::PropertyTween(std::weak_ptr<void> target, std::vector<Step> steps,
-                             std::function<void()> onComplete)
-    : Animation(std::move(target))
-    , steps_(std::move(steps))
-    , onComplete_(std::move(onComplete)) {}
+PropertyTween::PropertyTween()
+    : Animation(std::weak_ptr<void>()) {
+    steps_.reserve(2);
+}
+
+PropertyTween::Step& PropertyTween::addStep(double duration, TweenOptions options, std::size_t channels) {
+    if (stepCount_ == steps_.size()) {
+        steps_.emplace_back();
+    }
+    Step& step = steps_[stepCount_++];
+    step.duration = duration;
+    step.options = std::move(options);
+    step.channels.clear();
+    step.channels.reserve(channels);
+    return step;
+}
+
+void PropertyTween::attach(std::weak_ptr<void> target) {
+    retarget(std::move(target));
+    index_ = 0;
+    time_ = 0.0;
+    stepStarted_ = false;
+}
+
+void PropertyTween::recycle() {
+    retarget(std::weak_ptr<void>());
+    stop();
+    // Actions may hold the last reference to something: let go of them now, not at reuse.
+    for (Step& step : steps()) {
+        step.options = TweenOptions{};
+        step.channels.clear();
+    }
+    stepCount_ = 0;
+    onComplete_ = nullptr;
+    index_ = 0;
+    time_ = 0.0;
+    stepStarted_ = false;
+}
 
 void PropertyTween::begin(void* target) {
-    if (steps_.empty()) {
+    if (stepCount_ == 0) {
         return;
     }
     for (auto& channel : steps_.front().channels) {
         if (channel.mode == Mode::From) {
-            channel.to = channel.get(target);
-            channel.set(target, channel.from);
+            channel.to = channel.property.get(target);
+            channel.property.set(target, channel.from);
         } else if (channel.mode == Mode::FromTo) {
-            channel.set(target, channel.from);
+            channel.property.set(target, channel.from);
         }
     }
 }
@@ -36,12 +69,12 @@ bool PropertyTween::beginStep(Step& step, void* target) {
     for (auto& channel : step.channels) {
         switch (channel.mode) {
         case Mode::To:
-            channel.from = channel.get(target);
+            channel.from = channel.property.get(target);
             break;
         case Mode::From:
             // The first step took its end value when it was created; later steps take it now.
             if (&step != &steps_.front()) {
-                channel.to = channel.get(target);
+                channel.to = channel.property.get(target);
             }
             break;
         case Mode::FromTo:
@@ -68,13 +101,13 @@ double PropertyTween::progressAt(const Step& step, double t) {
 void PropertyTween::apply(const Step& step, void* target, double progress) const {
     const double eased = applyEase(step.options.ease, progress);
     for (const auto& channel : step.channels) {
-        channel.set(target, channel.from + (channel.to - channel.from) * eased);
+        channel.property.set(target, channel.from + (channel.to - channel.from) * eased);
     }
 }
 
 bool PropertyTween::advance(double dt, void* target) {
     time_ += dt;
-    while (index_ < steps_.size()) {
+    while (index_ < stepCount_) {
         Step& step = steps_[index_];
         if (!stepStarted_) {
             if (time_ + kEpsilon < step.options.delay) {

@@ -96,21 +96,19 @@ ThrowTween::Plan ThrowTween::plan(double start, const ThrowOptions& options) {
     return plan;
 }
 
-ThrowTween::ThrowTween(std::weak_ptr<void> target, std::function<double(const void*)> get,
-                       std::function<void(void*, double)> set, ThrowOptions options)
+ThrowTween::ThrowTween(std::weak_ptr<void> target, ErasedProperty property, ThrowOptions options)
     : Animation(std::move(target))
-    , get_(std::move(get))
-    , set_(std::move(set))
+    , property_(std::move(property))
     , options_(std::move(options)) {}
 
 void ThrowTween::begin(void* target) {
-    plan_ = plan(get_(target), options_);
+    plan_ = plan(property_.get(target), options_);
 }
 
 bool ThrowTween::advance(double dt, void* target) {
     time_ += dt;
     const bool done = time_ + kEpsilon >= plan_.duration;
-    set_(target, done ? plan_.end : plan_.valueAt(time_ / plan_.duration));
+    property_.set(target, done ? plan_.end : plan_.valueAt(time_ / plan_.duration));
     if (options_.onUpdate) {
         options_.onUpdate();
         if (stopped()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/tween/Animation.hpp"
+#include "platform/tween/ErasedProperty.hpp"
 #include "platform/tween/ThrowOptions.hpp"
 
 #include <functional>
@@ -22,8 +23,7 @@ public:
         [[nodiscard]] double valueAt(double s) const;
     };
 
-    ThrowTween(std::weak_ptr<void> target, std::function<double(const void*)> get,
-               std::function<void(void*, double)> set, ThrowOptions options);
+    ThrowTween(std::weak_ptr<void> target, ErasedProperty property, ThrowOptions options);
 
     void begin(void* target) override;
     bool advance(double dt, void* target) override;
@@ -31,8 +31,7 @@ public:
     [[nodiscard]] static Plan plan(double start, const ThrowOptions& options);
 
 private:
-    std::function<double(const void*)> get_;
-    std::function<void(void*, double)> set_;
+    ErasedProperty property_;
     ThrowOptions options_;
     Plan plan_;
     double time_ = 0.0;

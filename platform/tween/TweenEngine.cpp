@@ -15,10 +15,31 @@ bool sameOwner(const std::weak_ptr<void>& a, const std::weak_ptr<const void>& b)
 TweenEngine::TweenEngine() {
     active_.reserve(64);
     incoming_.reserve(16);
+    retiring_.reserve(64);
+    spare_.reserve(64);
+}
+
+std::unique_ptr<PropertyTween> TweenEngine::takePropertyTween() {
+    if (spare_.empty()) {
+        return std::make_unique<PropertyTween>();
+    }
+    // The record that has held the longest chain: a long sequence then finds room made by an
+    // earlier one instead of growing a fresh record (the few spares make this scan cheap).
+    auto best = spare_.end() - 1;
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+        if ((*it)->stepSlots() > (*best)->stepSlots()) {
+            best = it;
+        }
+    }
+    std::swap(*best, spare_.back());
+    auto tween = std::move(spare_.back());
+    spare_.pop_back();
+    return tween;
 }
 
 TweenHandle TweenEngine::add(std::unique_ptr<Animation> animation, void* target) {
     if (target == nullptr) {
+        retire(std::move(animation));
         return {};
     }
     const TweenHandle handle{nextId_++};
@@ -106,13 +127,42 @@ void TweenEngine::compact() {
     if (advancing_) {
         return;
     }
-    std::erase_if(active_, [](const auto& a) { return a->stopped(); });
-    for (auto& animation : incoming_) {
-        if (!animation->stopped()) {
-            active_.push_back(std::move(animation));
+    // Only pointers move here; no action or destructor runs until the lists are whole again.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        if (active_[i]->stopped()) {
+            retiring_.push_back(std::move(active_[i]));
+        } else {
+            if (kept != i) {
+                active_[kept] = std::move(active_[i]);
+            }
+            ++kept;
         }
     }
+    active_.resize(kept);
+    for (auto& animation : incoming_) {
+        (animation->stopped() ? retiring_ : active_).push_back(std::move(animation));
+    }
     incoming_.clear();
+    if (retiringNow_) {
+        return; // the outer call below takes whatever this one added
+    }
+    retiringNow_ = true;
+    // Letting go of a record's actions may run destructors that stop or start animations.
+    for (std::size_t i = 0; i < retiring_.size(); ++i) {
+        retire(std::move(retiring_[i]));
+    }
+    retiring_.clear();
+    retiringNow_ = false;
+}
+
+void TweenEngine::retire(std::unique_ptr<Animation> animation) {
+    if (dynamic_cast<PropertyTween*>(animation.get()) == nullptr) {
+        return; // other kinds are simply freed
+    }
+    std::unique_ptr<PropertyTween> tween(static_cast<PropertyTween*>(animation.release()));
+    tween->recycle();
+    spare_.push_back(std::move(tween));
 }
 
 void TweenEngine::install(FrameLoop& loop) {

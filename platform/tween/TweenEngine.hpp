@@ -7,6 +7,7 @@
 #include "platform/tween/TweenHandle.hpp"
 #include "platform/tween/TweenSequence.hpp"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,13 @@ public:
     TweenEngine& operator=(const TweenEngine&) = delete;
 
     // Properties to the given values. A "from" animation shows its start values at once,
-    // even during its delay, and a "fromTo" one likewise.
+    // even during its delay, and a "fromTo" one likewise. Braced lists of values are read in
+    // place; nothing is copied into a temporary list.
+    template <class T>
+    TweenHandle to(const std::shared_ptr<T>& target, double duration,
+                   std::initializer_list<TweenValue<T>> values, TweenOptions options = {}) {
+        return sequence(target).to(duration, values, std::move(options)).start();
+    }
     template <class T>
     TweenHandle to(const std::shared_ptr<T>& target, double duration,
                    const std::vector<TweenValue<T>>& values, TweenOptions options = {}) {
@@ -32,8 +39,18 @@ public:
     }
     template <class T>
     TweenHandle from(const std::shared_ptr<T>& target, double duration,
+                     std::initializer_list<TweenValue<T>> values, TweenOptions options = {}) {
+        return sequence(target).from(duration, values, std::move(options)).start();
+    }
+    template <class T>
+    TweenHandle from(const std::shared_ptr<T>& target, double duration,
                      const std::vector<TweenValue<T>>& values, TweenOptions options = {}) {
         return sequence(target).from(duration, values, std::move(options)).start();
+    }
+    template <class T>
+    TweenHandle fromTo(const std::shared_ptr<T>& target, double duration,
+                       std::initializer_list<TweenRange<T>> ranges, TweenOptions options = {}) {
+        return sequence(target).fromTo(duration, ranges, std::move(options)).start();
     }
     template <class T>
     TweenHandle fromTo(const std::shared_ptr<T>& target, double duration,
@@ -45,12 +62,7 @@ public:
     template <class T>
     TweenHandle throwProperty(const std::shared_ptr<T>& target, const TweenProperty<T>& property,
                               ThrowOptions options) {
-        return add(std::make_unique<ThrowTween>(
-                       target,
-                       [get = property.getter()](const void* t) { return get(*static_cast<const T*>(t)); },
-                       [set = property.setter()](void* t, double v) { set(*static_cast<T*>(t), v); },
-                       std::move(options)),
-                   target.get());
+        return add(std::make_unique<ThrowTween>(target, property.erased(), std::move(options)), target.get());
     }
 
     void stop(TweenHandle handle);
@@ -76,19 +88,38 @@ public:
     // Takes an animation; the target pointer is the live target it belongs to.
     TweenHandle add(std::unique_ptr<Animation> animation, void* target);
 
+    // A chain record to build a sequence in: a finished one when there is one, the one with
+    // room for the longest chain first.
+    [[nodiscard]] std::unique_ptr<PropertyTween> takePropertyTween();
+    // Finished chain records kept for reuse.
+    [[nodiscard]] std::size_t spareCount() const { return spare_.size(); }
+
 private:
     void compact();
+    void retire(std::unique_ptr<Animation> animation);
 
     std::vector<std::unique_ptr<Animation>> active_;
     std::vector<std::unique_ptr<Animation>> incoming_;
+    std::vector<std::unique_ptr<Animation>> retiring_;
+    std::vector<std::unique_ptr<PropertyTween>> spare_;
     std::uint64_t nextId_ = 1;
     bool advancing_ = false;
+    bool retiringNow_ = false;
 };
 
+template <class T>
+TweenSequence<T>::TweenSequence(TweenEngine& engine, std::shared_ptr<T> target)
+    : engine_(engine)
+    , target_(std::move(target))
+    , tween_(engine.takePropertyTween()) {}
+
 template <class T> TweenHandle TweenSequence<T>::start() {
+    if (!tween_) {
+        return {};
+    }
+    tween_->attach(std::weak_ptr<void>(target_));
     void* raw = const_cast<void*>(static_cast<const void*>(target_.get()));
-    return engine_.add(std::make_unique<PropertyTween>(target_, std::move(steps_), std::move(onComplete_)),
-                       raw);
+    return engine_.add(std::move(tween_), raw);
 }
 
 } // namespace platform

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/tween/Ease.hpp"
-
-#include <functional>
+#include "platform/tween/TweenAction.hpp"
 
 namespace platform {
 
@@ -14,9 +13,9 @@ struct TweenOptions {
     Ease ease = Ease::Linear;
     int repeat = 0;    // extra runs after the first; kForever never ends
     bool yoyo = false; // every other run plays backwards
-    std::function<void()> onStart;
-    std::function<void()> onUpdate;
-    std::function<void()> onComplete;
+    TweenAction onStart;
+    TweenAction onUpdate;
+    TweenAction onComplete;
 };
 
 } // namespace platform

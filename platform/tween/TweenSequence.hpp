@@ -8,7 +8,9 @@
 #include "platform/tween/TweenRange.hpp"
 #include "platform/tween/TweenValue.hpp"
 
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -17,72 +19,90 @@ namespace platform {
 class TweenEngine;
 
 // Builds a chain of steps on one target, played one after another; start() hands it to the
-// engine. Every step keeps its own delay, ease, repeats and actions.
+// engine. Every step keeps its own delay, ease, repeats and actions. The chain is built
+// straight into a record the engine lends (a finished one when it has any).
 template <class T> class TweenSequence {
 public:
-    TweenSequence(TweenEngine& engine, std::shared_ptr<T> target)
-        : engine_(engine)
-        , target_(std::move(target)) {}
+    TweenSequence(TweenEngine& engine, std::shared_ptr<T> target);
 
+    TweenSequence& to(double duration, std::initializer_list<TweenValue<T>> values,
+                      TweenOptions options = {}) {
+        return add(duration, std::span(values.begin(), values.size()), PropertyTween::Mode::To,
+                   std::move(options));
+    }
     TweenSequence& to(double duration, const std::vector<TweenValue<T>>& values, TweenOptions options = {}) {
-        return add(duration, values, PropertyTween::Mode::To, std::move(options));
+        return add(duration, std::span(values), PropertyTween::Mode::To, std::move(options));
     }
     // From the given values to where the properties stand when the step begins.
+    TweenSequence& from(double duration, std::initializer_list<TweenValue<T>> values,
+                        TweenOptions options = {}) {
+        return add(duration, std::span(values.begin(), values.size()), PropertyTween::Mode::From,
+                   std::move(options));
+    }
     TweenSequence& from(double duration, const std::vector<TweenValue<T>>& values,
                         TweenOptions options = {}) {
-        return add(duration, values, PropertyTween::Mode::From, std::move(options));
+        return add(duration, std::span(values), PropertyTween::Mode::From, std::move(options));
+    }
+    TweenSequence& fromTo(double duration, std::initializer_list<TweenRange<T>> ranges,
+                          TweenOptions options = {}) {
+        return addRanges(duration, std::span(ranges.begin(), ranges.size()), std::move(options));
     }
     TweenSequence& fromTo(double duration, const std::vector<TweenRange<T>>& ranges,
                           TweenOptions options = {}) {
-        PropertyTween::Step step{duration, std::move(options), {}};
-        for (const auto& range : ranges) {
-            step.channels.push_back(
-                channel(range.property, PropertyTween::Mode::FromTo, range.from, range.to));
-        }
-        steps_.push_back(std::move(step));
-        return *this;
+        return addRanges(duration, std::span(ranges), std::move(options));
     }
     TweenSequence& wait(double seconds) {
-        steps_.push_back(PropertyTween::Step{seconds, {}, {}});
+        if (tween_) {
+            tween_->addStep(seconds, {});
+        }
         return *this;
     }
-    TweenSequence& call(std::function<void()> action) {
-        TweenOptions options;
-        options.onComplete = std::move(action);
-        steps_.push_back(PropertyTween::Step{0.0, std::move(options), {}});
+    TweenSequence& call(TweenAction action) {
+        if (tween_) {
+            TweenOptions options;
+            options.onComplete = std::move(action);
+            tween_->addStep(0.0, std::move(options));
+        }
         return *this;
     }
     // Runs after the last step.
-    TweenSequence& onComplete(std::function<void()> action) {
-        onComplete_ = std::move(action);
+    TweenSequence& onComplete(TweenAction action) {
+        if (tween_) {
+            tween_->setOnComplete(std::move(action));
+        }
         return *this;
     }
 
+    // Hands the chain to the engine; a second start has nothing left to start.
     TweenHandle start();
 
 private:
-    static PropertyTween::Channel channel(const TweenProperty<T>& property, PropertyTween::Mode mode,
-                                          double from, double to) {
-        return PropertyTween::Channel{
-            [get = property.getter()](const void* t) { return get(*static_cast<const T*>(t)); },
-            [set = property.setter()](void* t, double v) { set(*static_cast<T*>(t), v); }, mode, from, to};
-    }
-
-    TweenSequence& add(double duration, const std::vector<TweenValue<T>>& values, PropertyTween::Mode mode,
+    TweenSequence& add(double duration, std::span<const TweenValue<T>> values, PropertyTween::Mode mode,
                        TweenOptions options) {
-        PropertyTween::Step step{duration, std::move(options), {}};
-        for (const auto& value : values) {
-            // To: the end is given. From: the start is given.
-            step.channels.push_back(channel(value.property, mode, value.value, value.value));
+        if (tween_) {
+            auto& channels = tween_->addStep(duration, std::move(options), values.size()).channels;
+            for (const auto& value : values) {
+                // To: the end is given. From: the start is given.
+                channels.push_back(
+                    PropertyTween::Channel{value.property.erased(), mode, value.value, value.value});
+            }
         }
-        steps_.push_back(std::move(step));
+        return *this;
+    }
+    TweenSequence& addRanges(double duration, std::span<const TweenRange<T>> ranges, TweenOptions options) {
+        if (tween_) {
+            auto& channels = tween_->addStep(duration, std::move(options), ranges.size()).channels;
+            for (const auto& range : ranges) {
+                channels.push_back(PropertyTween::Channel{range.property.erased(),
+                                                          PropertyTween::Mode::FromTo, range.from, range.to});
+            }
+        }
         return *this;
     }
 
     TweenEngine& engine_;
     std::shared_ptr<T> target_;
-    std::vector<PropertyTween::Step> steps_;
-    std::function<void()> onComplete_;
+    std::unique_ptr<PropertyTween> tween_;
 };
 
 } // namespace platform

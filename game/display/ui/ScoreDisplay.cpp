@@ -9,6 +9,13 @@ ScoreDisplay::ScoreDisplay(int spacing, std::string align)
     , align_(std::move(align)) {
     setMouseEnabled(false);
     setMouseChildren(false);
+    digits_.reserve(PREPARED_DIGITS);
+    spareDigits_.reserve(PREPARED_DIGITS);
+    for (std::size_t i = 0; i < PREPARED_DIGITS; ++i) {
+        auto digit = addChild(std::make_shared<BitmapNumber>());
+        digit->setVisible(false);
+        spareDigits_.push_back(digit);
+    }
     setScore(0);
 }
 
@@ -19,11 +26,21 @@ void ScoreDisplay::setScore(int value) {
     score_ = value;
     const std::string text = std::to_string(value);
     while (digits_.size() < text.size()) {
-        digits_.push_back(addChild(std::make_shared<BitmapNumber>()));
+        if (spareDigits_.empty()) {
+            digits_.push_back(addChild(std::make_shared<BitmapNumber>()));
+        } else {
+            digits_.push_back(spareDigits_.back());
+            spareDigits_.pop_back();
+            digits_.back()->setVisible(true);
+        }
         layout();
     }
     while (digits_.size() > text.size()) {
-        removeChild(digits_.front());
+        // Kept as a hidden child where it cannot widen the shown number's bounds.
+        const auto& spare = digits_.front();
+        spare->setVisible(false);
+        spare->setX(0.0);
+        spareDigits_.push_back(spare);
         digits_.erase(digits_.begin());
         layout();
     }

@@ -51,6 +51,37 @@ TEST_F(GameDisplayTest, OnlyAJumpOfMoreThanOnePulses) {
     }
 }
 
+TEST_F(GameDisplayTest, ScoreGainingAndLosingDigitsShowsThePreparedDigitsOnly) {
+    auto display = std::make_shared<ScoreDisplay>(100);
+    const int prepared = display->numChildren();
+    ASSERT_EQ(prepared, static_cast<int>(ScoreDisplay::PREPARED_DIGITS));
+    const std::pair<int, const char*> cases[] = {{0, "0"},           {1000, "1000"}, {99, "99"},
+                                                 {123456, "123456"}, {5, "5"},       {10, "10"}};
+    for (const auto& [score, text] : cases) {
+        display->setScore(score);
+        std::string shown;
+        for (const auto& d : display->digits()) {
+            EXPECT_TRUE(d->visible()) << score;
+            shown += d->shown();
+        }
+        EXPECT_EQ(shown, text);
+        EXPECT_EQ(display->numChildren(), prepared) << "no digit made or dropped for " << score;
+        int visible = 0;
+        for (int i = 0; i < display->numChildren(); ++i) {
+            const auto child = display->getChildAt(i);
+            if (child->visible()) {
+                ++visible;
+            } else {
+                EXPECT_EQ(child->x(), 0.0) << "a hidden digit stays inside the number's bounds";
+            }
+        }
+        EXPECT_EQ(visible, static_cast<int>(std::string(text).size())) << score;
+    }
+    display->setScore(1234567); // more digits than prepared: one more is made
+    EXPECT_EQ(display->numChildren(), prepared + 1);
+    EXPECT_EQ(display->digits().size(), 7U);
+}
+
 TEST_F(GameDisplayTest, CoinCounterTextChangesAtOneHundred) {
     CoinBox box;
     const std::pair<double, const char*> cases[] = {{0, "x0"}, {99, "x99"}, {100, "100"}, {250, "250"}};
