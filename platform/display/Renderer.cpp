@@ -4,6 +4,7 @@
 #include "platform/display/Picture.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -13,9 +14,22 @@ TexturePtr probeTexture(SDL_Renderer* r) {
     return TexturePtr(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1));
 }
 
+bool isSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SDL_Rect sdlRect(const CopyPlan::Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
+Uint8 alphaByte(float alpha) {
+    return static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* target)
+Renderer::Renderer(SDL_Renderer* target, Paths paths)
     : target_(target)
     , blend_(SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                         SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -25,6 +39,11 @@ Renderer::Renderer(SDL_Renderer* target)
     }
     if (!premultiplied_) {
         blend_ = SDL_BLENDMODE_BLEND;
+    }
+    if (isSoftware(target_)) {
+        // Copies between surfaces of one format take SDL's plain and fastest blitters.
+        textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+        copies_ = paths == Paths::Copies;
     }
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
@@ -39,7 +58,11 @@ void Renderer::clear(std::uint32_t rgb) {
 }
 
 void Renderer::render(Stage& stage) {
-    clear(stage.backgroundColor());
+    if (copies_) {
+        pendingClear_ = stage.backgroundColor();
+    } else {
+        clear(stage.backgroundColor());
+    }
     draw(stage, stage.deviceMatrix(), stage.displayScale(), stage.quality());
 }
 
@@ -51,9 +74,27 @@ void Renderer::draw(DisplayObject& root, const Affine& toPixels, double displayS
     quads_ = 0;
     walk(root, toPixels, 1.0f);
     flush();
+    settleClear(nullptr);
     if (++frames_ % 120 == 0) {
         sweep();
     }
+}
+
+void Renderer::settleClear(const CopyPlan::Copy* first) {
+    if (!pendingClear_) {
+        return;
+    }
+    const bool covers = first != nullptr &&
+                        (first->kind == CopyPlan::Kind::Opaque ||
+                         ((first->kind == CopyPlan::Kind::Fill || first->kind == CopyPlan::Kind::Scaled) &&
+                          first->opaqueSource)) &&
+                        first->target.x <= 0 && first->target.y <= 0 &&
+                        first->target.x + first->target.w >= targetW_ &&
+                        first->target.y + first->target.h >= targetH_;
+    if (!covers) {
+        clear(*pendingClear_);
+    }
+    pendingClear_.reset();
 }
 
 void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha) {
@@ -67,9 +108,11 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
     const Affine m = parent * node.localMatrix();
     const std::shared_ptr<Picture>& picture = node.picture(scale_, quality_);
     if (picture && !picture->pixels().empty()) {
-        if (SDL_Texture* texture = textureFor(picture)) {
-            addQuad(texture, node.smoothing() && quality_ == StageQuality::High, m, picture->width(),
-                    picture->height(), alpha);
+        if (TextureEntry* entry = textureFor(picture)) {
+            const bool smooth = node.smoothing() && quality_ == StageQuality::High;
+            if (!copies_ || !copyQuad(*entry, smooth, m, *picture, alpha)) {
+                addQuad(*entry, smooth, m, *picture, alpha);
+            }
         }
     }
     if (Container* c = node.asContainer()) {
@@ -79,12 +122,12 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
     }
 }
 
-SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
+Renderer::TextureEntry* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
     TextureEntry& entry = textures_[picture.get()];
     const bool same =
         !entry.owner.owner_before(picture) && !picture.owner_before(entry.owner) && !entry.owner.expired();
     if (same && entry.texture && entry.version == picture->version()) {
-        return entry.texture.get();
+        return &entry;
     }
     flush(); // the texture may be in the pending batch
     const PixelImage& px = picture->pixels();
@@ -92,35 +135,123 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
     int h = 0;
     if (!same || !entry.texture || SDL_QueryTexture(entry.texture.get(), nullptr, nullptr, &w, &h) != 0 ||
         w != px.width || h != px.height) {
-        entry.texture.reset(SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                              px.width, px.height));
+        entry.texture.reset(
+            SDL_CreateTexture(target_, textureFormat_, SDL_TEXTUREACCESS_STATIC, px.width, px.height));
+        entry.scaleModeSet = false;
         if (!entry.texture) {
             return nullptr;
         }
         SDL_SetTextureBlendMode(entry.texture.get(), blend_);
     }
-    const std::uint8_t* data = px.rgba.data();
-    if (!premultiplied_) {
-        scratch_.resize(px.rgba.size());
-        for (std::size_t i = 0; i < px.rgba.size(); i += 4) {
-            const unsigned a = px.rgba[i + 3];
-            for (std::size_t k = 0; k < 3; ++k) {
-                scratch_[i + k] =
-                    a == 0 ? 0
-                           : static_cast<std::uint8_t>(std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a));
-            }
-            scratch_[i + 3] = static_cast<std::uint8_t>(a);
-        }
-        data = scratch_.data();
-    }
-    SDL_UpdateTexture(entry.texture.get(), nullptr, data, static_cast<int>(px.stride()));
+    upload(entry, px);
     entry.owner = picture;
     entry.version = picture->version();
     ++uploads_;
-    return entry.texture.get();
+    return &entry;
 }
 
-void Renderer::addQuad(SDL_Texture* texture, bool smooth, const Affine& m, double w, double h, float alpha) {
+void Renderer::upload(TextureEntry& entry, const PixelImage& px) {
+    if (premultiplied_) {
+        SDL_UpdateTexture(entry.texture.get(), nullptr, px.rgba.data(), static_cast<int>(px.stride()));
+        return;
+    }
+    // Straight alpha for the software blend, packed as the texture's format expects.
+    const bool argb = textureFormat_ == SDL_PIXELFORMAT_ARGB8888;
+    packed_.resize(px.rgba.size() / 4);
+    for (std::size_t i = 0, p = 0; i < px.rgba.size(); i += 4, ++p) {
+        const unsigned a = px.rgba[i + 3];
+        std::uint32_t c[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            c[k] = a == 0 ? 0 : std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a);
+        }
+        packed_[p] = argb ? (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2]
+                          : (a << 24) | (c[2] << 16) | (c[1] << 8) | c[0];
+    }
+    SDL_UpdateTexture(entry.texture.get(), nullptr, packed_.data(), static_cast<int>(px.stride()));
+    if (copies_) {
+        entry.layout = TextureLayout(px);
+    }
+}
+
+void Renderer::setScaleMode(TextureEntry& entry, bool smooth) {
+    const SDL_ScaleMode mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+    if (entry.scaleModeSet && entry.scaleMode == mode) {
+        return;
+    }
+    if (entry.scaleModeSet) {
+        // The software renderer reads the mode when it runs its queue: draw what was queued first.
+        SDL_RenderFlush(target_);
+    }
+    SDL_SetTextureScaleMode(entry.texture.get(), mode);
+    entry.scaleMode = mode;
+    entry.scaleModeSet = true;
+}
+
+bool Renderer::copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture,
+                        float alpha) {
+    if (m.b != 0.0 || m.c != 0.0 || m.a <= 0.0 || m.d <= 0.0) {
+        return false; // turned or mirrored
+    }
+    const double ppu = picture.pixelsPerUnit();
+    CopyPlan::Placement p;
+    p.x = m.tx;
+    p.y = m.ty;
+    p.pixelsPerTexelX = m.a / ppu;
+    p.pixelsPerTexelY = m.d / ppu;
+    p.texelsWide = picture.width() * ppu;
+    p.texelsHigh = picture.height() * ppu;
+    p.translucent = alpha < 1.0f;
+    p.smooth = smooth;
+    p.targetWidth = targetW_;
+    p.targetHeight = targetH_;
+    plan_.plan(entry.layout, p);
+    const auto& copies = plan_.copies();
+    if (copies.empty()) {
+        return true; // nothing of it on the target
+    }
+    flush();
+    settleClear(&copies.front());
+    SDL_Texture* texture = entry.texture.get();
+    const Uint8 a8 = alphaByte(alpha);
+    SDL_SetTextureAlphaMod(texture, a8);
+    for (const CopyPlan::Copy& c : copies) {
+        const SDL_Rect dst = sdlRect(c.target);
+        const SDL_Rect src = sdlRect(c.source);
+        switch (c.kind) {
+        case CopyPlan::Kind::Opaque:
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(target_, texture, &src, &dst);
+            break;
+        case CopyPlan::Kind::Blend:
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(target_, texture, &src, &dst);
+            break;
+        case CopyPlan::Kind::Scaled:
+            setScaleMode(entry, smooth);
+            SDL_SetTextureBlendMode(texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(target_, texture, &src, &dst);
+            break;
+        case CopyPlan::Kind::Fill: {
+            const std::uint32_t rgb = entry.layout.solidColor().value_or(0);
+            SDL_SetRenderDrawBlendMode(target_, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(target_, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                                   static_cast<Uint8>(rgb), a8);
+            SDL_RenderFillRect(target_, &dst);
+            break;
+        }
+        }
+        ++drawCalls_;
+    }
+    SDL_SetTextureBlendMode(texture, blend_);
+    SDL_SetTextureAlphaMod(texture, 255);
+    ++quads_;
+    return true;
+}
+
+void Renderer::addQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture,
+                       float alpha) {
+    const double w = picture.width();
+    const double h = picture.height();
     const Point p0 = m.apply({0.0, 0.0});
     const Point p1 = m.apply({w, 0.0});
     const Point p2 = m.apply({w, h});
@@ -132,18 +263,26 @@ void Renderer::addQuad(SDL_Texture* texture, bool smooth, const Affine& m, doubl
     if (maxX < 0.0 || maxY < 0.0 || minX > targetW_ || minY > targetH_) {
         return; // off screen
     }
+    SDL_Texture* texture = entry.texture.get();
     if (texture != batchTexture_ || smooth != batchSmooth_) {
         flush();
         batchTexture_ = texture;
+        batchEntry_ = &entry;
         batchSmooth_ = smooth;
     }
-    const auto a8 = static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    // The picture's own extent in texels: a texture rasterised at a fractional size holds one
+    // more, partly covered row or column that lies at the quad's edge, not inside it.
+    const PixelImage& px = picture.pixels();
+    const double ppu = picture.pixelsPerUnit();
+    const auto u1 = static_cast<float>(std::min(1.0, w * ppu / px.width));
+    const auto v1 = static_cast<float>(std::min(1.0, h * ppu / px.height));
+    const Uint8 a8 = alphaByte(alpha);
     const SDL_Color color = premultiplied_ ? SDL_Color{a8, a8, a8, a8} : SDL_Color{255, 255, 255, a8};
     const int base = static_cast<int>(vertices_.size());
     vertices_.push_back({{static_cast<float>(p0.x), static_cast<float>(p0.y)}, color, {0.0f, 0.0f}});
-    vertices_.push_back({{static_cast<float>(p1.x), static_cast<float>(p1.y)}, color, {1.0f, 0.0f}});
-    vertices_.push_back({{static_cast<float>(p2.x), static_cast<float>(p2.y)}, color, {1.0f, 1.0f}});
-    vertices_.push_back({{static_cast<float>(p3.x), static_cast<float>(p3.y)}, color, {0.0f, 1.0f}});
+    vertices_.push_back({{static_cast<float>(p1.x), static_cast<float>(p1.y)}, color, {u1, 0.0f}});
+    vertices_.push_back({{static_cast<float>(p2.x), static_cast<float>(p2.y)}, color, {u1, v1}});
+    vertices_.push_back({{static_cast<float>(p3.x), static_cast<float>(p3.y)}, color, {0.0f, v1}});
     for (int i : {0, 1, 2, 0, 2, 3}) {
         indices_.push_back(base + i);
     }
@@ -152,7 +291,8 @@ void Renderer::addQuad(SDL_Texture* texture, bool smooth, const Affine& m, doubl
 
 void Renderer::flush() {
     if (batchTexture_ != nullptr && !indices_.empty()) {
-        SDL_SetTextureScaleMode(batchTexture_, batchSmooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        settleClear(nullptr);
+        setScaleMode(*batchEntry_, batchSmooth_);
         SDL_RenderGeometry(target_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
         ++drawCalls_;
@@ -160,6 +300,7 @@ void Renderer::flush() {
     vertices_.clear();
     indices_.clear();
     batchTexture_ = nullptr;
+    batchEntry_ = nullptr;
 }
 
 void Renderer::sweep() {
