@@ -47,6 +47,9 @@ Renderer::Renderer(SDL_Renderer* target, Paths paths)
     }
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
+    commands_.reserve(512);
+    spans_.reserve(512);
+    gaps_.reserve(512);
 }
 
 Renderer::~Renderer() = default;
@@ -59,7 +62,14 @@ void Renderer::clear(std::uint32_t rgb) {
 
 void Renderer::render(Stage& stage) {
     if (copies_) {
-        pendingClear_ = stage.backgroundColor();
+        // The clear is the first command, so an opaque picture over everything does away with it.
+        SDL_GetRendererOutputSize(target_, &targetW_, &targetH_);
+        Command c;
+        c.kind = CopyPlan::Kind::Fill;
+        c.opaqueSource = true;
+        c.rgb = stage.backgroundColor();
+        c.target = {0, 0, targetW_, targetH_};
+        commands_.push_back(c);
     } else {
         clear(stage.backgroundColor());
     }
@@ -74,27 +84,10 @@ void Renderer::draw(DisplayObject& root, const Affine& toPixels, double displayS
     quads_ = 0;
     walk(root, toPixels, 1.0f);
     flush();
-    settleClear(nullptr);
+    execute();
     if (++frames_ % 120 == 0) {
         sweep();
     }
-}
-
-void Renderer::settleClear(const CopyPlan::Copy* first) {
-    if (!pendingClear_) {
-        return;
-    }
-    const bool covers = first != nullptr &&
-                        (first->kind == CopyPlan::Kind::Opaque ||
-                         ((first->kind == CopyPlan::Kind::Fill || first->kind == CopyPlan::Kind::Scaled) &&
-                          first->opaqueSource)) &&
-                        first->target.x <= 0 && first->target.y <= 0 &&
-                        first->target.x + first->target.w >= targetW_ &&
-                        first->target.y + first->target.h >= targetH_;
-    if (!covers) {
-        clear(*pendingClear_);
-    }
-    pendingClear_.reset();
 }
 
 void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha) {
@@ -129,7 +122,9 @@ Renderer::TextureEntry* Renderer::textureFor(const std::shared_ptr<Picture>& pic
     if (same && entry.texture && entry.version == picture->version()) {
         return &entry;
     }
-    flush(); // the texture may be in the pending batch
+    // The texture may be in the pending batch or a held command.
+    flush();
+    execute();
     const PixelImage& px = picture->pixels();
     int w = 0;
     int h = 0;
@@ -210,40 +205,19 @@ bool Renderer::copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const
         return true; // nothing of it on the target
     }
     flush();
-    settleClear(&copies.front());
-    SDL_Texture* texture = entry.texture.get();
     const Uint8 a8 = alphaByte(alpha);
-    SDL_SetTextureAlphaMod(texture, a8);
-    for (const CopyPlan::Copy& c : copies) {
-        const SDL_Rect dst = sdlRect(c.target);
-        const SDL_Rect src = sdlRect(c.source);
-        switch (c.kind) {
-        case CopyPlan::Kind::Opaque:
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(target_, texture, &src, &dst);
-            break;
-        case CopyPlan::Kind::Blend:
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_RenderCopy(target_, texture, &src, &dst);
-            break;
-        case CopyPlan::Kind::Scaled:
-            setScaleMode(entry, smooth);
-            SDL_SetTextureBlendMode(texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_RenderCopy(target_, texture, &src, &dst);
-            break;
-        case CopyPlan::Kind::Fill: {
-            const std::uint32_t rgb = entry.layout.solidColor().value_or(0);
-            SDL_SetRenderDrawBlendMode(target_, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(target_, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                                   static_cast<Uint8>(rgb), a8);
-            SDL_RenderFillRect(target_, &dst);
-            break;
-        }
-        }
-        ++drawCalls_;
+    for (const CopyPlan::Copy& copy : copies) {
+        Command c;
+        c.kind = copy.kind;
+        c.opaqueSource = copy.kind == CopyPlan::Kind::Opaque || copy.opaqueSource;
+        c.smooth = smooth;
+        c.alpha = a8;
+        c.entry = &entry;
+        c.rgb = entry.layout.solidColor().value_or(0);
+        c.source = sdlRect(copy.source);
+        c.target = sdlRect(copy.target);
+        commands_.push_back(c);
     }
-    SDL_SetTextureBlendMode(texture, blend_);
-    SDL_SetTextureAlphaMod(texture, 255);
     ++quads_;
     return true;
 }
@@ -290,17 +264,121 @@ void Renderer::addQuad(TextureEntry& entry, bool smooth, const Affine& m, const 
 }
 
 void Renderer::flush() {
-    if (batchTexture_ != nullptr && !indices_.empty()) {
-        settleClear(nullptr);
-        setScaleMode(*batchEntry_, batchSmooth_);
-        SDL_RenderGeometry(target_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
-        ++drawCalls_;
+    if (batchTexture_ != nullptr && static_cast<int>(indices_.size()) > batchFirst_) {
+        if (copies_) {
+            Command c;
+            c.geometry = true;
+            c.smooth = batchSmooth_;
+            c.entry = batchEntry_;
+            c.first = batchFirst_;
+            c.count = static_cast<int>(indices_.size()) - batchFirst_;
+            commands_.push_back(c);
+            batchFirst_ = static_cast<int>(indices_.size());
+        } else {
+            setScaleMode(*batchEntry_, batchSmooth_);
+            SDL_RenderGeometry(target_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                               indices_.data(), static_cast<int>(indices_.size()));
+            ++drawCalls_;
+            vertices_.clear();
+            indices_.clear();
+        }
     }
-    vertices_.clear();
-    indices_.clear();
     batchTexture_ = nullptr;
     batchEntry_ = nullptr;
+}
+
+bool Renderer::trimmed(std::size_t index) {
+    // Only large opaque fills and copies are worth the look: which of their rows are not covered,
+    // across their whole width, by opaque drawings that come later?
+    const Command& c = commands_[index];
+    const SDL_Rect full{0, 0, targetW_, targetH_};
+    SDL_Rect r{};
+    const bool plain = c.kind == CopyPlan::Kind::Fill || c.kind == CopyPlan::Kind::Opaque;
+    if (c.geometry || !plain || !c.opaqueSource || c.alpha != 255 ||
+        !SDL_IntersectRect(&c.target, &full, &r) ||
+        static_cast<long>(r.w) * r.h * 8 < static_cast<long>(targetW_) * targetH_) {
+        return false;
+    }
+    spans_.clear();
+    for (std::size_t j = index + 1; j < commands_.size(); ++j) {
+        const Command& o = commands_[j];
+        if (o.geometry || !o.opaqueSource || o.alpha != 255 || o.target.x > r.x ||
+            o.target.x + o.target.w < r.x + r.w) {
+            continue;
+        }
+        const int top = std::max(o.target.y, r.y);
+        const int bottom = std::min(o.target.y + o.target.h, r.y + r.h);
+        if (bottom > top) {
+            spans_.emplace_back(top, bottom);
+        }
+    }
+    if (spans_.empty()) {
+        return false;
+    }
+    std::sort(spans_.begin(), spans_.end());
+    // What is left are the rows to draw.
+    gaps_.clear();
+    int reached = r.y;
+    for (const auto& [top, bottom] : spans_) {
+        if (top > reached) {
+            gaps_.emplace_back(reached, top);
+        }
+        reached = std::max(reached, bottom);
+    }
+    if (reached < r.y + r.h) {
+        gaps_.emplace_back(reached, r.y + r.h);
+    }
+    for (const auto& [top, bottom] : gaps_) {
+        Command part = c;
+        part.target = {r.x, top, r.w, bottom - top};
+        part.source.x += r.x - c.target.x;
+        part.source.y += top - c.target.y;
+        part.source.w = r.w;
+        part.source.h = bottom - top;
+        run(part);
+    }
+    return true;
+}
+
+void Renderer::execute() {
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        if (!trimmed(i)) {
+            run(commands_[i]);
+        }
+    }
+    commands_.clear();
+    if (copies_) {
+        vertices_.clear();
+        indices_.clear();
+        batchFirst_ = 0;
+    }
+}
+
+void Renderer::run(const Command& c) {
+    ++drawCalls_;
+    if (c.geometry) {
+        setScaleMode(*c.entry, c.smooth);
+        SDL_RenderGeometry(target_, c.entry->texture.get(), vertices_.data(),
+                           static_cast<int>(vertices_.size()), indices_.data() + c.first, c.count);
+        return;
+    }
+    if (c.kind == CopyPlan::Kind::Fill) {
+        SDL_SetRenderDrawBlendMode(target_, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(target_, static_cast<Uint8>(c.rgb >> 16), static_cast<Uint8>(c.rgb >> 8),
+                               static_cast<Uint8>(c.rgb), c.alpha);
+        SDL_RenderFillRect(target_, &c.target);
+        return;
+    }
+    SDL_Texture* texture = c.entry->texture.get();
+    if (c.kind == CopyPlan::Kind::Scaled) {
+        setScaleMode(*c.entry, c.smooth);
+    }
+    SDL_SetTextureBlendMode(texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(texture, c.alpha);
+    SDL_RenderCopy(target_, texture, &c.source, &c.target);
+    // Geometry takes its alpha from the vertices and its blend from the texture.
+    SDL_SetTextureBlendMode(texture, blend_);
+    SDL_SetTextureAlphaMod(texture, 255);
 }
 
 void Renderer::sweep() {

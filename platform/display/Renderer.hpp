@@ -57,16 +57,35 @@ private:
         SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
         bool scaleModeSet = false;
     };
+    // One drawing of the software path, held until the frame's end so that pictures hidden under
+    // later opaque ones are never drawn.
+    struct Command {
+        CopyPlan::Kind kind = CopyPlan::Kind::Blend;
+        bool geometry = false; // a batch of indices_[first, first + count)
+        bool opaqueSource = false;
+        bool smooth = false;
+        Uint8 alpha = 255;
+        std::uint32_t rgb = 0; // Fill
+        TextureEntry* entry = nullptr;
+        SDL_Rect source{};
+        SDL_Rect target{};
+        int first = 0;
+        int count = 0;
+    };
     void walk(DisplayObject& node, const Affine& parent, float parentAlpha);
     TextureEntry* textureFor(const std::shared_ptr<Picture>& picture);
     void upload(TextureEntry& entry, const PixelImage& px);
     void addQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
-    // Draws an upright quad as copies; false when it is not one.
+    // Plans an upright quad as copies; false when it is not one.
     bool copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void setScaleMode(TextureEntry& entry, bool smooth);
-    // The clear of render(), held back until the first drawing shows whether it covers everything.
-    void settleClear(const CopyPlan::Copy* first);
+    // Ends the pending geometry batch (as a command on the software path, else drawn now).
     void flush();
+    // Draws the held commands, leaving out what later opaque ones cover.
+    void execute();
+    // Draws only the rows of a large opaque command that stay visible; false if it is not one.
+    bool trimmed(std::size_t index);
+    void run(const Command& c);
     void sweep();
 
     SDL_Renderer* target_;
@@ -74,14 +93,17 @@ private:
     bool premultiplied_ = false;
     bool copies_ = false;
     Uint32 textureFormat_ = SDL_PIXELFORMAT_RGBA32;
-    std::optional<std::uint32_t> pendingClear_;
     CopyPlan plan_;
+    std::vector<Command> commands_;
+    std::vector<std::pair<int, int>> spans_;
+    std::vector<std::pair<int, int>> gaps_;
     std::vector<std::uint32_t> packed_;
     std::unordered_map<const Picture*, TextureEntry> textures_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;
     TextureEntry* batchEntry_ = nullptr;
+    int batchFirst_ = 0; // first index of the pending batch
     bool batchSmooth_ = false;
     double scale_ = 1.0;
     StageQuality quality_ = StageQuality::High;
