@@ -122,9 +122,13 @@ Renderer::TextureEntry* Renderer::textureFor(const std::shared_ptr<Picture>& pic
     if (same && entry.texture && entry.version == picture->version()) {
         return &entry;
     }
-    // The texture may be in the pending batch or a held command.
-    flush();
-    execute();
+    // Held drawings of the old pixels go first.
+    const bool held = std::any_of(commands_.begin(), commands_.end(),
+                                  [&entry](const Command& c) { return c.entry == &entry; });
+    if (entry.texture && (held || batchEntry_ == &entry)) {
+        flush();
+        execute();
+    }
     const PixelImage& px = picture->pixels();
     int w = 0;
     int h = 0;

@@ -97,12 +97,13 @@ TextureLayout::TextureLayout(const PixelImage& pixels)
             if (!edge || (p >> 24) == 0) {
                 return;
             }
-            // A partly covered edge pixel: same colour within rounding of its coverage.
+            // A partly covered edge pixel: same colour within the rounding its coverage allows.
             const std::uint32_t s = straight(p);
+            const int slack = 255 / static_cast<int>(p >> 24) + 1;
             for (int k = 0; k < 3; ++k) {
                 const int d =
                     static_cast<int>((s >> (8 * k)) & 0xFF) - static_cast<int>((colour >> (8 * k)) & 0xFF);
-                if (d > 8 || d < -8) {
+                if (d > slack || d < -slack) {
                     return;
                 }
             }
