@@ -1,7 +1,8 @@
 // One frame of auto-played game on a 1080x1920 screen drawn with SDL's software renderer into
 // an off-screen surface, as a headless run draws it: the update (game step and animations) and
 // the render (the stage drawn into the surface) are timed apart, frame by frame.
-//   bench_game_render [frames] [--png PATH]
+//   bench_game_render [frames] [--png PATH] [--geometry]
+// --geometry draws every quad through SDL_RenderGeometry, as accelerated renderers are fed.
 #include "framework/Core.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/templates/Game.hpp"
@@ -76,9 +77,12 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
 int main(int argc, char** argv) {
     int frames = 2000;
     std::string png;
+    auto paths = platform::Renderer::Paths::Copies;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
             png = argv[++i];
+        } else if (std::strcmp(argv[i], "--geometry") == 0) {
+            paths = platform::Renderer::Paths::Geometry;
         } else {
             frames = std::max(10, std::atoi(argv[i]));
         }
@@ -140,7 +144,7 @@ int main(int argc, char** argv) {
     screen->setShouldAutoPlay(true);
     screen->startGame();
 
-    platform::Renderer renderer(sdl.get());
+    platform::Renderer renderer(sdl.get(), paths);
     auto update = [&] {
         game->now += 1000.0 / 60.0;
         screen->step();
@@ -177,8 +181,8 @@ int main(int argc, char** argv) {
         calls += renderer.drawCalls();
     }
 
-    std::printf("game frame, auto-play, %d frames after %d warm-up, %dx%d, SDL software renderer\n", frames,
-                kWarmUp, kWidth, kHeight);
+    std::printf("game frame, auto-play, %d frames after %d warm-up, %dx%d, SDL software renderer, %s\n",
+                frames, kWarmUp, kWidth, kHeight, renderer.copies() ? "rectangle copies" : "geometry only");
     std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(updateMs, 0.5),
                 percentile(updateMs, 0.99));
     std::printf("  render : median %.3f ms, p99 %.3f ms\n", percentile(renderMs, 0.5),
