@@ -44,6 +44,9 @@ Renderer::Renderer(SDL_Renderer* target, Paths paths)
         // Copies between surfaces of one format take SDL's plain and fastest blitters.
         textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
         copies_ = paths == Paths::Copies;
+        if (copies_) {
+            stretched_ = std::make_unique<ScaledCopyCache>(target_);
+        }
     }
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
@@ -85,6 +88,9 @@ void Renderer::draw(DisplayObject& root, const Affine& toPixels, double displayS
     walk(root, toPixels, 1.0f);
     flush();
     execute();
+    if (stretched_) {
+        stretched_->endFrame();
+    }
     if (++frames_ % 120 == 0) {
         sweep();
     }
@@ -145,7 +151,7 @@ Renderer::TextureEntry* Renderer::textureFor(const std::shared_ptr<Picture>& pic
     upload(entry, px);
     entry.owner = picture;
     entry.version = picture->version();
-    ++uploads_;
+    entry.serial = ++uploads_;
     return &entry;
 }
 
@@ -376,6 +382,16 @@ void Renderer::run(const Command& c) {
     SDL_Texture* texture = c.entry->texture.get();
     if (c.kind == CopyPlan::Kind::Scaled) {
         setScaleMode(*c.entry, c.smooth);
+        // A blended stretch seen last frame too is drawn from its kept copy, one to one.
+        SDL_Texture* kept = c.opaqueSource ? nullptr
+                                           : stretched_->find(texture, c.entry->serial, c.source, c.target.w,
+                                                              c.target.h, c.entry->scaleMode);
+        if (kept != nullptr) {
+            const SDL_Rect whole{0, 0, c.target.w, c.target.h};
+            SDL_SetTextureAlphaMod(kept, c.alpha);
+            SDL_RenderCopy(target_, kept, &whole, &c.target);
+            return;
+        }
     }
     SDL_SetTextureBlendMode(texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, c.alpha);

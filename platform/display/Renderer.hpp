@@ -3,6 +3,7 @@
 #include "platform/display/Affine.hpp"
 #include "platform/display/CopyPlan.hpp"
 #include "platform/display/DisplayObject.hpp"
+#include "platform/display/ScaledCopyCache.hpp"
 #include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 
@@ -53,7 +54,8 @@ private:
         std::weak_ptr<Picture> owner;
         TexturePtr texture;
         std::uint64_t version = 0;
-        TextureLayout layout; // software copies only
+        TextureLayout layout;     // software copies only
+        std::uint64_t serial = 0; // changes with every upload
         SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
         bool scaleModeSet = false;
     };
@@ -94,6 +96,7 @@ private:
     bool copies_ = false;
     Uint32 textureFormat_ = SDL_PIXELFORMAT_RGBA32;
     CopyPlan plan_;
+    std::unique_ptr<ScaledCopyCache> stretched_;
     std::vector<Command> commands_;
     std::vector<std::pair<int, int>> spans_;
     std::vector<std::pair<int, int>> gaps_;

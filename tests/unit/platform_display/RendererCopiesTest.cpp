@@ -100,8 +100,11 @@ PixelImage drawn(Stage& stage, Renderer::Paths paths, std::size_t* drawCalls = n
     RendererPtr sw(SDL_CreateSoftwareRenderer(surface.get()));
     Renderer renderer(sw.get(), paths);
     EXPECT_EQ(renderer.copies(), paths == Renderer::Paths::Copies);
-    renderer.render(stage);
-    SDL_RenderPresent(sw.get());
+    // Three frames: stretches repeated from the frame before are drawn from kept copies.
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer.render(stage);
+        SDL_RenderPresent(sw.get());
+    }
     if (drawCalls != nullptr) {
         *drawCalls = renderer.drawCalls();
     }
