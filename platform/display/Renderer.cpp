@@ -40,7 +40,7 @@ Renderer::Renderer(SDL_Renderer* target, Paths paths)
     if (!premultiplied_) {
         blend_ = SDL_BLENDMODE_BLEND;
     }
-    if (isSoftware(target_)) {
+    if (isSoftware(target_) && !premultiplied_) {
         // Copies between surfaces of one format take SDL's plain and fastest blitters.
         textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
         copies_ = paths == Paths::Copies;

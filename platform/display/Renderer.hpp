@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -23,7 +22,10 @@ class Picture;
 // triangles pixel by pixel, so there upright quads become rectangle copies instead (opaque spans
 // unblended, one-colour pictures as fills, repeated rows copied rather than stretched; see
 // CopyPlan), with straight-alpha textures in the target's pixel format; rotated quads still go
-// through geometry. Buffers are kept between frames, so a steady frame allocates nothing.
+// through geometry. There a frame's drawings are held to its end, so rows that later opaque ones
+// cover are never drawn (the clear under a full-screen picture), and stretches that repeat from
+// frame to frame are kept ready-made. Buffers are kept between frames, so a steady frame
+// allocates nothing.
 class Renderer {
 public:
     // Copies: the software renderer's rectangle copies where they apply. Geometry: every quad
