@@ -151,7 +151,8 @@ Renderer::TextureEntry* Renderer::textureFor(const std::shared_ptr<Picture>& pic
     upload(entry, px);
     entry.owner = picture;
     entry.version = picture->version();
-    entry.serial = ++uploads_;
+    entry.serial = ++serials_;
+    ++uploads_;
     return &entry;
 }
 
@@ -379,26 +380,77 @@ void Renderer::run(const Command& c) {
         SDL_RenderFillRect(target_, &c.target);
         return;
     }
-    SDL_Texture* texture = c.entry->texture.get();
+    TextureEntry& e = *c.entry;
+    SDL_Texture* texture = e.texture.get();
+    std::uint64_t serial = e.serial;
+    Uint8 alpha = c.alpha;
+    if (alpha < 255) {
+        if (SDL_Texture* faded = fadedCopy(e, alpha)) {
+            texture = faded;
+            serial = e.fadedSerial;
+            alpha = 255;
+        }
+    }
     if (c.kind == CopyPlan::Kind::Scaled) {
-        setScaleMode(*c.entry, c.smooth);
+        setScaleMode(e, c.smooth);
+        if (texture == e.faded.get() && e.fadedScaleMode != e.scaleMode) {
+            SDL_RenderFlush(target_);
+            SDL_SetTextureScaleMode(texture, e.scaleMode);
+            e.fadedScaleMode = e.scaleMode;
+        }
         // A blended stretch seen last frame too is drawn from its kept copy, one to one.
-        SDL_Texture* kept = c.opaqueSource ? nullptr
-                                           : stretched_->find(texture, c.entry->serial, c.source, c.target.w,
-                                                              c.target.h, c.entry->scaleMode);
+        SDL_Texture* kept =
+            c.opaqueSource ? nullptr
+                           : stretched_->find(texture, serial, c.source, c.target.w, c.target.h, e.scaleMode);
         if (kept != nullptr) {
             const SDL_Rect whole{0, 0, c.target.w, c.target.h};
-            SDL_SetTextureAlphaMod(kept, c.alpha);
+            SDL_SetTextureAlphaMod(kept, alpha);
             SDL_RenderCopy(target_, kept, &whole, &c.target);
             return;
         }
     }
     SDL_SetTextureBlendMode(texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(texture, c.alpha);
+    SDL_SetTextureAlphaMod(texture, alpha);
     SDL_RenderCopy(target_, texture, &c.source, &c.target);
     // Geometry takes its alpha from the vertices and its blend from the texture.
-    SDL_SetTextureBlendMode(texture, blend_);
+    SDL_SetTextureBlendMode(texture, texture == e.texture.get() ? blend_ : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, 255);
+}
+
+SDL_Texture* Renderer::fadedCopy(TextureEntry& entry, Uint8 alpha) {
+    if (entry.faded && entry.fadedFrom == entry.serial && entry.fadedAlpha == alpha) {
+        return entry.faded.get();
+    }
+    const std::shared_ptr<Picture> picture = entry.owner.lock();
+    if (!picture) {
+        return nullptr;
+    }
+    const PixelImage& px = picture->pixels();
+    if (!entry.faded || entry.fadedFrom != entry.serial) {
+        entry.faded.reset(
+            SDL_CreateTexture(target_, textureFormat_, SDL_TEXTUREACCESS_STATIC, px.width, px.height));
+        if (!entry.faded) {
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(entry.faded.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(entry.faded.get(), entry.scaleMode);
+        entry.fadedScaleMode = entry.scaleMode;
+    }
+    packed_.resize(px.rgba.size() / 4);
+    for (std::size_t i = 0, p = 0; i < px.rgba.size(); i += 4, ++p) {
+        const unsigned a = px.rgba[i + 3];
+        std::uint32_t rgb[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            rgb[k] = a == 0 ? 0 : std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a);
+        }
+        const unsigned faded = (a * alpha + 127u) / 255u;
+        packed_[p] = (faded << 24) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+    }
+    SDL_UpdateTexture(entry.faded.get(), nullptr, packed_.data(), static_cast<int>(px.stride()));
+    entry.fadedFrom = entry.serial;
+    entry.fadedAlpha = alpha;
+    entry.fadedSerial = ++serials_;
+    return entry.faded.get();
 }
 
 void Renderer::sweep() {

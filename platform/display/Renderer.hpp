@@ -58,6 +58,12 @@ private:
         std::uint64_t version = 0;
         TextureLayout layout;     // software copies only
         std::uint64_t serial = 0; // changes with every upload
+        // The pixels with an alpha folded in, for software copies drawn translucent.
+        TexturePtr faded;
+        std::uint64_t fadedFrom = 0; // the upload it was made from
+        std::uint64_t fadedSerial = 0;
+        Uint8 fadedAlpha = 255;
+        SDL_ScaleMode fadedScaleMode = SDL_ScaleModeNearest;
         SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
         bool scaleModeSet = false;
     };
@@ -90,6 +96,9 @@ private:
     // Draws only the rows of a large opaque command that stay visible; false if it is not one.
     bool trimmed(std::size_t index);
     void run(const Command& c);
+    // The entry's pixels at an alpha, made when the alpha or the pixels change: SDL's blitter that
+    // modulates alpha while blending is several times slower than a plain blend.
+    SDL_Texture* fadedCopy(TextureEntry& entry, Uint8 alpha);
     void sweep();
 
     SDL_Renderer* target_;
@@ -115,6 +124,7 @@ private:
     int targetW_ = 0;
     int targetH_ = 0;
     std::size_t uploads_ = 0;
+    std::uint64_t serials_ = 0;
     std::size_t drawCalls_ = 0;
     std::size_t quads_ = 0;
     std::uint64_t frames_ = 0;
