@@ -4,6 +4,7 @@
 #include "platform/display/Picture.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -13,9 +14,22 @@ TexturePtr probeTexture(SDL_Renderer* r) {
     return TexturePtr(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1));
 }
 
+bool isSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SDL_Rect sdlRect(const CopyPlan::Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
+Uint8 alphaByte(float alpha) {
+    return static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* target)
+Renderer::Renderer(SDL_Renderer* target, Paths paths)
     : target_(target)
     , blend_(SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                         SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -26,8 +40,19 @@ Renderer::Renderer(SDL_Renderer* target)
     if (!premultiplied_) {
         blend_ = SDL_BLENDMODE_BLEND;
     }
+    if (isSoftware(target_) && !premultiplied_) {
+        // Copies between surfaces of one format take SDL's plain and fastest blitters.
+        textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+        copies_ = paths == Paths::Copies;
+        if (copies_) {
+            stretched_ = std::make_unique<ScaledCopyCache>(target_);
+        }
+    }
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
+    commands_.reserve(512);
+    spans_.reserve(512);
+    gaps_.reserve(512);
 }
 
 Renderer::~Renderer() = default;
@@ -39,7 +64,18 @@ void Renderer::clear(std::uint32_t rgb) {
 }
 
 void Renderer::render(Stage& stage) {
-    clear(stage.backgroundColor());
+    if (copies_) {
+        // The clear is the first command, so an opaque picture over everything does away with it.
+        SDL_GetRendererOutputSize(target_, &targetW_, &targetH_);
+        Command c;
+        c.kind = CopyPlan::Kind::Fill;
+        c.opaqueSource = true;
+        c.rgb = stage.backgroundColor();
+        c.target = {0, 0, targetW_, targetH_};
+        commands_.push_back(c);
+    } else {
+        clear(stage.backgroundColor());
+    }
     draw(stage, stage.deviceMatrix(), stage.displayScale(), stage.quality());
 }
 
@@ -51,6 +87,10 @@ void Renderer::draw(DisplayObject& root, const Affine& toPixels, double displayS
     quads_ = 0;
     walk(root, toPixels, 1.0f);
     flush();
+    execute();
+    if (stretched_) {
+        stretched_->endFrame();
+    }
     if (++frames_ % 120 == 0) {
         sweep();
     }
@@ -67,9 +107,11 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
     const Affine m = parent * node.localMatrix();
     const std::shared_ptr<Picture>& picture = node.picture(scale_, quality_);
     if (picture && !picture->pixels().empty()) {
-        if (SDL_Texture* texture = textureFor(picture)) {
-            addQuad(texture, node.smoothing() && quality_ == StageQuality::High, m, picture->width(),
-                    picture->height(), alpha);
+        if (TextureEntry* entry = textureFor(picture)) {
+            const bool smooth = node.smoothing() && quality_ == StageQuality::High;
+            if (!copies_ || !copyQuad(*entry, smooth, m, *picture, alpha)) {
+                addQuad(*entry, smooth, m, *picture, alpha);
+            }
         }
     }
     if (Container* c = node.asContainer()) {
@@ -79,48 +121,122 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
     }
 }
 
-SDL_Texture* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
+Renderer::TextureEntry* Renderer::textureFor(const std::shared_ptr<Picture>& picture) {
     TextureEntry& entry = textures_[picture.get()];
     const bool same =
         !entry.owner.owner_before(picture) && !picture.owner_before(entry.owner) && !entry.owner.expired();
     if (same && entry.texture && entry.version == picture->version()) {
-        return entry.texture.get();
+        return &entry;
     }
-    flush(); // the texture may be in the pending batch
+    // Held drawings of the old pixels go first.
+    const bool held = std::any_of(commands_.begin(), commands_.end(),
+                                  [&entry](const Command& c) { return c.entry == &entry; });
+    if (entry.texture && (held || batchEntry_ == &entry)) {
+        flush();
+        execute();
+    }
     const PixelImage& px = picture->pixels();
     int w = 0;
     int h = 0;
     if (!same || !entry.texture || SDL_QueryTexture(entry.texture.get(), nullptr, nullptr, &w, &h) != 0 ||
         w != px.width || h != px.height) {
-        entry.texture.reset(SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                              px.width, px.height));
+        entry.texture.reset(
+            SDL_CreateTexture(target_, textureFormat_, SDL_TEXTUREACCESS_STATIC, px.width, px.height));
+        entry.scaleModeSet = false;
         if (!entry.texture) {
             return nullptr;
         }
         SDL_SetTextureBlendMode(entry.texture.get(), blend_);
     }
-    const std::uint8_t* data = px.rgba.data();
-    if (!premultiplied_) {
-        scratch_.resize(px.rgba.size());
-        for (std::size_t i = 0; i < px.rgba.size(); i += 4) {
-            const unsigned a = px.rgba[i + 3];
-            for (std::size_t k = 0; k < 3; ++k) {
-                scratch_[i + k] =
-                    a == 0 ? 0
-                           : static_cast<std::uint8_t>(std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a));
-            }
-            scratch_[i + 3] = static_cast<std::uint8_t>(a);
-        }
-        data = scratch_.data();
-    }
-    SDL_UpdateTexture(entry.texture.get(), nullptr, data, static_cast<int>(px.stride()));
+    upload(entry, px);
     entry.owner = picture;
     entry.version = picture->version();
+    entry.serial = ++serials_;
     ++uploads_;
-    return entry.texture.get();
+    return &entry;
 }
 
-void Renderer::addQuad(SDL_Texture* texture, bool smooth, const Affine& m, double w, double h, float alpha) {
+void Renderer::upload(TextureEntry& entry, const PixelImage& px) {
+    if (premultiplied_) {
+        SDL_UpdateTexture(entry.texture.get(), nullptr, px.rgba.data(), static_cast<int>(px.stride()));
+        return;
+    }
+    // Straight alpha for the software blend, packed as the texture's format expects.
+    const bool argb = textureFormat_ == SDL_PIXELFORMAT_ARGB8888;
+    packed_.resize(px.rgba.size() / 4);
+    for (std::size_t i = 0, p = 0; i < px.rgba.size(); i += 4, ++p) {
+        const unsigned a = px.rgba[i + 3];
+        std::uint32_t c[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            c[k] = a == 0 ? 0 : std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a);
+        }
+        packed_[p] = argb ? (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2]
+                          : (a << 24) | (c[2] << 16) | (c[1] << 8) | c[0];
+    }
+    SDL_UpdateTexture(entry.texture.get(), nullptr, packed_.data(), static_cast<int>(px.stride()));
+    if (copies_) {
+        entry.layout = TextureLayout(px);
+    }
+}
+
+void Renderer::setScaleMode(TextureEntry& entry, bool smooth) {
+    const SDL_ScaleMode mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+    if (entry.scaleModeSet && entry.scaleMode == mode) {
+        return;
+    }
+    if (entry.scaleModeSet) {
+        // The software renderer reads the mode when it runs its queue: draw what was queued first.
+        SDL_RenderFlush(target_);
+    }
+    SDL_SetTextureScaleMode(entry.texture.get(), mode);
+    entry.scaleMode = mode;
+    entry.scaleModeSet = true;
+}
+
+bool Renderer::copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture,
+                        float alpha) {
+    if (m.b != 0.0 || m.c != 0.0 || m.a <= 0.0 || m.d <= 0.0) {
+        return false; // turned or mirrored
+    }
+    const double ppu = picture.pixelsPerUnit();
+    CopyPlan::Placement p;
+    p.x = m.tx;
+    p.y = m.ty;
+    p.pixelsPerTexelX = m.a / ppu;
+    p.pixelsPerTexelY = m.d / ppu;
+    p.texelsWide = picture.width() * ppu;
+    p.texelsHigh = picture.height() * ppu;
+    p.translucent = alpha < 1.0f;
+    p.smooth = smooth;
+    p.targetWidth = targetW_;
+    p.targetHeight = targetH_;
+    plan_.plan(entry.layout, p);
+    const auto& copies = plan_.copies();
+    if (copies.empty()) {
+        return true; // nothing of it on the target
+    }
+    flush();
+    const Uint8 a8 = alphaByte(alpha);
+    for (const CopyPlan::Copy& copy : copies) {
+        Command c;
+        c.kind = copy.kind;
+        c.opaqueSource = copy.kind == CopyPlan::Kind::Opaque || copy.opaqueSource;
+        c.smooth = smooth;
+        c.alpha = a8;
+        c.entry = &entry;
+        c.rgb = entry.layout.solidColor().value_or(0);
+        c.source = sdlRect(copy.source);
+        c.target = sdlRect(copy.target);
+        commands_.push_back(c);
+    }
+    ++quads_;
+    return true;
+}
+
+void Renderer::addQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture,
+                       float alpha) {
+    const double w = picture.width();
+    const double h = picture.height();
     const Point p0 = m.apply({0.0, 0.0});
     const Point p1 = m.apply({w, 0.0});
     const Point p2 = m.apply({w, h});
@@ -132,18 +248,26 @@ void Renderer::addQuad(SDL_Texture* texture, bool smooth, const Affine& m, doubl
     if (maxX < 0.0 || maxY < 0.0 || minX > targetW_ || minY > targetH_) {
         return; // off screen
     }
+    SDL_Texture* texture = entry.texture.get();
     if (texture != batchTexture_ || smooth != batchSmooth_) {
         flush();
         batchTexture_ = texture;
+        batchEntry_ = &entry;
         batchSmooth_ = smooth;
     }
-    const auto a8 = static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    // The picture's own extent in texels: a texture rasterised at a fractional size holds one
+    // more, partly covered row or column that lies at the quad's edge, not inside it.
+    const PixelImage& px = picture.pixels();
+    const double ppu = picture.pixelsPerUnit();
+    const auto u1 = static_cast<float>(std::min(1.0, w * ppu / px.width));
+    const auto v1 = static_cast<float>(std::min(1.0, h * ppu / px.height));
+    const Uint8 a8 = alphaByte(alpha);
     const SDL_Color color = premultiplied_ ? SDL_Color{a8, a8, a8, a8} : SDL_Color{255, 255, 255, a8};
     const int base = static_cast<int>(vertices_.size());
     vertices_.push_back({{static_cast<float>(p0.x), static_cast<float>(p0.y)}, color, {0.0f, 0.0f}});
-    vertices_.push_back({{static_cast<float>(p1.x), static_cast<float>(p1.y)}, color, {1.0f, 0.0f}});
-    vertices_.push_back({{static_cast<float>(p2.x), static_cast<float>(p2.y)}, color, {1.0f, 1.0f}});
-    vertices_.push_back({{static_cast<float>(p3.x), static_cast<float>(p3.y)}, color, {0.0f, 1.0f}});
+    vertices_.push_back({{static_cast<float>(p1.x), static_cast<float>(p1.y)}, color, {u1, 0.0f}});
+    vertices_.push_back({{static_cast<float>(p2.x), static_cast<float>(p2.y)}, color, {u1, v1}});
+    vertices_.push_back({{static_cast<float>(p3.x), static_cast<float>(p3.y)}, color, {0.0f, v1}});
     for (int i : {0, 1, 2, 0, 2, 3}) {
         indices_.push_back(base + i);
     }
@@ -151,15 +275,182 @@ void Renderer::addQuad(SDL_Texture* texture, bool smooth, const Affine& m, doubl
 }
 
 void Renderer::flush() {
-    if (batchTexture_ != nullptr && !indices_.empty()) {
-        SDL_SetTextureScaleMode(batchTexture_, batchSmooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        SDL_RenderGeometry(target_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
-        ++drawCalls_;
+    if (batchTexture_ != nullptr && static_cast<int>(indices_.size()) > batchFirst_) {
+        if (copies_) {
+            Command c;
+            c.geometry = true;
+            c.smooth = batchSmooth_;
+            c.entry = batchEntry_;
+            c.first = batchFirst_;
+            c.count = static_cast<int>(indices_.size()) - batchFirst_;
+            commands_.push_back(c);
+            batchFirst_ = static_cast<int>(indices_.size());
+        } else {
+            setScaleMode(*batchEntry_, batchSmooth_);
+            SDL_RenderGeometry(target_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                               indices_.data(), static_cast<int>(indices_.size()));
+            ++drawCalls_;
+            vertices_.clear();
+            indices_.clear();
+        }
     }
-    vertices_.clear();
-    indices_.clear();
     batchTexture_ = nullptr;
+    batchEntry_ = nullptr;
+}
+
+bool Renderer::trimmed(std::size_t index) {
+    // Only large opaque fills and copies are worth the look: which of their rows are not covered,
+    // across their whole width, by opaque drawings that come later?
+    const Command& c = commands_[index];
+    const SDL_Rect full{0, 0, targetW_, targetH_};
+    SDL_Rect r{};
+    const bool plain = c.kind == CopyPlan::Kind::Fill || c.kind == CopyPlan::Kind::Opaque;
+    if (c.geometry || !plain || !c.opaqueSource || c.alpha != 255 ||
+        !SDL_IntersectRect(&c.target, &full, &r) ||
+        static_cast<long>(r.w) * r.h * 8 < static_cast<long>(targetW_) * targetH_) {
+        return false;
+    }
+    spans_.clear();
+    for (std::size_t j = index + 1; j < commands_.size(); ++j) {
+        const Command& o = commands_[j];
+        if (o.geometry || !o.opaqueSource || o.alpha != 255 || o.target.x > r.x ||
+            o.target.x + o.target.w < r.x + r.w) {
+            continue;
+        }
+        const int top = std::max(o.target.y, r.y);
+        const int bottom = std::min(o.target.y + o.target.h, r.y + r.h);
+        if (bottom > top) {
+            spans_.emplace_back(top, bottom);
+        }
+    }
+    if (spans_.empty()) {
+        return false;
+    }
+    std::sort(spans_.begin(), spans_.end());
+    // What is left are the rows to draw.
+    gaps_.clear();
+    int reached = r.y;
+    for (const auto& [top, bottom] : spans_) {
+        if (top > reached) {
+            gaps_.emplace_back(reached, top);
+        }
+        reached = std::max(reached, bottom);
+    }
+    if (reached < r.y + r.h) {
+        gaps_.emplace_back(reached, r.y + r.h);
+    }
+    for (const auto& [top, bottom] : gaps_) {
+        Command part = c;
+        part.target = {r.x, top, r.w, bottom - top};
+        part.source.x += r.x - c.target.x;
+        part.source.y += top - c.target.y;
+        part.source.w = r.w;
+        part.source.h = bottom - top;
+        run(part);
+    }
+    return true;
+}
+
+void Renderer::execute() {
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        if (!trimmed(i)) {
+            run(commands_[i]);
+        }
+    }
+    commands_.clear();
+    if (copies_) {
+        vertices_.clear();
+        indices_.clear();
+        batchFirst_ = 0;
+    }
+}
+
+void Renderer::run(const Command& c) {
+    ++drawCalls_;
+    if (c.geometry) {
+        setScaleMode(*c.entry, c.smooth);
+        SDL_RenderGeometry(target_, c.entry->texture.get(), vertices_.data(),
+                           static_cast<int>(vertices_.size()), indices_.data() + c.first, c.count);
+        return;
+    }
+    if (c.kind == CopyPlan::Kind::Fill) {
+        SDL_SetRenderDrawBlendMode(target_, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(target_, static_cast<Uint8>(c.rgb >> 16), static_cast<Uint8>(c.rgb >> 8),
+                               static_cast<Uint8>(c.rgb), c.alpha);
+        SDL_RenderFillRect(target_, &c.target);
+        return;
+    }
+    TextureEntry& e = *c.entry;
+    SDL_Texture* texture = e.texture.get();
+    std::uint64_t serial = e.serial;
+    Uint8 alpha = c.alpha;
+    if (alpha < 255) {
+        if (SDL_Texture* faded = fadedCopy(e, alpha)) {
+            texture = faded;
+            serial = e.fadedSerial;
+            alpha = 255;
+        }
+    }
+    if (c.kind == CopyPlan::Kind::Scaled) {
+        setScaleMode(e, c.smooth);
+        if (texture == e.faded.get() && e.fadedScaleMode != e.scaleMode) {
+            SDL_RenderFlush(target_);
+            SDL_SetTextureScaleMode(texture, e.scaleMode);
+            e.fadedScaleMode = e.scaleMode;
+        }
+        // A blended stretch seen last frame too is drawn from its kept copy, one to one.
+        SDL_Texture* kept =
+            c.opaqueSource ? nullptr
+                           : stretched_->find(texture, serial, c.source, c.target.w, c.target.h, e.scaleMode);
+        if (kept != nullptr) {
+            const SDL_Rect whole{0, 0, c.target.w, c.target.h};
+            SDL_SetTextureAlphaMod(kept, alpha);
+            SDL_RenderCopy(target_, kept, &whole, &c.target);
+            return;
+        }
+    }
+    SDL_SetTextureBlendMode(texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(texture, alpha);
+    SDL_RenderCopy(target_, texture, &c.source, &c.target);
+    // Geometry takes its alpha from the vertices and its blend from the texture.
+    SDL_SetTextureBlendMode(texture, texture == e.texture.get() ? blend_ : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
+SDL_Texture* Renderer::fadedCopy(TextureEntry& entry, Uint8 alpha) {
+    if (entry.faded && entry.fadedFrom == entry.serial && entry.fadedAlpha == alpha) {
+        return entry.faded.get();
+    }
+    const std::shared_ptr<Picture> picture = entry.owner.lock();
+    if (!picture) {
+        return nullptr;
+    }
+    const PixelImage& px = picture->pixels();
+    if (!entry.faded || entry.fadedFrom != entry.serial) {
+        entry.faded.reset(
+            SDL_CreateTexture(target_, textureFormat_, SDL_TEXTUREACCESS_STATIC, px.width, px.height));
+        if (!entry.faded) {
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(entry.faded.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(entry.faded.get(), entry.scaleMode);
+        entry.fadedScaleMode = entry.scaleMode;
+    }
+    packed_.resize(px.rgba.size() / 4);
+    for (std::size_t i = 0, p = 0; i < px.rgba.size(); i += 4, ++p) {
+        const unsigned a = px.rgba[i + 3];
+        std::uint32_t rgb[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            rgb[k] = a == 0 ? 0 : std::min(255u, (px.rgba[i + k] * 255u + a / 2) / a);
+        }
+        const unsigned faded = (a * alpha + 127u) / 255u;
+        packed_[p] = (faded << 24) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+    }
+    SDL_UpdateTexture(entry.faded.get(), nullptr, packed_.data(), static_cast<int>(px.stride()));
+    entry.fadedFrom = entry.serial;
+    entry.fadedAlpha = alpha;
+    entry.fadedSerial = ++serials_;
+    return entry.faded.get();
 }
 
 void Renderer::sweep() {

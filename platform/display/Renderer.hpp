@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/display/Affine.hpp"
+#include "platform/display/CopyPlan.hpp"
 #include "platform/display/DisplayObject.hpp"
+#include "platform/display/ScaledCopyCache.hpp"
 #include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 
@@ -14,14 +16,23 @@ namespace platform {
 
 class Picture;
 
-// Draws a display tree through SDL_RenderGeometry: every picture is one textured quad under
-// its composed transform and alpha, consecutive quads of one texture in one call. Textures are
-// premultiplied (blend ONE, ONE_MINUS_SRC_ALPHA) where the renderer supports that blend; the
-// software renderer gets straight-alpha copies and its ordinary blend. Vertex buffers are kept
-// between frames, so a steady frame allocates nothing.
+// Draws a display tree: every picture is one textured quad under its composed transform and
+// alpha. Accelerated renderers get SDL_RenderGeometry, consecutive quads of one texture in one
+// call, premultiplied textures (blend ONE, ONE_MINUS_SRC_ALPHA). SDL's software renderer fills
+// triangles pixel by pixel, so there upright quads become rectangle copies instead (opaque spans
+// unblended, one-colour pictures as fills, repeated rows copied rather than stretched; see
+// CopyPlan), with straight-alpha textures in the target's pixel format; rotated quads still go
+// through geometry. There a frame's drawings are held to its end, so rows that later opaque ones
+// cover are never drawn (the clear under a full-screen picture), and stretches that repeat from
+// frame to frame are kept ready-made. Buffers are kept between frames, so a steady frame
+// allocates nothing.
 class Renderer {
 public:
-    explicit Renderer(SDL_Renderer* target);
+    // Copies: the software renderer's rectangle copies where they apply. Geometry: every quad
+    // through SDL_RenderGeometry (what the copies are checked against).
+    enum class Paths { Copies, Geometry };
+
+    explicit Renderer(SDL_Renderer* target, Paths paths = Paths::Copies);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -34,6 +45,8 @@ public:
     void draw(DisplayObject& root, const Affine& toPixels, double displayScale, StageQuality quality);
 
     [[nodiscard]] bool premultiplied() const { return premultiplied_; }
+    // Whether upright quads are drawn as rectangle copies.
+    [[nodiscard]] bool copies() const { return copies_; }
     [[nodiscard]] std::size_t textureUploads() const { return uploads_; }
     [[nodiscard]] std::size_t drawCalls() const { return drawCalls_; }
     [[nodiscard]] std::size_t quadsDrawn() const { return quads_; }
@@ -43,27 +56,75 @@ private:
         std::weak_ptr<Picture> owner;
         TexturePtr texture;
         std::uint64_t version = 0;
+        TextureLayout layout;     // software copies only
+        std::uint64_t serial = 0; // changes with every upload
+        // The pixels with an alpha folded in, for software copies drawn translucent.
+        TexturePtr faded;
+        std::uint64_t fadedFrom = 0; // the upload it was made from
+        std::uint64_t fadedSerial = 0;
+        Uint8 fadedAlpha = 255;
+        SDL_ScaleMode fadedScaleMode = SDL_ScaleModeNearest;
+        SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+        bool scaleModeSet = false;
+    };
+    // One drawing of the software path, held until the frame's end so that pictures hidden under
+    // later opaque ones are never drawn.
+    struct Command {
+        CopyPlan::Kind kind = CopyPlan::Kind::Blend;
+        bool geometry = false; // a batch of indices_[first, first + count)
+        bool opaqueSource = false;
+        bool smooth = false;
+        Uint8 alpha = 255;
+        std::uint32_t rgb = 0; // Fill
+        TextureEntry* entry = nullptr;
+        SDL_Rect source{};
+        SDL_Rect target{};
+        int first = 0;
+        int count = 0;
     };
     void walk(DisplayObject& node, const Affine& parent, float parentAlpha);
-    SDL_Texture* textureFor(const std::shared_ptr<Picture>& picture);
-    void addQuad(SDL_Texture* texture, bool smooth, const Affine& m, double w, double h, float alpha);
+    TextureEntry* textureFor(const std::shared_ptr<Picture>& picture);
+    void upload(TextureEntry& entry, const PixelImage& px);
+    void addQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
+    // Plans an upright quad as copies; false when it is not one.
+    bool copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
+    void setScaleMode(TextureEntry& entry, bool smooth);
+    // Ends the pending geometry batch (as a command on the software path, else drawn now).
     void flush();
+    // Draws the held commands, leaving out what later opaque ones cover.
+    void execute();
+    // Draws only the rows of a large opaque command that stay visible; false if it is not one.
+    bool trimmed(std::size_t index);
+    void run(const Command& c);
+    // The entry's pixels at an alpha, made when the alpha or the pixels change: SDL's blitter that
+    // modulates alpha while blending is several times slower than a plain blend.
+    SDL_Texture* fadedCopy(TextureEntry& entry, Uint8 alpha);
     void sweep();
 
     SDL_Renderer* target_;
     SDL_BlendMode blend_;
     bool premultiplied_ = false;
+    bool copies_ = false;
+    Uint32 textureFormat_ = SDL_PIXELFORMAT_RGBA32;
+    CopyPlan plan_;
+    std::unique_ptr<ScaledCopyCache> stretched_;
+    std::vector<Command> commands_;
+    std::vector<std::pair<int, int>> spans_;
+    std::vector<std::pair<int, int>> gaps_;
+    std::vector<std::uint32_t> packed_;
     std::unordered_map<const Picture*, TextureEntry> textures_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    std::vector<std::uint8_t> scratch_;
     SDL_Texture* batchTexture_ = nullptr;
+    TextureEntry* batchEntry_ = nullptr;
+    int batchFirst_ = 0; // first index of the pending batch
     bool batchSmooth_ = false;
     double scale_ = 1.0;
     StageQuality quality_ = StageQuality::High;
     int targetW_ = 0;
     int targetH_ = 0;
     std::size_t uploads_ = 0;
+    std::uint64_t serials_ = 0;
     std::size_t drawCalls_ = 0;
     std::size_t quads_ = 0;
     std::uint64_t frames_ = 0;

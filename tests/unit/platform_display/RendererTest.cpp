@@ -59,7 +59,8 @@ TEST(Renderer, DrawingOrderIsChildOrder) {
 TEST(Renderer, UploadsATextureOncePerPictureVersion) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888));
     RendererPtr sw(SDL_CreateSoftwareRenderer(surface.get()));
-    Renderer renderer(sw.get());
+    // Batching is what accelerated renderers get: ask for geometry on the software one.
+    Renderer renderer(sw.get(), Renderer::Paths::Geometry);
     auto stage = std::make_shared<Stage>();
     stage->resize(200, 200);
     auto picture = std::make_shared<Picture>(solidImage(10, 10, 0xFF0000));

@@ -1,0 +1,206 @@
+// One frame of auto-played game on a 1080x1920 screen drawn with SDL's software renderer into
+// an off-screen surface, as a headless run draws it: the update (game step and animations) and
+// the render (the stage drawn into the surface) are timed apart, frame by frame.
+//   bench_game_render [frames] [--png PATH] [--geometry]
+// --geometry draws every quad through SDL_RenderGeometry, as accelerated renderers are fed.
+#include "framework/Core.hpp"
+#include "framework/display/ViewPort.hpp"
+#include "framework/templates/Game.hpp"
+#include "framework/utils/SingletonRegistry.hpp"
+#include "game/display/screens/GameEnvironment.hpp"
+#include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/models/Store.hpp"
+#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/models/music/primitives/Note.hpp"
+#include "game/models/music/primitives/Song.hpp"
+#include "platform/core/FrameLoop.hpp"
+#include "platform/display/ImageFile.hpp"
+#include "platform/display/PictureLibrary.hpp"
+#include "platform/display/Renderer.hpp"
+#include "platform/display/SdlHandles.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/tween/TweenEngine.hpp"
+
+#include "tests/support/AllocationCounter.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+constexpr int kWarmUp = 600;
+
+using Clock = std::chrono::steady_clock;
+
+class BenchGame : public halcyon::Game, public keyrush::GameEnvironment {
+public:
+    using halcyon::Game::Game;
+    [[nodiscard]] double nowMilliseconds() const override { return now; }
+    [[nodiscard]] double nextRandom() override {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11U) * 0x1.0p-53;
+    }
+    [[nodiscard]] const halcyon::DebugSwitches::Values& switches() const override { return values; }
+    [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override {
+        return now / 1000.0 - secondsAgo;
+    }
+    void onNotePlayed(const keyrush::Note&, std::optional<double>) override { ++heard; }
+    void onGameLost() override {}
+    void debugLine(const std::string&) override {}
+    double now = 0.0;
+    std::uint64_t seed = 7;
+    std::uint64_t heard = 0;
+    halcyon::DebugSwitches::Values values;
+};
+
+double percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int frames = 2000;
+    std::string png;
+    auto paths = platform::Renderer::Paths::Copies;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+            png = argv[++i];
+        } else if (std::strcmp(argv[i], "--geometry") == 0) {
+            paths = platform::Renderer::Paths::Geometry;
+        } else {
+            frames = std::max(10, std::atoi(argv[i]));
+        }
+    }
+
+    platform::SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+    platform::RendererPtr sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
+    if (!sdl) {
+        std::fprintf(stderr, "bench_game_render: no software renderer: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    halcyon::SingletonRegistry::instance().resetAll();
+    auto stage = std::make_shared<platform::Stage>();
+    stage->resize(kWidth, kHeight);
+    stage->setBackgroundColor(0xE6D7D0);
+    auto& library = platform::PictureLibrary::getInstance();
+    library.setDirectory(KEYRUSH_BENCH_LIBRARY);
+    library.setDisplayScale(stage->displayScale());
+    auto tweens = std::make_shared<platform::TweenEngine>();
+    platform::FrameLoop loop;
+    halcyon::CoreContext context;
+    context.stage = stage;
+    context.tweens = tweens;
+    context.frameLoop = &loop;
+    context.osDescription = "Linux";
+    context.runtimeVersion = "SDL";
+    context.screenWidth = kWidth;
+    context.screenHeight = kHeight;
+    auto game = std::make_shared<BenchGame>(std::move(context));
+    stage->addChild(game);
+    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
+
+    // A long song of tiles of mixed lengths, pairs included, so steady play never runs out.
+    std::deque<keyrush::Note> notes;
+    auto song = std::make_shared<keyrush::Song>("Bench", "", 1, "bench", 120, 1.05, 8, 0, 1, 1.0);
+    song->allowParallelTiles = true;
+    auto sequence = std::make_shared<keyrush::TileSequence>();
+    const double lengths[] = {1, 1, 2, 1, 1.5, 1, 3, 1, 1, 2.5};
+    double at = 0.0;
+    for (int i = 0; i < 6000; ++i) {
+        keyrush::TileData data(at);
+        data.lengthInTicks = lengths[i % 10];
+        for (double o = 0.0; o < data.lengthInTicks; o += 0.5) {
+            if (data.lengthInTicks > 1.0 || o == 0.0 || i % 7 == 3) {
+                notes.emplace_back("l8", 4, "c");
+                data.addNote(notes.back(), at + o);
+            }
+        }
+        at += data.lengthInTicks;
+        sequence->tiles.push_back(std::move(data));
+    }
+    auto& store = keyrush::Store::getInstance();
+    store.selectedSong = song;
+    store.tileSequence = sequence;
+    auto screen = std::make_shared<keyrush::PlayablePianoScreen>(*game);
+    game->addChild(screen);
+    screen->setShouldAutoPlay(true);
+    screen->startGame();
+
+    platform::Renderer renderer(sdl.get(), paths);
+    auto update = [&] {
+        game->now += 1000.0 / 60.0;
+        screen->step();
+        tweens->advance(1.0 / 60.0);
+    };
+    auto render = [&] {
+        renderer.render(*stage);
+        SDL_RenderPresent(sdl.get());
+    };
+    for (int f = 0; f < kWarmUp; ++f) {
+        update();
+        render();
+    }
+
+    std::vector<double> updateMs;
+    std::vector<double> renderMs;
+    updateMs.reserve(frames);
+    renderMs.reserve(frames);
+    std::size_t renderAllocations = 0;
+    std::size_t quads = 0;
+    std::size_t calls = 0;
+    const std::size_t uploadsBefore = renderer.textureUploads();
+    for (int f = 0; f < frames; ++f) {
+        const auto t0 = Clock::now();
+        update();
+        const auto t1 = Clock::now();
+        const std::size_t a0 = allocation_counter::count();
+        render();
+        renderAllocations += allocation_counter::count() - a0;
+        const auto t2 = Clock::now();
+        updateMs.push_back(msBetween(t0, t1));
+        renderMs.push_back(msBetween(t1, t2));
+        quads += renderer.quadsDrawn();
+        calls += renderer.drawCalls();
+    }
+
+    std::printf("game frame, auto-play, %d frames after %d warm-up, %dx%d, SDL software renderer, %s\n",
+                frames, kWarmUp, kWidth, kHeight, renderer.copies() ? "rectangle copies" : "geometry only");
+    std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(updateMs, 0.5),
+                percentile(updateMs, 0.99));
+    std::printf("  render : median %.3f ms, p99 %.3f ms\n", percentile(renderMs, 0.5),
+                percentile(renderMs, 0.99));
+    std::printf("  per frame: %.1f quads drawn, %.1f draw calls; %zu texture uploads, %zu heap allocations "
+                "while rendering; %llu notes heard\n",
+                static_cast<double>(quads) / frames, static_cast<double>(calls) / frames,
+                renderer.textureUploads() - uploadsBefore, renderAllocations,
+                static_cast<unsigned long long>(game->heard));
+    if (!png.empty()) {
+        const platform::PixelImage shot =
+            platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);
+        if (!platform::ImageFile::savePng(shot, png)) {
+            std::fprintf(stderr, "bench_game_render: cannot write %s\n", png.c_str());
+        }
+    }
+    screen.reset();
+    game.reset();
+    halcyon::SingletonRegistry::instance().resetAll();
+    return 0;
+}

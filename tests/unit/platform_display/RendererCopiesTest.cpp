@@ -1,0 +1,353 @@
+// The software renderer's rectangle copies must draw what SDL_RenderGeometry draws, within the
+// rounding of positions to whole pixels: the same scene is drawn both ways and compared.
+#include "platform/display/Bitmap.hpp"
+#include "platform/display/ImageFile.hpp"
+#include "platform/display/Renderer.hpp"
+#include "platform/display/SdlHandles.hpp"
+#include "platform/display/Stage.hpp"
+
+#include "TestPictures.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+// Per-channel difference of two pixels (alpha included).
+int channelDistance(const PixelImage& a, int ax, int ay, const PixelImage& b, int bx, int by) {
+    const std::uint8_t* p = a.rgba.data() + (static_cast<std::size_t>(ay) * a.width + ax) * 4;
+    const std::uint8_t* q = b.rgba.data() + (static_cast<std::size_t>(by) * b.width + bx) * 4;
+    int d = 0;
+    for (int k = 0; k < 4; ++k) {
+        d = std::max(d, std::abs(p[k] - q[k]));
+    }
+    return d;
+}
+
+// Worst mismatches, each pixel matched against the closest one of the other image near it:
+// in flat areas (where the picture's colour hardly changes from pixel to pixel) and on edges
+// (where moving the edge by a fraction of a pixel changes the value a lot).
+struct Difference {
+    int worstFlat = 0;
+    int worstEdge = 0;
+    int flatX = 0;
+    int flatY = 0;
+};
+
+constexpr int FLAT_TOLERANCE = 8;
+constexpr int EDGE_TOLERANCE = 48;
+constexpr int EDGE_CONTRAST = 16;
+
+int contrastAt(const PixelImage& img, int x, int y) {
+    int c = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int qx = std::clamp(x + dx, 0, img.width - 1);
+            const int qy = std::clamp(y + dy, 0, img.height - 1);
+            c = std::max(c, channelDistance(img, x, y, img, qx, qy));
+        }
+    }
+    return c;
+}
+
+// Both ways: every pixel of one image must be found, within rounding, at its place or at most
+// `radius` pixels away in the other (a stretch moves edges by up to half a texel of it).
+Difference compare(const PixelImage& a, const PixelImage& b, int radius = 1) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.worstFlat = d.worstEdge = 255;
+        return d;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        const PixelImage& from = pass == 0 ? a : b;
+        const PixelImage& to = pass == 0 ? b : a;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                int best = 255;
+                for (int dy = -radius; dy <= radius && best > 0; ++dy) {
+                    for (int dx = -radius; dx <= radius && best > 0; ++dx) {
+                        const int qx = x + dx;
+                        const int qy = y + dy;
+                        if (qx >= 0 && qy >= 0 && qx < a.width && qy < a.height) {
+                            best = std::min(best, channelDistance(from, x, y, to, qx, qy));
+                        }
+                    }
+                }
+                if (best <= FLAT_TOLERANCE) {
+                    continue;
+                }
+                if (contrastAt(from, x, y) > EDGE_CONTRAST) {
+                    d.worstEdge = std::max(d.worstEdge, best);
+                } else if (best > d.worstFlat) {
+                    d.worstFlat = best;
+                    d.flatX = x;
+                    d.flatY = y;
+                }
+            }
+        }
+    }
+    return d;
+}
+
+PixelImage drawn(Stage& stage, Renderer::Paths paths, std::size_t* drawCalls = nullptr) {
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, stage.pixelWidth(), stage.pixelHeight(), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888));
+    RendererPtr sw(SDL_CreateSoftwareRenderer(surface.get()));
+    Renderer renderer(sw.get(), paths);
+    EXPECT_EQ(renderer.copies(), paths == Renderer::Paths::Copies);
+    // Three frames: stretches repeated from the frame before are drawn from kept copies.
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer.render(stage);
+        SDL_RenderPresent(sw.get());
+    }
+    if (drawCalls != nullptr) {
+        *drawCalls = renderer.drawCalls();
+    }
+    return ImageFile::fromSurface(surface.get(), ImageFile::SurfaceAlpha::Opaque);
+}
+
+// Premultiplied pixels from a coverage function (0..1) and a colour.
+PixelImage shape(int w, int h, const std::function<double(double, double)>& cover,
+                 const std::function<std::uint32_t(int, int)>& colour) {
+    PixelImage img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // 4x4 samples per pixel, as a rasteriser's anti-aliasing would give
+            double c = 0.0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    c += cover(x + (sx + 0.5) / 4.0, y + (sy + 0.5) / 4.0);
+                }
+            }
+            c /= 16.0;
+            const auto a = static_cast<unsigned>(std::lround(c * 255.0));
+            const std::uint32_t rgb = colour(x, y);
+            std::uint8_t* p = img.rgba.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+            p[0] = static_cast<std::uint8_t>(((rgb >> 16) & 0xFF) * a / 255);
+            p[1] = static_cast<std::uint8_t>(((rgb >> 8) & 0xFF) * a / 255);
+            p[2] = static_cast<std::uint8_t>((rgb & 0xFF) * a / 255);
+            p[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return img;
+}
+
+// A tile: dark, margins left and right, rounded bottom corners, a lighter line down the middle,
+// art ending 0.4 px into its last row (as vector art at a fractional size does).
+PixelImage tileImage(int w, int h) {
+    const double bottom = h - 0.6;
+    const double r = 14.0;
+    return shape(
+        w, h,
+        [=](double x, double y) {
+            if (x < 3.0 || x > w - 3.0 || y > bottom) {
+                return 0.0;
+            }
+            const double cy = bottom - r;
+            for (const double cx : {3.0 + r, w - 3.0 - r}) {
+                const bool inCorner = y > cy && (cx < w / 2.0 ? x < cx : x > cx);
+                if (inCorner) {
+                    return std::hypot(x - cx, y - cy) <= r ? 1.0 : 0.0;
+                }
+            }
+            return 1.0;
+        },
+        [=](int x, int) { return std::abs(x - w / 2) < 2 ? 0x4A4547u : 0x231F21u; });
+}
+
+PixelImage gradientImage(int w, int h) {
+    return shape(
+        w, h, [](double, double) { return 1.0; },
+        [=](int x, int y) {
+            return static_cast<std::uint32_t>((x * 255 / w) << 16 | (y * 255 / h) << 8 |
+                                              (x + y) * 255 / (w + h));
+        });
+}
+
+PixelImage discImage(int d) {
+    const double r = d / 2.0 - 1.0;
+    return shape(
+        d, d, [=](double x, double y) { return std::hypot(x - d / 2.0, y - d / 2.0) <= r ? 0.8 : 0.0; },
+        [](int, int) { return 0x5A8FD8u; });
+}
+
+// The paper: one colour, its art ending a quarter into the last row and column.
+PixelImage paperImage() {
+    return shape(
+        12, 12, [](double x, double y) { return x < 11.25 && y < 11.25 ? 1.0 : 0.0; },
+        [](int, int) { return 0xE6D7D0u; });
+}
+
+// A strip of paper with a line at its foot, art ending a tenth into the last row.
+PixelImage stripImage(int w) {
+    return shape(
+        w, 22, [](double, double y) { return y < 21.1 ? 1.0 : 0.0; },
+        [](int x, int y) { return y >= 20 ? 0xDECDC5u : (x % 270 < 3 ? 0xD2BFB6u : 0xE6D7D0u); });
+}
+
+struct SceneCase {
+    std::string name;
+    int width;
+    int height;
+    int radius; // how far an edge may move: one pixel, more under a stretch
+    std::function<void(Stage&)> build;
+};
+
+std::shared_ptr<Bitmap> add(Stage& stage, PixelImage img, double x, double y, double pixelsPerUnit = 1.0) {
+    auto b =
+        stage.addChild(std::make_shared<Bitmap>(std::make_shared<Picture>(std::move(img), pixelsPerUnit)));
+    b->setPosition(x, y);
+    return b;
+}
+
+const std::vector<SceneCase>& scenes() {
+    static const std::vector<SceneCase> cases = {
+        {"OpaqueAtWholePixels", 768, 1024, 1,
+         [](Stage& s) {
+             add(s, gradientImage(200, 150), 40, 60);
+             add(s, gradientImage(90, 90), 300, 400);
+         }},
+        {"TilesAtFractionalPositions", 768, 1024, 1,
+         [](Stage& s) {
+             for (int i = 0; i < 4; ++i) {
+                 add(s, tileImage(192, 128), i * 192.0, 100.37 + i * 131.61);
+             }
+         }},
+        {"Translucent", 768, 1024, 1,
+         [](Stage& s) {
+             add(s, gradientImage(300, 300), 100, 100);
+             add(s, discImage(120), 150.5, 180.25);
+             add(s, gradientImage(200, 100), 260, 240)->setAlpha(0.6);
+             add(s, tileImage(192, 128), 380.7, 300.2)->setAlpha(0.35);
+         }},
+        {"Rotated", 768, 1024, 1,
+         [](Stage& s) {
+             add(s, gradientImage(300, 300), 100, 100);
+             add(s, tileImage(192, 128), 250, 250)->setRotation(30);
+             add(s, discImage(120), 500, 120)->setRotation(90);
+             add(s, gradientImage(100, 80), 600, 600)->setRotation(180);
+         }},
+        {"StretchedTiles", 768, 1024, 2,
+         [](Stage& s) {
+             add(s, gradientImage(768, 1024), 0, 0); // something to see through the margins
+             auto tall = add(s, tileImage(192, 128), 0, 40.3);
+             tall->setScaleY(3.7);
+             auto squat = add(s, tileImage(192, 128), 192, 600.8);
+             squat->setScaleY(0.6);
+             auto middle = add(s, tileImage(192, 128), 384, 200.55);
+             middle->setScaleY(1.33);
+             auto rough = add(s, tileImage(192, 128), 576, 300.45);
+             rough->setScaleY(2.21);
+         }},
+        {"ScaledInWidth", 768, 1024, 1,
+         [](Stage& s) {
+             add(s, gradientImage(160, 120), 30, 30)->setScale(1.7);
+             add(s, discImage(51), 400, 400)->setScale(3.55);
+             auto faded = add(s, discImage(51), 100, 600);
+             faded->setScale(5.0);
+             faded->setAlpha(0.4);
+         }},
+        {"Clipped", 768, 1024, 2,
+         [](Stage& s) {
+             add(s, gradientImage(200, 200), -60.3, -45.6);
+             add(s, tileImage(192, 128), 650.4, 500.2);
+             add(s, tileImage(192, 128), 100, 960.7)->setScaleY(2.5);
+             add(s, gradientImage(100, 100), 700, 990)->setScale(1.6);
+             add(s, discImage(100), 300, -70.2);
+         }},
+        {"NearestWhenNotSmooth", 768, 1024, 2,
+         [](Stage& s) {
+             s.setQuality(StageQuality::Low);
+             add(s, tileImage(192, 128), 50, 50.5)->setScaleY(2.7);
+             add(s, gradientImage(64, 64), 300, 300)->setScale(2.3);
+         }},
+        // The game's board at 1080x1920: the paper stretched over everything, full-width strips
+        // of art rasterised at 1.40625 pixels a unit, stretched tiles over them.
+        {"BoardAtFractionalScale", 1080, 1920, 3,
+         [](Stage& s) {
+             s.setBackgroundColor(0xE6D7D0); // as the game's: under the paper's soft edge in geometry
+             const double scale = s.displayScale();
+             const double top = s.visibleTop();
+             auto paper = add(s, paperImage(), 0, top, scale);
+             paper->setScaleX(768.0 / 8.0);
+             paper->setScaleY(s.visibleHeight() / 8.0);
+             for (int i = 0; i * 15.0 < s.visibleHeight(); ++i) {
+                 add(s, stripImage(1080), 0, top + i * 15.0, scale);
+             }
+             auto tile = add(s, tileImage(270, 180), 192, 100.3, scale);
+             tile->setScaleY(1.87 / scale * 1.0);
+             auto longTile = add(s, tileImage(270, 180), 384, 400.7, scale);
+             longTile->setScaleY(5.3);
+         }},
+    };
+    return cases;
+}
+
+class RendererCopies : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RendererCopies, DrawTheSamePixelsAsGeometryWithinRounding) {
+    const SceneCase& c = scenes()[GetParam()];
+    auto stage = std::make_shared<Stage>();
+    stage->resize(c.width, c.height);
+    stage->setBackgroundColor(0xFFFFFF);
+    c.build(*stage);
+    const PixelImage copies = drawn(*stage, Renderer::Paths::Copies);
+    const PixelImage geometry = drawn(*stage, Renderer::Paths::Geometry);
+    const Difference d = compare(copies, geometry, c.radius);
+    EXPECT_LE(d.worstFlat, FLAT_TOLERANCE) << c.name << " at " << d.flatX << "," << d.flatY;
+    EXPECT_LE(d.worstEdge, EDGE_TOLERANCE) << c.name;
+}
+
+std::string sceneName(const ::testing::TestParamInfo<std::size_t>& scene) {
+    return scenes()[scene.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RendererCopies, ::testing::Range<std::size_t>(0, scenes().size()),
+                         sceneName);
+
+TEST(RendererCopiesCompare, SeesAShiftOfTwoPixelsAndAWrongAlpha) {
+    auto stage = std::make_shared<Stage>();
+    stage->setBackgroundColor(0xFFFFFF);
+    auto tile = add(*stage, tileImage(192, 128), 100, 100);
+    const PixelImage at100 = drawn(*stage, Renderer::Paths::Geometry);
+    tile->setX(101);
+    const Difference near = compare(at100, drawn(*stage, Renderer::Paths::Geometry));
+    EXPECT_LE(near.worstFlat, FLAT_TOLERANCE);
+    EXPECT_LE(near.worstEdge, EDGE_TOLERANCE);
+    tile->setX(103);
+    EXPECT_GT(compare(at100, drawn(*stage, Renderer::Paths::Geometry)).worstFlat, FLAT_TOLERANCE);
+    tile->setX(100);
+    tile->setAlpha(0.95);
+    EXPECT_GT(compare(at100, drawn(*stage, Renderer::Paths::Copies)).worstFlat, FLAT_TOLERANCE);
+}
+
+TEST(RendererCopiesDraw, AnOpaquePictureOverEverythingReplacesTheClear) {
+    auto stage = std::make_shared<Stage>();
+    stage->resize(300, 400);
+    stage->setBackgroundColor(0x0000FF);
+    auto paper = add(*stage, paperImage(), 0, stage->visibleTop());
+    paper->setScaleX(768.0 / 11.25);
+    paper->setScaleY(stage->visibleHeight() / 11.25);
+    std::size_t calls = 0;
+    const PixelImage img = drawn(*stage, Renderer::Paths::Copies, &calls);
+    EXPECT_EQ(calls, 1u); // the paper's fill, no clear under it
+    for (const auto& [x, y] : {std::pair{0, 0}, {299, 399}, {150, 200}, {299, 0}}) {
+        const Rgba p = pixelAt(img, x, y);
+        EXPECT_EQ(p.r, 0xE6) << x << "," << y;
+        EXPECT_EQ(p.b, 0xD0) << x << "," << y;
+    }
+    paper->setScaleX(700.0 / 11.25); // the background shows at the right
+    const PixelImage narrow = drawn(*stage, Renderer::Paths::Copies, &calls);
+    EXPECT_EQ(calls, 2u);
+    EXPECT_EQ(pixelAt(narrow, 299, 200).b, 0xFF);
+}
+
+} // namespace
