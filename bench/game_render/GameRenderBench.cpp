@@ -53,7 +53,10 @@ public:
     [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override {
         return now / 1000.0 - secondsAgo;
     }
-    void onNotePlayed(const keyrush::Note&, std::optional<double>) override { ++heard; }
+    void onNotePlayed(const keyrush::Note&, std::optional<double>, double,
+                      const keyrush::AudioCache*) override {
+        ++heard;
+    }
     void onGameLost() override {}
     void debugLine(const std::string&) override {}
     double now = 0.0;
