@@ -2,6 +2,7 @@
 // mixed lengths, pairs included (tile moves, fills, note checks, row filling, pool traffic).
 // The second scenario adds what a player hears and sees: every note goes through the note
 // player to the mixer, which renders each frame's sound, and the screen is drawn.
+#include "bench/support/BenchGame.hpp"
 #include "framework/Core.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
@@ -40,29 +41,7 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-class BenchGame : public halcyon::Game, public keyrush::GameEnvironment {
-public:
-    using halcyon::Game::Game;
-    [[nodiscard]] double nowMilliseconds() const override { return now; }
-    [[nodiscard]] double nextRandom() override {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(seed >> 11U) * 0x1.0p-53;
-    }
-    [[nodiscard]] const halcyon::DebugSwitches::Values& switches() const override { return values; }
-    [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override {
-        return now / 1000.0 - secondsAgo;
-    }
-    void onNotePlayed(const keyrush::Note&, std::optional<double>, double,
-                      const keyrush::AudioCache*) override {
-        ++heard;
-    }
-    void onGameLost() override {}
-    void debugLine(const std::string&) override {}
-    double now = 0.0;
-    std::uint64_t seed = 7;
-    std::uint64_t heard = 0;
-    halcyon::DebugSwitches::Values values;
-};
+using bench::BenchGame;
 
 // The seven notes the bench's song uses, each with a sample of the piano.
 constexpr std::array<const char*, 7> kPitches{"c", "d", "e", "f", "g", "a", "b"};

@@ -3,6 +3,7 @@
 // the render (the stage drawn into the surface) are timed apart, frame by frame.
 //   bench_game_render [frames] [--png PATH] [--geometry]
 // --geometry draws every quad through SDL_RenderGeometry, as accelerated renderers are fed.
+#include "bench/support/BenchGame.hpp"
 #include "framework/Core.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/templates/Game.hpp"
@@ -41,29 +42,7 @@ constexpr int kWarmUp = 600;
 
 using Clock = std::chrono::steady_clock;
 
-class BenchGame : public halcyon::Game, public keyrush::GameEnvironment {
-public:
-    using halcyon::Game::Game;
-    [[nodiscard]] double nowMilliseconds() const override { return now; }
-    [[nodiscard]] double nextRandom() override {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(seed >> 11U) * 0x1.0p-53;
-    }
-    [[nodiscard]] const halcyon::DebugSwitches::Values& switches() const override { return values; }
-    [[nodiscard]] std::optional<double> dueTimeBefore(double secondsAgo) const override {
-        return now / 1000.0 - secondsAgo;
-    }
-    void onNotePlayed(const keyrush::Note&, std::optional<double>, double,
-                      const keyrush::AudioCache*) override {
-        ++heard;
-    }
-    void onGameLost() override {}
-    void debugLine(const std::string&) override {}
-    double now = 0.0;
-    std::uint64_t seed = 7;
-    std::uint64_t heard = 0;
-    halcyon::DebugSwitches::Values values;
-};
+using bench::BenchGame;
 
 double percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());

@@ -1,5 +1,6 @@
 // Whole games run headless with a fixed seed, judged by the run report and the screenshots.
 #include "platform/display/ImageFile.hpp"
+#include "tests/support/ProgramRun.hpp"
 
 #include <array>
 #include <cmath>
@@ -15,30 +16,12 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& command) {
-    Outcome o;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return o;
-    }
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe) != nullptr) {
-        o.output += buf;
-    }
-    const int status = ::pclose(pipe);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
+using program_run::Outcome;
+using program_run::readJson;
+using program_run::run;
 
 std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("kr-game-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    return program_run::scratch("kr-game", name);
 }
 
 Outcome runGame(const std::string& args, const std::string& dataDir) {
@@ -67,11 +50,6 @@ std::vector<std::string> expectedPass(const std::string& song) {
         }
     }
     return serials;
-}
-
-nlohmann::json readJson(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return nlohmann::json::parse(in);
 }
 
 TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeedUp) {
