@@ -48,6 +48,7 @@ AppRunner::AppRunner(AppOptions options)
         clock_ = std::make_unique<SteadyClock>();
     }
     renderer_ = std::make_unique<Renderer>(sdlRenderer_.get());
+    renderer_->setSoftwareSurface(surface_.get());
     PictureLibrary::getInstance().setDirectory(std::filesystem::path(options_.installDir) / "assets" /
                                                "library");
     PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());

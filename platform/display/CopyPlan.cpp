@@ -49,7 +49,7 @@ void CopyPlan::plan(const TextureLayout& layout, const Placement& p) {
     }
     if (layout.solidColor()) {
         add(Kind::Fill, {}, {cols.first, rows.first, cols.end - cols.first, rows.end - rows.first},
-            !p.translucent);
+            !p.translucent && layout.solidAlpha() == 255);
         return;
     }
     if (!isOneToOne(p.pixelsPerTexelX)) {

@@ -63,6 +63,48 @@ void Renderer::clear(std::uint32_t rgb) {
     SDL_RenderClear(target_);
 }
 
+bool Renderer::blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::uint8_t alpha) {
+    if (surface_ == nullptr || (surface_->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+                                surface_->format->format != SDL_PIXELFORMAT_RGB888)) {
+        return false;
+    }
+    SDL_Rect r{};
+    const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+    if (SDL_IntersectRect(&rect, &whole, &r) == SDL_FALSE) {
+        return true;
+    }
+    // What SDL queued so far lands first; then the pixels are ours until the next drawing.
+    SDL_RenderFlush(target_);
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
+        return false;
+    }
+    // SDL's blend, channel = source x a + destination x (1 - a) and alpha = a + destination x (1 - a),
+    // two channels at a time in 16-bit lanes with the alpha on a 0..256 scale (off by one level at
+    // most), which the compiler turns into vector code.
+    const std::uint32_t a256 = alpha + (alpha >> 7U);
+    const std::uint32_t keep = 256 - a256;
+    const std::uint32_t sr = (rgb >> 16U) & 0xFFU;
+    const std::uint32_t sg = (rgb >> 8U) & 0xFFU;
+    const std::uint32_t sb = rgb & 0xFFU;
+    const std::uint32_t addRB = ((sr * a256) << 16U) | (sb * a256);
+    const std::uint32_t addAG = ((255U * a256) << 16U) | (sg * a256);
+    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) + r.x;
+        for (int x = 0; x < r.w; ++x) {
+            const std::uint32_t d = row[x];
+            const std::uint32_t rb = (((d & 0x00FF00FFU) * keep + addRB) >> 8U) & 0x00FF00FFU;
+            const std::uint32_t ag = (((d >> 8U) & 0x00FF00FFU) * keep + addAG) & 0xFF00FF00U;
+            row[x] = rb | ag;
+        }
+    }
+    if (SDL_MUSTLOCK(surface_)) {
+        SDL_UnlockSurface(surface_);
+    }
+    return true;
+}
+
 void Renderer::render(Stage& stage) {
     if (copies_) {
         // The clear is the first command, so an opaque picture over everything does away with it.
@@ -223,6 +265,10 @@ bool Renderer::copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const
         c.opaqueSource = copy.kind == CopyPlan::Kind::Opaque || copy.opaqueSource;
         c.smooth = smooth;
         c.alpha = a8;
+        if (copy.kind == CopyPlan::Kind::Fill) {
+            // A translucent one-colour picture: its own alpha times the drawing's.
+            c.alpha = static_cast<Uint8>((a8 * entry.layout.solidAlpha() + 127) / 255);
+        }
         c.entry = &entry;
         c.rgb = entry.layout.solidColor().value_or(0);
         c.source = sdlRect(copy.source);
@@ -374,6 +420,9 @@ void Renderer::run(const Command& c) {
         return;
     }
     if (c.kind == CopyPlan::Kind::Fill) {
+        if (!c.opaqueSource && c.alpha < 255 && blendFillOnSurface(c.target, c.rgb, c.alpha)) {
+            return;
+        }
         SDL_SetRenderDrawBlendMode(target_, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(target_, static_cast<Uint8>(c.rgb >> 16), static_cast<Uint8>(c.rgb >> 8),
                                static_cast<Uint8>(c.rgb), c.alpha);

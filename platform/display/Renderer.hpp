@@ -39,6 +39,9 @@ public:
 
     // Fills the whole target with an opaque colour (0xRRGGBB).
     void clear(std::uint32_t rgb);
+    // The surface a software renderer draws into (32-bit ARGB or XRGB): translucent fills are
+    // then blended straight into its pixels, several times faster than SDL's per-pixel fill.
+    void setSoftwareSurface(SDL_Surface* surface) { surface_ = surface; }
     // Clears to the stage's background and draws the stage (no present).
     void render(Stage& stage);
     // Draws a subtree: `toPixels` maps the root's parent space to the target's pixels.
@@ -52,6 +55,9 @@ public:
     [[nodiscard]] std::size_t quadsDrawn() const { return quads_; }
 
 private:
+    // False when the fill cannot be done on the surface (SDL then does it).
+    bool blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::uint8_t alpha);
+
     struct TextureEntry {
         std::weak_ptr<Picture> owner;
         TexturePtr texture;
@@ -105,6 +111,7 @@ private:
     SDL_BlendMode blend_;
     bool premultiplied_ = false;
     bool copies_ = false;
+    SDL_Surface* surface_ = nullptr;
     Uint32 textureFormat_ = SDL_PIXELFORMAT_RGBA32;
     CopyPlan plan_;
     std::unique_ptr<ScaledCopyCache> stretched_;

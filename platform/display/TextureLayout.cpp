@@ -74,9 +74,6 @@ TextureLayout::TextureLayout(const PixelImage& pixels)
     }
     // One colour inside; a last row or column may be partly covered but not differently coloured.
     const std::uint32_t first = pixelAt(pixels, 0, 0);
-    if ((first >> 24) != 255) {
-        return;
-    }
     const auto straight = [](std::uint32_t premultiplied) {
         const unsigned a = premultiplied >> 24;
         std::uint32_t out = 0;
@@ -86,6 +83,23 @@ TextureLayout::TextureLayout(const PixelImage& pixels)
         }
         return out;
     };
+    if ((first >> 24) != 255) {
+        // A translucent picture counts only when every pixel is the same (a dimming shade).
+        if ((first >> 24) == 0) {
+            return;
+        }
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                if (pixelAt(pixels, x, y) != first) {
+                    return;
+                }
+            }
+        }
+        const std::uint32_t colour = straight(first);
+        solid_ = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+        solidAlpha_ = static_cast<std::uint8_t>(first >> 24);
+        return;
+    }
     const std::uint32_t colour = straight(first);
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {

@@ -39,6 +39,8 @@ public:
     // The colour (0xRRGGBB) of a picture that is one opaque colour; a last row or column that is
     // only partly covered (the edge of art that ends between pixels) does not count.
     [[nodiscard]] const std::optional<std::uint32_t>& solidColor() const { return solid_; }
+    // Its alpha: 255, or that of a picture whose every pixel is the same translucent colour.
+    [[nodiscard]] std::uint8_t solidAlpha() const { return solidAlpha_; }
 
 private:
     int width_ = 0;
@@ -48,6 +50,7 @@ private:
     std::vector<int> runEnd_;
     bool opaque_ = false;
     std::optional<std::uint32_t> solid_;
+    std::uint8_t solidAlpha_ = 255;
 };
 
 } // namespace platform

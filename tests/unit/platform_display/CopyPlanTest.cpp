@@ -50,7 +50,17 @@ TEST(TextureLayout, FindsSpansRunsAndOneColour) {
     PixelImage spotted = solidImage(6, 6, 0xE6D7D0);
     spotted.rgba[4 * 14] = 0; // one inner pixel of another colour
     EXPECT_FALSE(TextureLayout(spotted).solidColor());
-    EXPECT_FALSE(TextureLayout(solidImage(4, 4, 0x123456, 200)).solidColor()); // translucent
+    // A shade: every pixel the same translucent colour.
+    const TextureLayout shade(solidImage(4, 4, 0x123456, 200));
+    ASSERT_TRUE(shade.solidColor());
+    for (const unsigned k : {0U, 8U, 16U}) { // straight again within the rounding of alpha 200
+        EXPECT_NEAR(static_cast<int>((*shade.solidColor() >> k) & 0xFFU),
+                    static_cast<int>((0x123456U >> k) & 0xFFU), 2);
+    }
+    EXPECT_EQ(shade.solidAlpha(), 200);
+    PixelImage uneven = solidImage(4, 4, 0x123456, 200);
+    uneven.rgba[3] = 100;
+    EXPECT_FALSE(TextureLayout(uneven).solidColor());
 }
 
 CopyPlan::Placement at(double x, double y, double w, double h, double sx = 1.0, double sy = 1.0) {

@@ -94,11 +94,15 @@ Difference compare(const PixelImage& a, const PixelImage& b, int radius = 1) {
     return d;
 }
 
-PixelImage drawn(Stage& stage, Renderer::Paths paths, std::size_t* drawCalls = nullptr) {
+PixelImage drawn(Stage& stage, Renderer::Paths paths, std::size_t* drawCalls = nullptr,
+                 bool blendIntoSurface = true) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, stage.pixelWidth(), stage.pixelHeight(), 32,
                                                       SDL_PIXELFORMAT_ARGB8888));
     RendererPtr sw(SDL_CreateSoftwareRenderer(surface.get()));
     Renderer renderer(sw.get(), paths);
+    if (blendIntoSurface) {
+        renderer.setSoftwareSurface(surface.get());
+    }
     EXPECT_EQ(renderer.copies(), paths == Renderer::Paths::Copies);
     // Three frames: stretches repeated from the frame before are drawn from kept copies.
     for (int frame = 0; frame < 3; ++frame) {
@@ -348,6 +352,42 @@ TEST(RendererCopiesDraw, AnOpaquePictureOverEverythingReplacesTheClear) {
     const PixelImage narrow = drawn(*stage, Renderer::Paths::Copies, &calls);
     EXPECT_EQ(calls, 2u);
     EXPECT_EQ(pixelAt(narrow, 299, 200).b, 0xFF);
+}
+
+TEST(RendererCopiesDraw, TranslucentFillsBlendedIntoTheSurfaceMatchSdlsFill) {
+    // A dimming shade over art, one colour stretched over the screen, a second faded further:
+    // blended straight into the surface's pixels they must look as SDL's own blended fill.
+    auto stage = std::make_shared<Stage>();
+    stage->resize(768, 1024);
+    stage->setBackgroundColor(0xFFFFFF);
+    add(*stage, gradientImage(400, 300), 100, 100);
+    const auto even = [](double, double) {
+        return 0.7;
+    };
+    const auto dark = [](int, int) {
+        return 0x1C1830u;
+    };
+    auto shade = add(*stage, shape(4, 4, even, dark), -5, -5);
+    shade->setScale(300.0);
+    auto warm = add(*stage, shape(4, 4, even, [](int, int) { return 0xF06050u; }), 200.3, 500.6);
+    warm->setScale(50.0);
+    auto fainter = add(*stage, shape(4, 4, even, dark), 300, 300);
+    fainter->setScale(40.0);
+    fainter->setAlpha(0.5);
+    for (const auto& b : {shade, warm, fainter}) {
+        b->setSmoothing(false);
+    }
+    const PixelImage ours = drawn(*stage, Renderer::Paths::Copies);
+    const PixelImage sdls = drawn(*stage, Renderer::Paths::Copies, nullptr, false);
+    ASSERT_EQ(ours.rgba.size(), sdls.rgba.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < ours.rgba.size(); ++i) {
+        worst = std::max(worst, std::abs(static_cast<int>(ours.rgba[i]) - static_cast<int>(sdls.rgba[i])));
+    }
+    EXPECT_LE(worst, 2);
+    // And the shade did darken the white background.
+    const std::size_t corner = (10U * 768U + 10U) * 4U;
+    EXPECT_LT(ours.rgba[corner], 120);
 }
 
 } // namespace
