@@ -17,8 +17,8 @@ std::shared_ptr<EffectOutput>& outputSlot() {
 // Plays nothing, for runs that have no sound output at all.
 class NoEffectOutput final : public EffectOutput {
 public:
-    bool preload(const std::string&) override { return false; }
-    bool play(const std::string&, double, std::function<void()>) override { return false; }
+    bool preload(std::string_view) override { return false; }
+    bool play(std::string_view, double, Completion) override { return false; }
 };
 } // namespace
 
@@ -29,13 +29,20 @@ void AudioPool::setOutput(std::shared_ptr<EffectOutput> output) {
 AudioPool::AudioPool()
     : output_(outputSlot() ? outputSlot() : std::make_shared<NoEffectOutput>()) {}
 
-void AudioPool::playEffect(const std::string& path) {
+std::vector<std::shared_ptr<AudioPool::Instance>>& AudioPool::idleFor(std::string_view path) {
+    if (const auto it = effectsPool.find(path); it != effectsPool.end()) {
+        return it->second;
+    }
+    return effectsPool.try_emplace(std::string(path)).first->second;
+}
+
+void AudioPool::playEffect(std::string_view path) {
     if (!enabled) {
         return;
     }
-    auto& idle = effectsPool[path];
+    auto& idle = idleFor(path);
     if (idle.empty()) {
-        start(std::make_shared<Instance>(Instance{path}));
+        start(std::make_shared<Instance>(Instance{std::string(path)}));
         return;
     }
     auto instance = idle.back();
@@ -55,28 +62,28 @@ void AudioPool::start(const std::shared_ptr<Instance>& instance) {
         if (it != playingEffects.end()) {
             playingEffects.erase(it);
         }
-        effectsPool[instance->name].push_back(instance);
+        idleFor(instance->name).push_back(instance);
     });
     if (!granted) {
         playingEffects.erase(std::find(playingEffects.begin(), playingEffects.end(), instance));
     }
 }
 
-void AudioPool::cacheEffect(const std::string& path, int count) {
+void AudioPool::cacheEffect(std::string_view path, int count) {
     if (!enabled) {
         return;
     }
-    auto& idle = effectsPool[path];
+    auto& idle = idleFor(path);
     if (!idle.empty()) {
         return;
     }
     for (int i = 0; i < count; ++i) {
         output_->preload(path);
-        idle.push_back(std::make_shared<Instance>(Instance{path}));
+        idle.push_back(std::make_shared<Instance>(Instance{std::string(path)}));
     }
 }
 
-std::size_t AudioPool::idleCount(const std::string& path) const {
+std::size_t AudioPool::idleCount(std::string_view path) const {
     const auto it = effectsPool.find(path);
     return it != effectsPool.end() ? it->second.size() : 0;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halcyon {
@@ -25,18 +26,20 @@ public:
 
     AudioPool();
 
-    void playEffect(const std::string& path);
-    void cacheEffect(const std::string& path, int count = 1);
-    void play(const std::string& path) override { playEffect(path); }
+    void playEffect(std::string_view path);
+    void cacheEffect(std::string_view path, int count = 1);
+    void play(std::string_view path) override { playEffect(path); }
 
-    [[nodiscard]] std::size_t idleCount(const std::string& path) const;
+    [[nodiscard]] std::size_t idleCount(std::string_view path) const;
     [[nodiscard]] const std::shared_ptr<EffectOutput>& output() const { return output_; }
 
     bool enabled = true;
-    std::map<std::string, std::vector<std::shared_ptr<Instance>>> effectsPool;
+    std::map<std::string, std::vector<std::shared_ptr<Instance>>, std::less<>> effectsPool;
     std::vector<std::shared_ptr<Instance>> playingEffects;
 
 private:
+    // The sound's idle list, made on its first use.
+    std::vector<std::shared_ptr<Instance>>& idleFor(std::string_view path);
     void start(const std::shared_ptr<Instance>& instance);
 
     std::shared_ptr<EffectOutput> output_;

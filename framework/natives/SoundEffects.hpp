@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace halcyon {
 
@@ -9,12 +9,12 @@ namespace halcyon {
 class SoundEffects {
 public:
     virtual ~SoundEffects() = default;
-    virtual void play(const std::string& path) = 0;
+    virtual void play(std::string_view path) = 0;
 };
 
 class SilentSoundEffects final : public SoundEffects {
 public:
-    void play(const std::string&) override {}
+    void play(std::string_view) override {}
 };
 
 } // namespace halcyon

@@ -29,19 +29,20 @@ SoundOutput::~SoundOutput() {
     }
 }
 
-SoundOutput::Entry* SoundOutput::entryFor(const std::string& relativePath) {
+SoundOutput::Cache::value_type* SoundOutput::entryFor(std::string_view relativePath) {
     if (auto it = cache_.find(relativePath); it != cache_.end()) {
-        return it->second.failed ? nullptr : &it->second;
+        return it->second.failed ? nullptr : &*it;
     }
-    const auto file = InstallPath::resolve(installDir_, relativePath);
+    std::string path(relativePath);
+    const auto file = InstallPath::resolve(installDir_, path);
     std::error_code ec;
     if (!file || !std::filesystem::is_regular_file(*file, ec)) {
-        log_("no sound file: " + relativePath);
+        log_("no sound file: " + path);
         return nullptr;
     }
-    Entry& entry = cache_[relativePath];
-    startDecoding(relativePath, entry);
-    return &entry;
+    auto& cached = *cache_.try_emplace(std::move(path)).first;
+    startDecoding(cached.first, cached.second);
+    return &cached;
 }
 
 void SoundOutput::startDecoding(const std::string& relativePath, Entry& entry) {
@@ -58,24 +59,25 @@ void SoundOutput::startDecoding(const std::string& relativePath, Entry& entry) {
     });
 }
 
-bool SoundOutput::preload(const std::string& relativePath) {
+bool SoundOutput::preload(std::string_view relativePath) {
     return entryFor(relativePath) != nullptr;
 }
 
-bool SoundOutput::isCached(const std::string& relativePath) const {
+bool SoundOutput::isCached(std::string_view relativePath) const {
     const auto it = cache_.find(relativePath);
     return it != cache_.end() && it->second.pcm != nullptr;
 }
 
-SoundOutput::PlaybackId SoundOutput::play(const std::string& relativePath, Completion onComplete,
+SoundOutput::PlaybackId SoundOutput::play(std::string_view relativePath, Completion onComplete,
                                           float volume) {
-    Entry* entry = entryFor(relativePath);
-    if (entry == nullptr) {
+    auto* cached = entryFor(relativePath);
+    if (cached == nullptr) {
         return 0;
     }
+    const Entry* entry = &cached->second;
     const PlaybackId id = nextPlayback_;
     nextPlayback_ = nextPlayback_ == 0x7fffffff ? 1 : nextPlayback_ + 1;
-    Playback playback{id, relativePath, std::move(onComplete),
+    Playback playback{id, &cached->first, std::move(onComplete),
                       std::isfinite(volume) && volume > 0 ? volume : 0.0f, false};
     if (entry->pcm) {
         if (!mixer_.start(voiceOf(id), entry->pcm, playback.volume, playback.volume)) {
@@ -100,7 +102,7 @@ void SoundOutput::onDecoded(const std::string& relativePath, DecodeResult result
     // Playbacks that asked while the file was decoding start now (or end, unplayable).
     std::vector<PlaybackId> unplayable;
     for (Playback& playback : playbacks_) {
-        if (playback.started || playback.path != relativePath) {
+        if (playback.started || *playback.path != relativePath) {
             continue;
         }
         if (entry.pcm && mixer_.start(voiceOf(playback.id), entry.pcm, playback.volume, playback.volume)) {

@@ -3,11 +3,13 @@
 #include "platform/audio/AudioLog.hpp"
 #include "platform/audio/DecodeResult.hpp"
 #include "platform/audio/Mixer.hpp"
+#include "platform/core/InPlaceFunction.hpp"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +26,8 @@ class SoundOutput {
 public:
     using PlaybackId = int;
     // finished: true when the sound played to its end, false when stopped or undecodable.
-    using Completion = std::function<void(PlaybackId, bool finished)>;
+    // Room in place for a caller's own end action wrapped in it, so a play allocates nothing.
+    using Completion = InPlaceFunction<void(PlaybackId, bool finished), 80>;
     using Decoder = std::function<DecodeResult(const std::filesystem::path&)>;
 
     SoundOutput(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
@@ -35,16 +38,16 @@ public:
 
     // Starts decoding into the cache so a later play starts at once. False for a
     // missing file.
-    bool preload(const std::string& relativePath);
+    bool preload(std::string_view relativePath);
     // Returns the playback, or 0 when the file is missing (logged; nothing will be
     // reported). A file still decoding starts when ready.
-    PlaybackId play(const std::string& relativePath, Completion onComplete = {}, float volume = 1.0f);
+    PlaybackId play(std::string_view relativePath, Completion onComplete = {}, float volume = 1.0f);
     // The completion still comes, with finished = false. Unknown ids are ignored.
     void stop(PlaybackId playback);
 
     [[nodiscard]] bool isPlaying(PlaybackId playback) const;
     [[nodiscard]] int playing() const { return static_cast<int>(playbacks_.size()); }
-    [[nodiscard]] bool isCached(const std::string& relativePath) const;
+    [[nodiscard]] bool isCached(std::string_view relativePath) const;
 
     // Called by the audio system for each voice of this output that ended.
     void onVoiceEnded(VoiceId voice, bool completed);
@@ -60,14 +63,24 @@ private:
     };
     struct Playback {
         PlaybackId id = 0;
-        std::string path;
+        const std::string* path = nullptr; // the cache's key, which lives as long as the output
         Completion onComplete;
         float volume = 1.0f;
         bool started = false;
         bool stopped = false;
     };
 
-    Entry* entryFor(const std::string& relativePath);
+    // Looked up by any string without making one.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const noexcept {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+    using Cache = std::unordered_map<std::string, Entry, PathHash, std::equal_to<>>;
+
+    // The cached entry with its key, or null for a missing or undecodable file.
+    Cache::value_type* entryFor(std::string_view relativePath);
     void startDecoding(const std::string& relativePath, Entry& entry);
     void onDecoded(const std::string& relativePath, DecodeResult result);
     void complete(PlaybackId playback, bool finished);
@@ -81,7 +94,7 @@ private:
     std::filesystem::path installDir_;
     Decoder decoder_;
     AudioLog log_;
-    std::unordered_map<std::string, Entry> cache_;
+    Cache cache_;
     std::vector<Playback> playbacks_;
     PlaybackId nextPlayback_ = 1;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <functional>
-#include <string>
+#include "platform/core/InPlaceFunction.hpp"
+
+#include <string_view>
 
 namespace halcyon {
 
@@ -9,11 +10,14 @@ namespace halcyon {
 // its end on the main thread.
 class EffectOutput {
 public:
+    // Kept in place: playing a sound that was heard before allocates nothing.
+    using Completion = platform::InPlaceFunction<void()>;
+
     virtual ~EffectOutput() = default;
     // Starts loading a file so that a later play starts at once; false when it is missing.
-    virtual bool preload(const std::string& path) = 0;
+    virtual bool preload(std::string_view path) = 0;
     // True when a playback was granted; onComplete then runs once when it ends.
-    virtual bool play(const std::string& path, double volume, std::function<void()> onComplete) = 0;
+    virtual bool play(std::string_view path, double volume, Completion onComplete) = 0;
 };
 
 } // namespace halcyon

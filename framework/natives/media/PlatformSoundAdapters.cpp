@@ -56,11 +56,11 @@ void MixerSoundPlayer::unload(int soundId) {
     audio_.notePlayer().unload(soundId);
 }
 
-bool MixerEffectOutput::preload(const std::string& path) {
+bool MixerEffectOutput::preload(std::string_view path) {
     return audio_.soundOutput().preload(path);
 }
 
-bool MixerEffectOutput::play(const std::string& path, double volume, std::function<void()> onComplete) {
+bool MixerEffectOutput::play(std::string_view path, double volume, Completion onComplete) {
     const int playback = audio_.soundOutput().play(
         path,
         [done = std::move(onComplete)](int /*id*/, bool /*finished*/) {

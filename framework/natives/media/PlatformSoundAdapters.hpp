@@ -34,8 +34,8 @@ class MixerEffectOutput final : public EffectOutput {
 public:
     explicit MixerEffectOutput(platform::AudioSystem& audio)
         : audio_(audio) {}
-    bool preload(const std::string& path) override;
-    bool play(const std::string& path, double volume, std::function<void()> onComplete) override;
+    bool preload(std::string_view path) override;
+    bool play(std::string_view path, double volume, Completion onComplete) override;
 
 private:
     platform::AudioSystem& audio_;

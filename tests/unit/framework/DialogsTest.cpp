@@ -21,7 +21,7 @@ namespace {
 
 struct RecordingSounds : SoundEffects {
     std::vector<std::string> played;
-    void play(const std::string& path) override { played.push_back(path); }
+    void play(std::string_view path) override { played.emplace_back(path); }
 };
 
 class DialogsTest : public testing::Harness {

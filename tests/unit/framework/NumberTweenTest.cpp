@@ -18,7 +18,7 @@ struct FakeLabel {
 
 struct RecordingSounds : SoundEffects {
     std::vector<std::string> played;
-    void play(const std::string& path) override { played.push_back(path); }
+    void play(std::string_view path) override { played.emplace_back(path); }
 };
 
 TEST_F(FrameworkTest, CountsZeroToHundredInTwelveFramesOfNine) {

@@ -69,12 +69,12 @@ public:
 // The ordinary output: playbacks end when the test says so.
 class FakeOutput : public halcyon::EffectOutput {
 public:
-    bool preload(const std::string& path) override {
-        preloads.push_back(path);
+    bool preload(std::string_view path) override {
+        preloads.emplace_back(path);
         return true;
     }
-    bool play(const std::string& path, double, std::function<void()> onComplete) override {
-        played.push_back(path);
+    bool play(std::string_view path, double, Completion onComplete) override {
+        played.emplace_back(path);
         running.push_back(std::move(onComplete));
         return true;
     }
@@ -88,7 +88,7 @@ public:
         }
     }
     std::vector<std::string> preloads, played;
-    std::vector<std::function<void()>> running;
+    std::vector<Completion> running;
 };
 
 class ProgressGame : public halcyon::Game {

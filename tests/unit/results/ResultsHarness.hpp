@@ -21,7 +21,7 @@ namespace keyrush::testing {
 
 class RecordedSounds : public halcyon::SoundEffects {
 public:
-    void play(const std::string& path) override { played.push_back(path); }
+    void play(std::string_view path) override { played.emplace_back(path); }
     [[nodiscard]] int count(const std::string& path) const {
         return static_cast<int>(std::count(played.begin(), played.end(), path));
     }
