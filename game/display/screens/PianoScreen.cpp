@@ -905,6 +905,9 @@ void PianoScreen::placeBonusTile(const std::shared_ptr<BonusTile>& tile, double 
 
 void PianoScreen::setOutBonusTiles() {
     if (bonusTiles.empty()) {
+        bonusTiles.swap(spareBonusTiles);
+    }
+    if (bonusTiles.empty()) {
         for (int i = 0; i < BONUS_TILES_AT_A_TIME; ++i) {
             auto bonus = std::make_shared<BonusTile>();
             addChild(bonus);
@@ -932,7 +935,8 @@ void PianoScreen::stepBonusTiles() {
                 ++amountOfBonusTiles;
                 bonusTiles.push_back(first);
             } else {
-                removeChild(first);
+                first->setVisible(false);
+                spareBonusTiles.push_back(first);
             }
         }
     }

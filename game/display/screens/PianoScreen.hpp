@@ -124,6 +124,8 @@ public:
     std::vector<std::shared_ptr<Tile>> pendingTiles;
     std::shared_ptr<Tile> nextTile;
     std::vector<std::shared_ptr<BonusTile>> bonusTiles;
+    // Coin tiles that left the screen, hidden, for the next bonus stage.
+    std::vector<std::shared_ptr<BonusTile>> spareBonusTiles;
     std::unique_ptr<TileSequenceController> tileSequenceController;
     std::shared_ptr<NativeAudioCache> nativeAudioCache;
     double renderedTicks = 0.0;

@@ -10,6 +10,7 @@
 #include "game/display/ui/StarHud.hpp"
 
 #include <cmath>
+#include <set>
 
 namespace keyrush::test {
 namespace {
@@ -154,6 +155,45 @@ TEST_F(PianoScreenTest, AutoPlayThroughTwoPassesPlaysEveryNoteInOrderAndSpeedsUp
     // Every coin tile pressed: 12 in the first stage, 2 each in the second.
     EXPECT_EQ(Store::getInstance().gameCoins, 12 + 24);
     EXPECT_EQ(game->lost, 0);
+}
+
+// Each bonus stage sets out the same five coin tiles again, hidden between stages.
+TEST_F(PianoScreenTest, BonusStagesReuseTheirCoinTiles) {
+    selectRun(12);
+    open();
+    const std::set<BonusTile*> made = [&] {
+        std::set<BonusTile*> tiles;
+        for (const auto& bonus : screen->bonusTiles) {
+            tiles.insert(bonus.get());
+        }
+        return tiles;
+    }();
+    ASSERT_EQ(made.size(), static_cast<std::size_t>(PianoScreen::BONUS_TILES_AT_A_TIME));
+    const auto coinTilesOnScreen = [&] {
+        std::size_t count = 0;
+        for (const auto& child : screen->children()) {
+            count += dynamic_cast<BonusTile*>(child.get()) != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    autoPlay();
+    for (const int pass : {1, 2, 3}) {
+        runUntil([&] { return screen->isBonusStage; });
+        ASSERT_TRUE(screen->isBonusStage) << pass;
+        for (const auto& bonus : screen->bonusTiles) {
+            EXPECT_TRUE(made.count(bonus.get())) << pass;
+            EXPECT_TRUE(bonus->visible()) << pass;
+        }
+        runUntil([&] { return screen->speedUps == pass; });
+        ASSERT_EQ(screen->speedUps, pass);
+        EXPECT_EQ(coinTilesOnScreen(), made.size()) << pass;
+        for (const auto& bonus : screen->spareBonusTiles) {
+            EXPECT_TRUE(made.count(bonus.get())) << pass;
+            EXPECT_FALSE(bonus->visible()) << pass;
+            EXPECT_EQ(bonus->parent(), screen.get()) << pass;
+        }
+    }
+    EXPECT_EQ(Store::getInstance().gameCoins, 12 + 24 + 36);
 }
 
 TEST_F(PianoScreenTest, FirstStarComesWithTheMiddleTileAndAPairGivesOnlyOne) {
