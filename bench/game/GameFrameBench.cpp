@@ -1,9 +1,11 @@
 // One frame of the game loop on a 16:9 screen, auto-played through a long run of tiles of
 // mixed lengths, pairs included (tile moves, fills, note checks, row filling, pool traffic).
 // The second scenario adds what a player hears and sees: every note goes through the note
-// player to the mixer, which renders each frame's sound, and the screen is drawn.
+// player to the mixer, which renders each frame's sound, and the screen is drawn; its interface
+// sounds go through the sound pool to the mixer's ordinary output.
 #include "bench/support/BenchGame.hpp"
 #include "framework/Core.hpp"
+#include "framework/controllers/AudioPool.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
@@ -38,6 +40,16 @@
 #include <vector>
 
 namespace {
+
+// The game's interface sounds, counted on their way to the sound pool.
+class CountedEffects final : public halcyon::SoundEffects {
+public:
+    void play(std::string_view path) override {
+        ++played;
+        halcyon::AudioPool::getInstance().play(path);
+    }
+    std::uint64_t played = 0;
+};
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
@@ -119,6 +131,7 @@ public:
         game_.reset();
         halcyon::SingletonRegistry::instance().resetAll();
         halcyon::NativeSounds::setPlayer(nullptr);
+        halcyon::AudioPool::setOutput(nullptr);
     }
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
@@ -139,6 +152,7 @@ public:
     }
 
     [[nodiscard]] std::uint64_t notesHeard() const { return game_->heard; }
+    [[nodiscard]] std::uint64_t interfaceSounds() const { return effects_ ? effects_->played : 0; }
     [[nodiscard]] int streamsPlaying() const { return audio_ ? audio_->notePlayer().liveStreams() : 0; }
 
     std::shared_ptr<keyrush::PlayablePianoScreen> screen;
@@ -151,6 +165,9 @@ private:
         options.headless = true;
         options.installDir = install;
         audio_ = std::make_unique<platform::AudioSystem>(completions_, clock_, options);
+        halcyon::AudioPool::setOutput(std::make_shared<halcyon::MixerEffectOutput>(*audio_));
+        effects_ = std::make_shared<CountedEffects>();
+        halcyon::Core::getInstance().setSoundEffects(effects_);
         halcyon::NativeSounds::setPlayer(std::make_shared<halcyon::MixerSoundPlayer>(*audio_));
         auto& sounds = halcyon::NativeSounds::getInstance();
         sounds.addCache("piano");
@@ -189,6 +206,7 @@ private:
     platform::CompletionQueue completions_;
     platform::VirtualClock clock_;
     std::unique_ptr<platform::AudioSystem> audio_;
+    std::shared_ptr<CountedEffects> effects_;
     platform::SurfacePtr surface_;
     platform::RendererPtr sdlRenderer_;
     std::unique_ptr<platform::Renderer> renderer_;
@@ -205,6 +223,8 @@ void runCounted(benchmark::State& state, const Scenario& scenario, int warmUpFra
         run.frame();
     }
     const auto notesBefore = run.notesHeard();
+    const auto soundsBefore = run.interfaceSounds();
+    const auto speedUpsBefore = run.screen->speedUps;
     const auto allocationsBefore = allocation_counter::count();
     for (auto _ : state) {
         run.frame();
@@ -215,7 +235,8 @@ void runCounted(benchmark::State& state, const Scenario& scenario, int warmUpFra
     state.counters["notes"] = static_cast<double>(run.notesHeard() - notesBefore);
     state.counters["tilesOnScreen"] = static_cast<double>(run.screen->displayingTiles.size());
     state.counters["streams"] = run.streamsPlaying();
-    state.counters["speedUps"] = run.screen->speedUps;
+    state.counters["speedUps"] = run.screen->speedUps - speedUpsBefore;
+    state.counters["interfaceSounds"] = static_cast<double>(run.interfaceSounds() - soundsBefore);
 }
 
 void BM_GameFrame(benchmark::State& state) {
@@ -236,5 +257,14 @@ void BM_GamePassEnds(benchmark::State& state) {
     runCounted(state, Scenario{.tiles = 60, .speedUps = true}, 3000);
 }
 BENCHMARK(BM_GamePassEnds)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// Short passes heard and drawn: the bonus stages (coins, applause, stars) and the speed-ups
+// with their interface sounds through the sound pool and the mixer, after the first passes.
+void BM_GamePassEndsHeardAndDrawn(benchmark::State& state) {
+    runCounted(state,
+               Scenario{.tiles = 60, .speedUps = true, .sound = true, .drawWidth = 270, .drawHeight = 480},
+               3000);
+}
+BENCHMARK(BM_GamePassEndsHeardAndDrawn)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
