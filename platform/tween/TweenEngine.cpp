@@ -19,15 +19,22 @@ TweenEngine::TweenEngine() {
     spare_.reserve(64);
 }
 
-std::unique_ptr<PropertyTween> TweenEngine::takePropertyTween() {
+std::unique_ptr<PropertyTween> TweenEngine::takePropertyTween(TweenRoom room) {
     if (spare_.empty()) {
         return std::make_unique<PropertyTween>();
     }
-    // The record that has held the longest chain: a long sequence then finds room made by an
-    // earlier one instead of growing a fresh record (the few spares make this scan cheap).
+    // A chain takes the record that has held the longest chain: a long sequence then finds room
+    // made by an earlier one instead of growing a fresh record. A single step takes the least
+    // room that fits it (the few spares make these scans cheap).
+    const auto better = [room](std::size_t slots, std::size_t bestSlots) {
+        if (room == TweenRoom::Chain) {
+            return slots > bestSlots;
+        }
+        return slots > 0 && (bestSlots == 0 || slots < bestSlots);
+    };
     auto best = spare_.end() - 1;
     for (auto it = spare_.begin(); it != spare_.end(); ++it) {
-        if ((*it)->stepSlots() > (*best)->stepSlots()) {
+        if (better((*it)->stepSlots(), (*best)->stepSlots())) {
             best = it;
         }
     }

@@ -30,32 +30,32 @@ public:
     template <class T>
     TweenHandle to(const std::shared_ptr<T>& target, double duration,
                    std::initializer_list<TweenValue<T>> values, TweenOptions options = {}) {
-        return sequence(target).to(duration, values, std::move(options)).start();
+        return oneStep(target).to(duration, values, std::move(options)).start();
     }
     template <class T>
     TweenHandle to(const std::shared_ptr<T>& target, double duration,
                    const std::vector<TweenValue<T>>& values, TweenOptions options = {}) {
-        return sequence(target).to(duration, values, std::move(options)).start();
+        return oneStep(target).to(duration, values, std::move(options)).start();
     }
     template <class T>
     TweenHandle from(const std::shared_ptr<T>& target, double duration,
                      std::initializer_list<TweenValue<T>> values, TweenOptions options = {}) {
-        return sequence(target).from(duration, values, std::move(options)).start();
+        return oneStep(target).from(duration, values, std::move(options)).start();
     }
     template <class T>
     TweenHandle from(const std::shared_ptr<T>& target, double duration,
                      const std::vector<TweenValue<T>>& values, TweenOptions options = {}) {
-        return sequence(target).from(duration, values, std::move(options)).start();
+        return oneStep(target).from(duration, values, std::move(options)).start();
     }
     template <class T>
     TweenHandle fromTo(const std::shared_ptr<T>& target, double duration,
                        std::initializer_list<TweenRange<T>> ranges, TweenOptions options = {}) {
-        return sequence(target).fromTo(duration, ranges, std::move(options)).start();
+        return oneStep(target).fromTo(duration, ranges, std::move(options)).start();
     }
     template <class T>
     TweenHandle fromTo(const std::shared_ptr<T>& target, double duration,
                        const std::vector<TweenRange<T>>& ranges, TweenOptions options = {}) {
-        return sequence(target).fromTo(duration, ranges, std::move(options)).start();
+        return oneStep(target).fromTo(duration, ranges, std::move(options)).start();
     }
     template <class T> TweenSequence<T> sequence(const std::shared_ptr<T>& target) { return {*this, target}; }
 
@@ -88,13 +88,17 @@ public:
     // Takes an animation; the target pointer is the live target it belongs to.
     TweenHandle add(std::unique_ptr<Animation> animation, void* target);
 
-    // A chain record to build a sequence in: a finished one when there is one, the one with
-    // room for the longest chain first.
-    [[nodiscard]] std::unique_ptr<PropertyTween> takePropertyTween();
+    // A chain record to build a sequence in: a finished one when there is one. A chain takes
+    // the one with room for the longest chain; a single step the one with the least room that
+    // still has a step, so single steps do not take the room long chains made.
+    [[nodiscard]] std::unique_ptr<PropertyTween> takePropertyTween(TweenRoom room = TweenRoom::Chain);
     // Finished chain records kept for reuse.
     [[nodiscard]] std::size_t spareCount() const { return spare_.size(); }
 
 private:
+    template <class T> TweenSequence<T> oneStep(const std::shared_ptr<T>& target) {
+        return {*this, target, TweenRoom::OneStep};
+    }
     void compact();
     void retire(std::unique_ptr<Animation> animation);
 
@@ -108,10 +112,10 @@ private:
 };
 
 template <class T>
-TweenSequence<T>::TweenSequence(TweenEngine& engine, std::shared_ptr<T> target)
+TweenSequence<T>::TweenSequence(TweenEngine& engine, std::shared_ptr<T> target, TweenRoom room)
     : engine_(engine)
     , target_(std::move(target))
-    , tween_(engine.takePropertyTween()) {}
+    , tween_(engine.takePropertyTween(room)) {}
 
 template <class T> TweenHandle TweenSequence<T>::start() {
     if (!tween_) {

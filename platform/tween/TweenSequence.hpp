@@ -18,12 +18,15 @@ namespace platform {
 
 class TweenEngine;
 
+// What a record is taken for: a chain of steps, or a single step.
+enum class TweenRoom { Chain, OneStep };
+
 // Builds a chain of steps on one target, played one after another; start() hands it to the
 // engine. Every step keeps its own delay, ease, repeats and actions. The chain is built
 // straight into a record the engine lends (a finished one when it has any).
 template <class T> class TweenSequence {
 public:
-    TweenSequence(TweenEngine& engine, std::shared_ptr<T> target);
+    TweenSequence(TweenEngine& engine, std::shared_ptr<T> target, TweenRoom room = TweenRoom::Chain);
 
     TweenSequence& to(double duration, std::initializer_list<TweenValue<T>> values,
                       TweenOptions options = {}) {

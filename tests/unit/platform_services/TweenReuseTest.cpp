@@ -54,6 +54,26 @@ TEST(TweenReuseTest, AReusedRecordRunsOnlyItsNewSteps) {
     EXPECT_EQ(first->rotation(), 90.0);
 }
 
+// A single step takes the smallest spare, a chain the largest: single steps in between
+// leave a long chain's room for the next long chain.
+TEST(TweenReuseTest, SingleStepsLeaveTheLongestChainsRoomForChains) {
+    TweenEngine tweens;
+    auto node = std::make_shared<Node>();
+    auto chain = tweens.sequence(node);
+    for (int i = 0; i < 7; ++i) {
+        chain.wait(0.01).call([] {});
+    }
+    chain.start();
+    tweens.to(node, 0.01, {{prop::x<Node>(), 1.0}});
+    tweens.advance(1.0);
+    ASSERT_EQ(tweens.spareCount(), 2U);
+
+    tweens.to(node, 0.01, {{prop::y<Node>(), 1.0}});
+    ASSERT_EQ(tweens.spareCount(), 1U);
+    const auto left = tweens.takePropertyTween();
+    EXPECT_EQ(left->stepSlots(), 14U) << "the chain's record is still spare";
+}
+
 TEST(TweenReuseTest, FinishedAndStoppedTweensLetGoOfTheirActionsAtOnce) {
     struct Case {
         const char* name;
