@@ -24,7 +24,7 @@ void collectSubtree(DisplayObject& node, std::vector<std::shared_ptr<DisplayObje
 
 // Tells a subtree that it joined or left a stage: each node's hook, then its event.
 struct StageNotifier {
-    static void notify(DisplayObject& root, Stage* stage, const std::string& type) {
+    static void notify(DisplayObject& root, Stage* stage, std::string_view type) {
         std::vector<std::shared_ptr<DisplayObject>> nodes;
         collectSubtree(root, nodes);
         for (const auto& node : nodes) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -27,11 +27,14 @@ public:
     static constexpr const char* ACTIVATE = "activate";
     static constexpr const char* DEACTIVATE = "deactivate";
 
-    explicit Event(std::string type, bool bubbles = false)
-        : type_(std::move(type))
+    // The event refers to its type name, which must outlive it: the constants above, or the
+    // caller's own string while the event is dispatched (events are never kept). No copy, so
+    // dispatching allocates nothing.
+    explicit Event(std::string_view type, bool bubbles = false)
+        : type_(type)
         , bubbles_(bubbles) {}
 
-    [[nodiscard]] const std::string& type() const { return type_; }
+    [[nodiscard]] std::string_view type() const { return type_; }
     [[nodiscard]] bool bubbles() const { return bubbles_; }
 
     // Stops the event at the current object (the listeners of that object still run).
@@ -58,7 +61,7 @@ public:
     template <class T> [[nodiscard]] T* currentTargetAs() const { return dynamic_cast<T*>(currentTarget); }
 
 private:
-    std::string type_;
+    std::string_view type_;
     bool bubbles_ = false;
     bool stopped_ = false;
 };

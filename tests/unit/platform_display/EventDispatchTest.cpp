@@ -10,8 +10,8 @@ namespace {
 
 struct Recorder {
     std::vector<std::string> log;
-    void onA(Event& e) { log.push_back("A:" + e.type()); }
-    void onB(Event& e) { log.push_back("B:" + e.type()); }
+    void onA(Event& e) { log.push_back("A:" + std::string(e.type())); }
+    void onB(Event& e) { log.push_back("B:" + std::string(e.type())); }
 };
 
 TEST(Listener, BoundMethodsCompareByObjectAndMethod) {
@@ -25,7 +25,7 @@ TEST(Listener, BoundMethodsCompareByObjectAndMethod) {
 }
 
 struct SpecialRecorder : Recorder {
-    void onC(Event& e) { log.push_back("C:" + e.type()); }
+    void onC(Event& e) { log.push_back("C:" + std::string(e.type())); }
 };
 
 TEST(Listener, MethodOfABaseBindsThroughTheDerivedObject) {

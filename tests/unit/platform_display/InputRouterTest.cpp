@@ -31,7 +31,7 @@ struct Scene {
         for (const char* type : {Event::MOUSE_DOWN, Event::MOUSE_UP, Event::CLICK, Event::MOUSE_OUT,
                                  Event::TOUCH_BEGIN, Event::TOUCH_END, Event::KEY_DOWN}) {
             stage->addEventListener(type, Listener(ListenerToken{this, 0}, [this](Event& e) {
-                                        std::string entry = e.type();
+                                        std::string entry(e.type());
                                         entry.append(" ").append(e.targetAs<DisplayObject>()->name());
                                         if (e.type() == Event::TOUCH_BEGIN || e.type() == Event::TOUCH_END) {
                                             entry.append(" #").append(std::to_string(e.touchPointID));

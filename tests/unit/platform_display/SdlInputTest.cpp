@@ -20,7 +20,7 @@ struct Fixture {
         for (const char* type :
              {Event::MOUSE_DOWN, Event::TOUCH_BEGIN, Event::KEY_DOWN, Event::ACTIVATE, Event::DEACTIVATE}) {
             stage->addEventListener(type, Listener(ListenerToken{this, 0}, [this](Event& e) {
-                                        log.push_back(e.type() + " " +
+                                        log.push_back(std::string(e.type()) + " " +
                                                       std::to_string(static_cast<int>(e.stageX)) + "," +
                                                       std::to_string(static_cast<int>(e.stageY)) + " k" +
                                                       std::to_string(e.keyCode));
