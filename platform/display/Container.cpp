@@ -24,14 +24,17 @@ void collectSubtree(DisplayObject& node, std::vector<std::shared_ptr<DisplayObje
 
 // Tells a subtree that it joined or left a stage: each node's hook, then its event.
 struct StageNotifier {
-    static void notify(DisplayObject& root, Stage* stage, std::string_view type) {
-        std::vector<std::shared_ptr<DisplayObject>> nodes;
+    // `lists` is the stage the subtree joins or leaves, held while its listeners run.
+    static void notify(DisplayObject& root, Stage* stage, Stage& lists, std::string_view type) {
+        const std::shared_ptr<DisplayObject> keepStage = lists.weak_from_this().lock();
+        Stage::NodeList nodes = lists.takeNodeList();
         collectSubtree(root, nodes);
         for (const auto& node : nodes) {
             node->onStageChanged(stage);
             Event e(type);
             node->dispatchEvent(e);
         }
+        lists.giveBackNodeList(std::move(nodes));
     }
 };
 
@@ -63,13 +66,13 @@ void Container::insertChild(std::shared_ptr<DisplayObject> child, int index) {
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
     if (Stage* s = stage()) {
-        StageNotifier::notify(*child, s, Event::ADDED_TO_STAGE);
+        StageNotifier::notify(*child, s, *s, Event::ADDED_TO_STAGE);
     }
 }
 
 void Container::detach(DisplayObject& child) {
-    if (stage() != nullptr) {
-        StageNotifier::notify(child, nullptr, Event::REMOVED_FROM_STAGE);
+    if (Stage* s = stage()) {
+        StageNotifier::notify(child, nullptr, *s, Event::REMOVED_FROM_STAGE);
     }
 }
 

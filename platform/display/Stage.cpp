@@ -56,4 +56,18 @@ void Stage::enterFrame(double frameSeconds) {
     dispatchEvent(enterFrameEvent_);
 }
 
+Stage::NodeList Stage::takeNodeList() {
+    if (spareNodeLists_.empty()) {
+        return {};
+    }
+    NodeList list = std::move(spareNodeLists_.back());
+    spareNodeLists_.pop_back();
+    return list;
+}
+
+void Stage::giveBackNodeList(NodeList list) {
+    list.clear();
+    spareNodeLists_.push_back(std::move(list));
+}
+
 } // namespace platform

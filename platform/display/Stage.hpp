@@ -57,6 +57,12 @@ public:
     void addPlayingClip(const std::shared_ptr<Clip>& clip);
     [[nodiscard]] std::size_t playingClipCount() const { return playing_.size(); }
 
+    // Lists for holding a subtree while it hears that it joined or left the stage, kept with
+    // their room so adding and removing children allocates nothing once they have grown.
+    using NodeList = std::vector<std::shared_ptr<DisplayObject>>;
+    [[nodiscard]] NodeList takeNodeList();
+    void giveBackNodeList(NodeList list);
+
 private:
     int pixelWidth_ = 768;
     int pixelHeight_ = 1024;
@@ -68,6 +74,7 @@ private:
     Perspective perspective_;
     std::vector<std::weak_ptr<Clip>> playing_;
     Event enterFrameEvent_{Event::ENTER_FRAME};
+    std::vector<NodeList> spareNodeLists_;
 };
 
 } // namespace platform
