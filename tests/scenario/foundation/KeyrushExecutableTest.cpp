@@ -1,5 +1,6 @@
 // The keyrush executable run as a person or a script would run it.
 #include "platform/display/ImageFile.hpp"
+#include "tests/support/ProgramRun.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,26 +13,11 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-};
+using program_run::Outcome;
 
 Outcome run(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + " LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-                            " --install-dir " + KEYRUSH_SOURCE_DIR + " " + args + " 2>&1";
-    Outcome o;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (pipe == nullptr) {
-        return o;
-    }
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe) != nullptr) {
-        o.output += buf;
-    }
-    const int status = ::pclose(pipe);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
+    return program_run::run(env + " LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
+                            " --install-dir " + KEYRUSH_SOURCE_DIR + " " + args);
 }
 
 std::string temp(const std::string& name) {
