@@ -1,5 +1,6 @@
 // Whole games run headless with a fixed seed, judged by the run report and the screenshots.
 #include "platform/display/ImageFile.hpp"
+#include "platform/store/LocalStore.hpp"
 #include "tests/support/ProgramRun.hpp"
 
 #include <array>
@@ -441,6 +442,52 @@ TEST(GameScenario, KeysDFJKPlayTheSameGameAsTouchesAndOneMouseClickPressesOnce) 
     EXPECT_GT(byTouch.doc["gameScore"].get<int>(), static_cast<int>(tiles) - 1);
     EXPECT_EQ(byKeys.doc["gameScore"], byTouch.doc["gameScore"]);
     EXPECT_EQ(byMouse.doc["gameScore"], byTouch.doc["gameScore"]);
+}
+
+TEST(GameScenario, ASongWithQuickPairsShowsDoubleTilesPressedTogetherTwoLanesApart) {
+    if (needsDevelopmentBuild()) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    // Canon in D's sixteenth-note run: each tick holds two notes, shown as a pair of tiles.
+    const auto data = scratch("double-data");
+    ASSERT_EQ(runGame("--size 108x192 --frames 2", data.string()).exitCode, 0);
+    {
+        auto opened = platform::LocalStore::open(data / "AppData.db");
+        opened.store->set("selectedSongName", "Canon in D");
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    const auto report = scratch("double.json");
+    const auto o =
+        runGame("--size 108x192 --frames 1300 --seed 4 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
+                    report.string(),
+                data.string());
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_EQ(doc["song"], "Canon in D");
+    std::vector<std::pair<nlohmann::json, nlohmann::json>> pairs;
+    const auto& tiles = doc["tiles"];
+    for (std::size_t i = 1; i < tiles.size(); ++i) {
+        if (tiles[i]["frame"] == tiles[i - 1]["frame"]) {
+            pairs.emplace_back(tiles[i - 1], tiles[i]);
+        }
+    }
+    ASSERT_EQ(pairs.size(), 8u) << "the run of sixteen sixteenths";
+    for (const auto& [first, second] : pairs) {
+        EXPECT_EQ((first["lane"].get<int>() + 2) % 4, second["lane"].get<int>()) << "two lanes apart";
+        EXPECT_EQ(second["uniqueId"].get<int>(), first["uniqueId"].get<int>() + 1);
+    }
+    // Both notes of each pair were heard: the run's sixteen sixteenths, in order.
+    std::vector<std::string> run;
+    for (const auto& n : doc["notes"]) {
+        if (n["serial"].get<std::string>().rfind("l16", 0) == 0) {
+            run.push_back(n["serial"].get<std::string>());
+        }
+    }
+    const std::vector<std::string> written = {"l16o5d",  "l16o5e", "l16o5f+", "l16o5g", "l16o5a", "l16o5b",
+                                              "l16o5g",  "l16o5a", "l16o5f+", "l16o5e", "l16o5d", "l16o5e",
+                                              "l16o5f+", "l16o5g", "l16o5e",  "l16o5c+"};
+    EXPECT_EQ(run, written);
+    EXPECT_FALSE(doc.contains("failures"));
 }
 
 TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
