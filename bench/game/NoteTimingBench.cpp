@@ -8,7 +8,9 @@
 // else sounds, where a piano note's soft attack under a ringing chord is not.
 //
 //   bench_note_timing [--fps N] [--frames N] [--keep DIR]
+#include "platform/audio/AudioFormat.hpp"
 #include "platform/audio/Mp3Decoder.hpp"
+#include "platform/audio/WavWriter.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -86,35 +88,18 @@ std::optional<Wav> readWav(const std::filesystem::path& path) {
     return wav.rate > 0 && !wav.mono.empty() ? std::optional<Wav>(std::move(wav)) : std::nullopt;
 }
 
-void writeWav(const std::filesystem::path& path, const std::vector<float>& mono, int rate) {
-    std::vector<unsigned char> out;
-    auto put32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            out.push_back(static_cast<unsigned char>(v >> (8U * static_cast<unsigned>(i))));
-        }
-    };
-    auto put16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<unsigned char>(v));
-        out.push_back(static_cast<unsigned char>(v >> 8U));
-    };
-    const auto dataBytes = static_cast<std::uint32_t>(mono.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(static_cast<std::uint32_t>(rate));
-    put32(static_cast<std::uint32_t>(rate * 2));
-    put16(2);
-    put16(16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put32(dataBytes);
+// A mono signal written as the mixer's stereo WAV (the rate the samples are rendered at).
+bool writeWav(const std::filesystem::path& path, const std::vector<float>& mono) {
+    std::vector<float> stereo;
+    stereo.reserve(mono.size() * 2);
     for (const float v : mono) {
-        put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0F))));
+        stereo.push_back(v);
+        stereo.push_back(v);
     }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    platform::WavWriter wav(path);
+    wav.write(stereo.data(), static_cast<int>(mono.size()));
+    wav.close();
+    return wav.ok();
 }
 
 constexpr float kThreshold = 0.05F;
@@ -147,20 +132,24 @@ std::optional<std::int64_t> makeClickInstall(const std::filesystem::path& dir) {
             fs::create_symlink(entry.path(), dir / "assets" / entry.path().filename());
         }
     }
-    constexpr int rate = 48000;
+    constexpr int rate = platform::AudioFormat::kSampleRate;
     std::vector<float> click(static_cast<std::size_t>(rate / 10), 0.0F);
     for (std::size_t i = 0; i < static_cast<std::size_t>(rate / 250); ++i) {
         click[i] = 0.6F * static_cast<float>(std::sin(2.0 * M_PI * 3000.0 * static_cast<double>(i) / rate));
     }
     click[0] = 0.6F;
-    writeWav(dir / "click.wav", click, rate);
+    if (!writeWav(dir / "click.wav", click)) {
+        return std::nullopt;
+    }
     const std::string encode =
         "lame --quiet -b 192 " + (dir / "click.wav").string() + " " + (dir / "click.mp3").string();
     if (std::system(encode.c_str()) != 0) {
         std::cerr << "lame could not encode the click\n";
         return std::nullopt;
     }
-    writeWav(dir / "silence.wav", std::vector<float>(static_cast<std::size_t>(rate / 10), 0.0F), rate);
+    if (!writeWav(dir / "silence.wav", std::vector<float>(static_cast<std::size_t>(rate / 10), 0.0F))) {
+        return std::nullopt;
+    }
     const std::string quiet =
         "lame --quiet -b 64 " + (dir / "silence.wav").string() + " " + (dir / "silence.mp3").string();
     if (std::system(quiet.c_str()) != 0) {
