@@ -37,4 +37,11 @@ Rect Bitmap::contentBounds() const {
     return {0.0, 0.0, picture_->width(), picture_->height()};
 }
 
+std::shared_ptr<Bitmap> Bitmap::centredOnOrigin(const std::string& linkageName) {
+    auto bitmap = std::make_shared<Bitmap>(linkageName);
+    const auto bounds = bitmap->contentBounds();
+    bitmap->setPosition(-bounds.width / 2.0, -bounds.height / 2.0);
+    return bitmap;
+}
+
 } // namespace platform

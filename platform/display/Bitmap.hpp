@@ -22,6 +22,8 @@ public:
     // Pixels at one pixel per design unit.
     explicit Bitmap(PixelImage pixels);
     explicit Bitmap(std::shared_ptr<Picture> picture);
+    // Library art placed with its centre on its parent's origin (art turned or scaled about it).
+    [[nodiscard]] static std::shared_ptr<Bitmap> centredOnOrigin(const std::string& linkageName);
 
     [[nodiscard]] const std::string& linkageName() const { return linkageName_; }
     [[nodiscard]] bool smoothing() const override { return smoothing_; }

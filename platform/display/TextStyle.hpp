@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -16,6 +17,19 @@ struct TextStyle {
     TextAlign align = TextAlign::Left;
     double boxWidth = 0.0;
     bool wrap = false;
+
+    // Bold, centred in a box of that width: counters, buttons and titles.
+    [[nodiscard]] static TextStyle boldCentred(std::string font, double size, std::uint32_t color,
+                                               double boxWidth) {
+        TextStyle s;
+        s.font = std::move(font);
+        s.size = size;
+        s.color = color;
+        s.bold = true;
+        s.align = TextAlign::Center;
+        s.boxWidth = boxWidth;
+        return s;
+    }
 
     friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };

@@ -24,25 +24,12 @@ public:
     static platform::TextStyle message(double boxWidth) { return centred(TEXT_FACE, 30, SOFT_INK, boxWidth); }
     // Bold and centred in the box; long texts wrap inside it, "\n" still breaks where it stands.
     static platform::TextStyle centred(const char* face, double size, std::uint32_t color, double boxWidth) {
-        platform::TextStyle s;
-        s.font = face;
-        s.size = size;
-        s.color = color;
-        s.bold = true;
-        s.align = platform::TextAlign::Center;
-        s.boxWidth = boxWidth;
+        platform::TextStyle s = platform::TextStyle::boldCentred(face, size, color, boxWidth);
         s.wrap = true;
         return s;
     }
     static platform::TextStyle buttonText(double boxWidth, std::uint32_t color) {
-        platform::TextStyle s;
-        s.font = DISPLAY_FACE;
-        s.size = 36;
-        s.color = color;
-        s.bold = true;
-        s.align = platform::TextAlign::Center;
-        s.boxWidth = boxWidth;
-        return s;
+        return platform::TextStyle::boldCentred(DISPLAY_FACE, 36, color, boxWidth);
     }
 };
 

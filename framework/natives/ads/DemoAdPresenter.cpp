@@ -92,13 +92,9 @@ std::shared_ptr<platform::Bitmap> makePicture(platform::PixelImage image, double
 }
 
 std::shared_ptr<platform::TextLabel> makeLabel(double size, std::uint32_t color, bool bold, double width) {
-    platform::TextStyle style;
-    style.font = bold ? "Comfortaa" : "Open Sans";
-    style.size = size;
-    style.color = color;
+    platform::TextStyle style =
+        platform::TextStyle::boldCentred(bold ? "Comfortaa" : "Open Sans", size, color, width);
     style.bold = bold;
-    style.align = platform::TextAlign::Center;
-    style.boxWidth = width;
     return std::make_shared<platform::TextLabel>(style);
 }
 

@@ -270,10 +270,7 @@ void PianoScreen::buildInterface() {
     starHud->setVisible(false);
 
     fasterLabel = interfaceLayer->addChild(std::make_shared<platform::Container>());
-    auto faster =
-        fasterLabel->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.FasterLabel"));
-    const auto fb = faster->contentBounds();
-    faster->setPosition(-fb.width / 2.0, -fb.height / 2.0);
+    fasterLabel->addChild(platform::Bitmap::centredOnOrigin("keyrush.display.bmp.FasterLabel"));
     fasterLabel->setPosition(384.0, scoreDisplay->y() + 180.0 * p / 1.775);
     fasterLabel->setScale(scoreDisplay->scaleX() + 0.4);
     fasterLabel->setVisible(false);

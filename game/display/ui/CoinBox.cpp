@@ -10,17 +10,9 @@ namespace keyrush {
 CoinBox::CoinBox() {
     setMouseEnabled(false);
     setMouseChildren(false);
-    auto box = addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.CoinBox"));
-    const auto b = box->contentBounds();
-    box->setPosition(-b.width / 2.0, -b.height / 2.0);
-    platform::TextStyle style;
-    style.font = "Comfortaa";
-    style.bold = true;
-    style.size = 34.0;
-    style.color = 0xFFFFFF;
-    style.align = platform::TextAlign::Center;
-    style.boxWidth = 120.0;
-    label = addChild(std::make_shared<platform::TextLabel>(style));
+    addChild(platform::Bitmap::centredOnOrigin("keyrush.display.bmp.CoinBox"));
+    label = addChild(std::make_shared<platform::TextLabel>(
+        platform::TextStyle::boldCentred("Comfortaa", 34.0, 0xFFFFFF, 120.0)));
     label->setPosition(-30.0, -22.0);
     setValue(0.0);
 }

@@ -15,14 +15,8 @@ SongInfoBox::SongInfoBox()
         icon->setPosition(-244.0, -22.0);
         addLookPart(icon, {look});
     }
-    platform::TextStyle style;
-    style.font = "Comfortaa";
-    style.bold = true;
-    style.size = 30.0;
-    style.color = 0x2B2626;
-    style.align = platform::TextAlign::Center;
-    style.boxWidth = 420.0;
-    label = addChild(std::make_shared<platform::TextLabel>(style));
+    label = addChild(std::make_shared<platform::TextLabel>(
+        platform::TextStyle::boldCentred("Comfortaa", 30.0, 0x2B2626, 420.0)));
     label->setPosition(-190.0, -21.0);
 }
 

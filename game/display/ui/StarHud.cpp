@@ -12,11 +12,9 @@ std::shared_ptr<platform::Clip> makeStar(int i) {
     auto star = std::make_shared<platform::Clip>(2);
     star->setName("star" + std::to_string(i));
     for (int look = 1; look <= 2; ++look) {
-        auto picture = std::make_shared<platform::Bitmap>(look == 1 ? "keyrush.display.bmp.StarOff"
-                                                                    : "keyrush.display.bmp.StarOn");
-        const auto b = picture->contentBounds();
-        picture->setPosition(-b.width / 2.0, -b.height / 2.0);
-        star->addLookPart(picture, {look});
+        star->addLookPart(platform::Bitmap::centredOnOrigin(look == 1 ? "keyrush.display.bmp.StarOff"
+                                                                      : "keyrush.display.bmp.StarOn"),
+                          {look});
     }
     star->gotoAndStop(1);
     return star;

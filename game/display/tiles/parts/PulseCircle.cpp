@@ -5,14 +5,8 @@
 namespace keyrush {
 
 namespace {
-std::shared_ptr<platform::Bitmap> centred(const char* name) {
-    auto bitmap = std::make_shared<platform::Bitmap>(name);
-    const auto bounds = bitmap->contentBounds();
-    // The pictures are drawn around their centre; scale about it by nesting in the circle.
-    bitmap->setPosition(-bounds.width / 2.0, -bounds.height / 2.0);
-    return bitmap;
-}
 
+// The pictures are drawn around their centre; scale about it by nesting in the circle.
 std::shared_ptr<platform::Container> holder(const std::shared_ptr<platform::Bitmap>& picture) {
     auto c = std::make_shared<platform::Container>();
     c->addChild(picture);
@@ -23,9 +17,9 @@ std::shared_ptr<platform::Container> holder(const std::shared_ptr<platform::Bitm
 PulseCircle::PulseCircle() {
     setMouseEnabled(false);
     setMouseChildren(false);
-    auto ring = centred("keyrush.display.bmp.CircleBorder");
-    auto white = centred("keyrush.display.bmp.CircleWhite");
-    auto dot = centred("keyrush.display.bmp.CircleDot");
+    auto ring = platform::Bitmap::centredOnOrigin("keyrush.display.bmp.CircleBorder");
+    auto white = platform::Bitmap::centredOnOrigin("keyrush.display.bmp.CircleWhite");
+    auto dot = platform::Bitmap::centredOnOrigin("keyrush.display.bmp.CircleDot");
     ring_ = ring;
     white_ = white;
     dot_ = dot;

@@ -21,22 +21,12 @@ public:
 
     // Library art with its centre on the part's origin.
     static std::shared_ptr<platform::Bitmap> centred(const std::string& linkageName) {
-        auto picture = std::make_shared<platform::Bitmap>(linkageName);
-        const auto bounds = picture->contentBounds();
-        picture->setPosition(-bounds.width / 2.0, -bounds.height / 2.0);
-        return picture;
+        return platform::Bitmap::centredOnOrigin(linkageName);
     }
 
     // Bold display face, centred in a box of that width around x = 0.
     static platform::TextStyle numbers(double size, std::uint32_t color, double boxWidth) {
-        platform::TextStyle style;
-        style.font = DISPLAY_FACE;
-        style.size = size;
-        style.color = color;
-        style.bold = true;
-        style.align = platform::TextAlign::Center;
-        style.boxWidth = boxWidth;
-        return style;
+        return platform::TextStyle::boldCentred(DISPLAY_FACE, size, color, boxWidth);
     }
 };
 

@@ -21,25 +21,12 @@ constexpr double kArtMargin = 16.0;
 constexpr double kLabelLeft = 74.0;
 
 platform::TextStyle numberStyle() {
-    platform::TextStyle s;
-    s.font = DialogStyle::DISPLAY_FACE;
-    s.size = 34;
-    s.color = DialogStyle::INK;
-    s.bold = true;
-    s.align = platform::TextAlign::Center;
-    s.boxWidth = BalanceItem::WIDTH - kLabelLeft - 14.0;
-    return s;
+    return platform::TextStyle::boldCentred(DialogStyle::DISPLAY_FACE, 34, DialogStyle::INK,
+                                            BalanceItem::WIDTH - kLabelLeft - 14.0);
 }
 
 platform::TextStyle badgeStyle() {
-    platform::TextStyle s;
-    s.font = DialogStyle::DISPLAY_FACE;
-    s.size = 24;
-    s.color = DialogStyle::WHITE;
-    s.bold = true;
-    s.align = platform::TextAlign::Center;
-    s.boxWidth = 96.0;
-    return s;
+    return platform::TextStyle::boldCentred(DialogStyle::DISPLAY_FACE, 24, DialogStyle::WHITE, 96.0);
 }
 } // namespace
 
