@@ -10,8 +10,10 @@ if(KEYRUSH_WERROR)
   target_compile_options(keyrush_options INTERFACE -Werror)
 endif()
 target_include_directories(keyrush_options INTERFACE ${PROJECT_SOURCE_DIR})
+# Only executables (tests, benchmarks, tools) learn the source folder: libraries stay free of
+# absolute paths, so a compiler cache can share their objects between checkouts.
 target_compile_definitions(keyrush_options INTERFACE
-  KEYRUSH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:KEYRUSH_SOURCE_DIR="${PROJECT_SOURCE_DIR}">)
 if(KEYRUSH_DEV_SWITCHES)
   target_compile_definitions(keyrush_options INTERFACE KEYRUSH_DEV_SWITCHES=1)
 endif()
