@@ -3,6 +3,7 @@
 #include "app/keyrush-server/ServerCommands.hpp"
 #include "app/keyrush-server/ServiceServer.hpp"
 #include "app/keyrush-server/Storage.hpp"
+#include "tests/server/PostgresCluster.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -28,34 +29,6 @@ private:
     std::filesystem::path path_;
 };
 
-// A throwaway PostgreSQL cluster from the system's postgresql package, in a temporary
-// folder, listening on a free loopback port. Started once per test program, on first use;
-// every test gets a database of its own. Runs as the postgres user when we are root,
-// since initdb refuses root.
-class PostgresCluster {
-public:
-    static PostgresCluster& instance();
-    ~PostgresCluster();
-    PostgresCluster(const PostgresCluster&) = delete;
-    PostgresCluster& operator=(const PostgresCluster&) = delete;
-
-    [[nodiscard]] bool ready() const { return error_.empty(); }
-    [[nodiscard]] const std::string& error() const { return error_; }
-    // A new, empty database's postgresql:// address.
-    [[nodiscard]] std::string newDatabase();
-
-private:
-    PostgresCluster();
-    [[nodiscard]] bool runAsOwner(const std::string& command) const;
-
-    std::filesystem::path dir_;
-    std::string bin_;
-    int port_ = 0;
-    int databases_ = 0;
-    bool started_ = false;
-    std::string error_;
-};
-
 enum class StorageKind { Sqlite, Postgres };
 std::string storageName(const ::testing::TestParamInfo<StorageKind>& info);
 
@@ -79,7 +52,12 @@ public:
     [[nodiscard]] std::string backupPath(const std::string& operation, const std::string& appId = APP_ID,
                                          const std::string& restKey = REST_KEY) const;
     [[nodiscard]] Storage& storage() { return *storage_; }
-    [[nodiscard]] std::string log() const { return log_.str(); }
+    // The request log; stops the server first, since a line is written after its answer went out.
+    [[nodiscard]] std::string log() {
+        stop();
+        return log_.str();
+    }
+    void stop();
 
 private:
     ServerSettings settings_;
