@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -64,11 +66,27 @@ const char* reasonOf(int status) {
     }
 }
 
+// The library listens with a backlog of 5, so a burst of clients connecting at once would
+// see connections dropped; the queue is widened once the socket listens.
+template <class Base> class WideBacklog : public Base {
+public:
+    using Base::Base;
+    void widenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
+
+void widenBacklog(httplib::Server& server) {
+    if (auto* plain = dynamic_cast<WideBacklog<httplib::Server>*>(&server)) {
+        plain->widenBacklog();
+    } else if (auto* secure = dynamic_cast<WideBacklog<httplib::SSLServer>*>(&server)) {
+        secure->widenBacklog();
+    }
+}
+
 std::unique_ptr<httplib::Server> makeServer(const ServerSettings& settings) {
     if (settings.cert.empty()) {
-        return std::make_unique<httplib::Server>();
+        return std::make_unique<WideBacklog<httplib::Server>>();
     }
-    auto server = std::make_unique<httplib::SSLServer>(settings.cert.c_str(), settings.key.c_str());
+    auto server = std::make_unique<WideBacklog<httplib::SSLServer>>(settings.cert.c_str(), settings.key.c_str());
     if (!server->is_valid()) {
         throw SettingsError("cannot serve HTTPS with " + settings.cert + " and " + settings.key);
     }
@@ -253,6 +271,7 @@ int ServiceServer::bind() {
         }
         port_ = settings_.port;
     }
+    widenBacklog(*http_);
     return port_;
 }
 

@@ -191,6 +191,7 @@ SqliteStorage::SqliteStorage(std::filesystem::path file, std::size_t connections
 SqliteStorage::~SqliteStorage() = default;
 
 bool SqliteStorage::createUser(const UserAccount& account) {
+    const std::lock_guard writing(writer_);
     auto connection = pool_.borrow();
     Connection::Query query(*connection,
                             "INSERT INTO users(object_id, login, password_hash, data) VALUES(?, ?, ?, ?)");
@@ -227,6 +228,7 @@ std::optional<UserAccount> SqliteStorage::findUser(const std::string& objectId) 
 }
 
 bool SqliteStorage::saveUserData(const std::string& objectId, const std::string& data) {
+    const std::lock_guard writing(writer_);
     auto connection = pool_.borrow();
     Connection::Query query(*connection, "UPDATE users SET data = ? WHERE object_id = ?");
     query.bind(data).bind(objectId);
@@ -235,6 +237,7 @@ bool SqliteStorage::saveUserData(const std::string& objectId, const std::string&
 }
 
 void SqliteStorage::addToken(const std::string& tokenDigest, const std::string& objectId, std::int64_t expiresAt) {
+    const std::lock_guard writing(writer_);
     auto connection = pool_.borrow();
     Connection::Query query(*connection, "INSERT INTO tokens(digest, object_id, expires_at) VALUES(?, ?, ?)");
     query.bind(tokenDigest).bind(objectId).bind(expiresAt);
@@ -252,6 +255,7 @@ std::optional<std::string> SqliteStorage::tokenOwner(const std::string& tokenDig
 }
 
 void SqliteStorage::removeExpiredTokens(std::int64_t now) {
+    const std::lock_guard writing(writer_);
     auto connection = pool_.borrow();
     Connection::Query query(*connection, "DELETE FROM tokens WHERE expires_at <= ?");
     query.bind(now);
@@ -259,6 +263,7 @@ void SqliteStorage::removeExpiredTokens(std::int64_t now) {
 }
 
 Gift SqliteStorage::grant(const Gift& gift) {
+    const std::lock_guard writing(writer_);
     auto connection = pool_.borrow();
     Connection::WriteTransaction transaction(*connection);
     Gift stored = gift;
@@ -308,6 +313,7 @@ std::vector<Gift> SqliteStorage::newestGifts() {
 }
 
 PublishOutcome SqliteStorage::publish(const Publication& publication, const std::optional<std::string>& archive) {
+    const std::lock_guard writing(writer_);
     auto connection = pool_.borrow();
     Connection::WriteTransaction transaction(*connection);
     {

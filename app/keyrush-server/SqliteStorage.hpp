@@ -4,6 +4,7 @@
 #include "app/keyrush-server/Storage.hpp"
 
 #include <filesystem>
+#include <mutex>
 
 struct sqlite3;
 
@@ -37,6 +38,10 @@ public:
 private:
     std::filesystem::path file_;
     ConnectionPool<Connection> pool_;
+    // SQLite takes one writer at a time; queueing this process's writers here keeps them in
+    // order, where waiting on the file's lock would let some starve for seconds. Other
+    // processes (publish, grant) are still waited for through the busy timeout.
+    std::mutex writer_;
 };
 
 } // namespace keyrush::server

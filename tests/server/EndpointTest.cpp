@@ -1,6 +1,7 @@
 #include "app/keyrush-server/Secrets.hpp"
 #include "tests/server/ServerTestSupport.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -232,6 +233,36 @@ TEST_P(EndpointTest, LogNamesOperationsButNeverKeysTokensPasswordsOrBodies) {
 
 INSTANTIATE_TEST_SUITE_P(BothStorages, EndpointTest,
                          ::testing::Values(StorageKind::Sqlite, StorageKind::Postgres), storageName);
+
+// Clients connecting all at once (players starting the game together) are all answered,
+// not dropped from a short listen queue.
+TEST(Connections, ABurstOfClientsIsAnsweredInFull) {
+    TempDir dir;
+    ServerSettings settings = testSettings(StorageKind::Sqlite, dir);
+    settings.workers = 64;
+    RunningServer server(settings);
+    constexpr int CLIENTS = 256;
+    std::atomic<int> ready{0};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < CLIENTS; ++i) {
+        threads.emplace_back([&] {
+            auto client = server.client();
+            ++ready;
+            while (ready < CLIENTS) {
+                std::this_thread::yield();
+            }
+            const auto answer = client.Get("/health");
+            if (answer && answer->status == 200) {
+                ++answered;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(answered, CLIENTS);
+}
 
 TEST(TokenLifetime, AnExpiredTokenIsRefused) {
     TempDir dir;

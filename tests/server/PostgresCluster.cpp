@@ -44,8 +44,8 @@ std::string findPostgresBin() {
 
 } // namespace
 
-PostgresCluster& PostgresCluster::instance() {
-    static PostgresCluster cluster;
+PostgresCluster& PostgresCluster::instance(bool durable) {
+    static PostgresCluster cluster(durable);
     return cluster;
 }
 
@@ -55,7 +55,7 @@ bool PostgresCluster::runAsOwner(const std::string& command) const {
     return std::system((line + " >>" + (dir_ / "setup.log").string() + " 2>&1").c_str()) == 0;
 }
 
-PostgresCluster::PostgresCluster() {
+PostgresCluster::PostgresCluster(bool durable) {
     bin_ = findPostgresBin();
     if (bin_.empty()) {
         error_ = "PostgreSQL is not installed (./setup installs the postgresql package)";
@@ -80,7 +80,7 @@ PostgresCluster::PostgresCluster() {
     }
     started_ = runAsOwner(bin_ + "/pg_ctl -w -t 60 -D " + data + " -l " + (dir_ / "server.log").string() +
                           " -o \"-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " +
-                          dir_.string() + " -c fsync=off -c max_connections=200\" start");
+                          dir_.string() + (durable ? "" : " -c fsync=off") + " -c max_connections=200\" start");
     if (!started_) {
         error_ = "PostgreSQL did not start, see " + (dir_ / "server.log").string();
     }

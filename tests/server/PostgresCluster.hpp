@@ -11,7 +11,8 @@ namespace keyrush::server::testing {
 // since initdb refuses root.
 class PostgresCluster {
 public:
-    static PostgresCluster& instance();
+    // The first call decides: durable (fsync on, as in production) or fast for tests.
+    static PostgresCluster& instance(bool durable = false);
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -22,7 +23,7 @@ public:
     [[nodiscard]] std::string newDatabase();
 
 private:
-    PostgresCluster();
+    explicit PostgresCluster(bool durable);
     [[nodiscard]] bool runAsOwner(const std::string& command) const;
 
     std::filesystem::path dir_;
