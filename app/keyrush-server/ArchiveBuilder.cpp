@@ -49,7 +49,8 @@ std::string ArchiveBuilder::build() const {
     for (const auto& [name, bytes] : entries_) {
         // The entries' bytes live in this builder until zip_close has read them.
         zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        if (data == nullptr || zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        if (data == nullptr ||
+            zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             zip_source_free(data);
             const std::string message = std::string("cannot add ") + name + ": " + zip_strerror(archive);
             zip_discard(archive);

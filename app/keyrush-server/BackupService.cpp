@@ -72,14 +72,16 @@ BackupService::Answer BackupService::registerUser(const nlohmann::json& body) {
     if (!storage_.createUser(account)) {
         return refusal(409, CODE_USER_EXISTS, "User already exists.");
     }
-    return {200, nlohmann::json{{"objectId", account.objectId}, {"gameCenterID", account.login}, {"___class", "Users"}}};
+    return {200, nlohmann::json{
+                     {"objectId", account.objectId}, {"gameCenterID", account.login}, {"___class", "Users"}}};
 }
 
 BackupService::Answer BackupService::login(const nlohmann::json& body) {
     const std::string* login = textField(body, "login", MAX_LOGIN_LENGTH);
     const std::string* password = textField(body, "password", MAX_PASSWORD_LENGTH);
     if (login == nullptr || password == nullptr) {
-        return refusal(400, CODE_MISSING_FIELD, "login and password are required texts of 1 to 256 characters");
+        return refusal(400, CODE_MISSING_FIELD,
+                       "login and password are required texts of 1 to 256 characters");
     }
     const auto account = storage_.findUserByLogin(*login);
     const bool passwordRight = hasher_.verify(*password, account ? account->passwordHash : decoyHash_);

@@ -32,7 +32,10 @@ public:
         Connection& operator*() const { return *connection_; }
         Connection* operator->() const { return connection_.get(); }
         // A connection left broken is replaced by a fresh one on the next borrow.
-        void discard() { connection_.reset(); pool_->forget(); }
+        void discard() {
+            connection_.reset();
+            pool_->forget();
+        }
 
     private:
         ConnectionPool* pool_;

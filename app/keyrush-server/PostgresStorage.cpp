@@ -226,8 +226,9 @@ bool PostgresStorage::createUser(const UserAccount& account) {
             params.null();
         }
         bool violated = false;
-        (void)connection.run("INSERT INTO users(object_id, login, password_hash, data) VALUES($1, $2, $3, $4)",
-                             params, false, &violated);
+        (void)connection.run(
+            "INSERT INTO users(object_id, login, password_hash, data) VALUES($1, $2, $3, $4)", params, false,
+            &violated);
         return !violated;
     });
 }
@@ -245,8 +246,9 @@ std::optional<UserAccount> PostgresStorage::findUserByLogin(const std::string& l
 
 std::optional<UserAccount> PostgresStorage::findUser(const std::string& objectId) {
     return withConnection([&](Connection& connection) -> std::optional<UserAccount> {
-        const Result result = connection.run(
-            "SELECT object_id, login, password_hash, data FROM users WHERE object_id = $1", Params().text(objectId));
+        const Result result =
+            connection.run("SELECT object_id, login, password_hash, data FROM users WHERE object_id = $1",
+                           Params().text(objectId));
         if (PQntuples(result.get()) == 0) {
             return std::nullopt;
         }
@@ -273,8 +275,9 @@ void PostgresStorage::addToken(const std::string& tokenDigest, const std::string
 
 std::optional<std::string> PostgresStorage::tokenOwner(const std::string& tokenDigest, std::int64_t now) {
     return withConnection([&](Connection& connection) -> std::optional<std::string> {
-        const Result result = connection.run("SELECT object_id FROM tokens WHERE digest = $1 AND expires_at > $2",
-                                             Params().text(tokenDigest).integer(now));
+        const Result result =
+            connection.run("SELECT object_id FROM tokens WHERE digest = $1 AND expires_at > $2",
+                           Params().text(tokenDigest).integer(now));
         if (PQntuples(result.get()) == 0) {
             return std::nullopt;
         }
@@ -294,18 +297,19 @@ Gift PostgresStorage::grant(const Gift& gift) {
         Transaction transaction(connection);
         // Grants for one device queue behind each other, so two never take the same id.
         (void)connection.run("SELECT pg_advisory_xact_lock(hashtext($1))", Params().text(gift.deviceId));
-        const Result result = connection.run(
-            "INSERT INTO gifts SELECT $1::text, COALESCE(MAX(id), 0) + 1, $2::bigint, $3::bigint, $4::boolean, "
-            "$5::boolean, $6::boolean, $7::boolean, $8::boolean FROM gifts WHERE device_id = $1::text RETURNING id",
-            Params()
-                .text(gift.deviceId)
-                .integer(gift.coins)
-                .integer(gift.notes)
-                .boolean(gift.unlockVideoSongs)
-                .boolean(gift.unlockBonusSongs)
-                .boolean(gift.unlockStarSongs)
-                .boolean(gift.unlockAllSongs)
-                .boolean(gift.unlockSongPlayer));
+        const Result result = connection.run("INSERT INTO gifts SELECT $1::text, COALESCE(MAX(id), 0) + 1, "
+                                             "$2::bigint, $3::bigint, $4::boolean, "
+                                             "$5::boolean, $6::boolean, $7::boolean, $8::boolean FROM gifts "
+                                             "WHERE device_id = $1::text RETURNING id",
+                                             Params()
+                                                 .text(gift.deviceId)
+                                                 .integer(gift.coins)
+                                                 .integer(gift.notes)
+                                                 .boolean(gift.unlockVideoSongs)
+                                                 .boolean(gift.unlockBonusSongs)
+                                                 .boolean(gift.unlockStarSongs)
+                                                 .boolean(gift.unlockAllSongs)
+                                                 .boolean(gift.unlockSongPlayer));
         Gift stored = gift;
         stored.id = integer(result, 0, 0);
         transaction.commit();
@@ -315,8 +319,8 @@ Gift PostgresStorage::grant(const Gift& gift) {
 
 std::vector<Gift> PostgresStorage::gifts() {
     return withConnection([&](Connection& connection) {
-        return readGifts(
-            connection.run((std::string("SELECT ") + GIFT_COLUMNS + " FROM gifts ORDER BY device_id, id").c_str()));
+        return readGifts(connection.run(
+            (std::string("SELECT ") + GIFT_COLUMNS + " FROM gifts ORDER BY device_id, id").c_str()));
     });
 }
 
@@ -328,7 +332,8 @@ std::vector<Gift> PostgresStorage::newestGifts() {
     });
 }
 
-PublishOutcome PostgresStorage::publish(const Publication& publication, const std::optional<std::string>& archive) {
+PublishOutcome PostgresStorage::publish(const Publication& publication,
+                                        const std::optional<std::string>& archive) {
     return withConnection([&](Connection& connection) {
         Transaction transaction(connection);
         (void)connection.run("SELECT pg_advisory_xact_lock($1::bigint)", Params().integer(PUBLISH_LOCK));

@@ -80,7 +80,8 @@ Publisher::Outcome Publisher::publish(const std::string& configText,
         return outcome;
     }
 
-    Publication publication{version, settingsNumber(document, "metadataVersionNumber").value_or(0), configText};
+    Publication publication{version, settingsNumber(document, "metadataVersionNumber").value_or(0),
+                            configText};
     std::optional<std::string> archive;
     if (picturesDir) {
         ArchiveBuilder builder;
@@ -103,8 +104,9 @@ Publisher::Outcome Publisher::publish(const std::string& configText,
         for (const auto& file : files) {
             const std::string name = file.filename().string();
             if (!wanted.contains(name)) {
-                outcome.problems.push_back(name + " is not a picture of this catalogue (album000N.png for "
-                                                  "N from 1 to " +
+                outcome.problems.push_back(name +
+                                           " is not a picture of this catalogue (album000N.png for "
+                                           "N from 1 to " +
                                            std::to_string(albums) + ", or " + PROMO_ICON_NAME + ")");
                 continue;
             }
@@ -124,8 +126,8 @@ Publisher::Outcome Publisher::publish(const std::string& configText,
             return outcome;
         }
         // The game downloads an archive only when its version is above the one it has.
-        const std::int64_t last = std::max(storage_.lastMetadataVersion().value_or(0),
-                                           shippedMetadataVersion_.value_or(0));
+        const std::int64_t last =
+            std::max(storage_.lastMetadataVersion().value_or(0), shippedMetadataVersion_.value_or(0));
         publication.metadataVersionNumber = std::max(publication.metadataVersionNumber, last + 1);
         document["settings"]["metadataVersionNumber"] = publication.metadataVersionNumber;
         publication.configText = document.dump(2) + "\n";

@@ -55,8 +55,8 @@ std::vector<unsigned char> derive(std::string_view password, const std::vector<u
                                   int iterations) {
     std::vector<unsigned char> digest(DIGEST_BYTES);
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                          static_cast<int>(salt.size()), iterations, EVP_sha256(), static_cast<int>(digest.size()),
-                          digest.data()) != 1) {
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                          static_cast<int>(digest.size()), digest.data()) != 1) {
         throw StorageError("password hashing failed");
     }
     return digest;
@@ -71,8 +71,8 @@ std::string PasswordHasher::hash(std::string_view password) const {
     std::vector<unsigned char> salt(SALT_BYTES);
     randomBytes(salt.data(), salt.size());
     const auto digest = derive(password, salt, iterations_);
-    return std::string(SCHEME) + "$" + std::to_string(iterations_) + "$" + toHex(salt.data(), salt.size()) + "$" +
-           toHex(digest.data(), digest.size());
+    return std::string(SCHEME) + "$" + std::to_string(iterations_) + "$" + toHex(salt.data(), salt.size()) +
+           "$" + toHex(digest.data(), digest.size());
 }
 
 bool PasswordHasher::verify(std::string_view password, std::string_view stored) const {
@@ -111,8 +111,8 @@ std::string Secrets::newObjectId() {
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40); // a version-4 UUID
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
     const std::string hex = toHex(bytes.data(), bytes.size(), true);
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20);
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+           "-" + hex.substr(20);
 }
 
 std::string Secrets::sha256Hex(std::string_view text) {

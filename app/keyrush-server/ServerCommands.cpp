@@ -96,7 +96,8 @@ std::string ServerCommands::usage() {
            "  keyrush-server [serve] [settings]\n"
            "  keyrush-server publish --config FILE [--pictures DIR] [settings]\n"
            "  keyrush-server grant --device ID [--coins N] [--notes N] [--unlock-video-songs]\n"
-           "        [--unlock-bonus-songs] [--unlock-star-songs] [--unlock-all-songs] [--unlock-song-player] [settings]\n"
+           "        [--unlock-bonus-songs] [--unlock-star-songs] [--unlock-all-songs] [--unlock-song-player] "
+           "[settings]\n"
            "  keyrush-server gifts [settings]\n" +
            ServerSettings::usage();
 }
@@ -160,10 +161,12 @@ int ServerCommands::serve(const ServerSettings& settings, const std::vector<std:
     ServiceServer server(settings, *storage, log);
     const int port = server.bind();
     if (settings.applicationId.empty() || settings.restKey.empty()) {
-        err_ << "keyrush-server: no --application-id and --rest-key: the backup service refuses every request\n";
+        err_ << "keyrush-server: no --application-id and --rest-key: the backup service refuses every "
+                "request\n";
     }
-    err_ << "keyrush-server: serving on " << (settings.cert.empty() ? "http://" : "https://") << settings.bind << ":"
-         << port << "/ with " << (settings.usesPostgres() ? "PostgreSQL" : settings.sqliteFile()) << "\n";
+    err_ << "keyrush-server: serving on " << (settings.cert.empty() ? "http://" : "https://") << settings.bind
+         << ":" << port << "/ with " << (settings.usesPostgres() ? "PostgreSQL" : settings.sqliteFile())
+         << "\n";
     err_.flush();
 
     std::thread stopper([&server, stopSignals] {

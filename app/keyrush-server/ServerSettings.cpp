@@ -22,7 +22,8 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-std::int64_t parseInteger(const std::string& name, const std::string& text, std::int64_t low, std::int64_t high) {
+std::int64_t parseInteger(const std::string& name, const std::string& text, std::int64_t low,
+                          std::int64_t high) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
@@ -109,10 +110,21 @@ void apply(ServerSettings& settings, const std::string& name, const std::string&
 }
 
 const std::vector<std::string>& settingNames() {
-    static const std::vector<std::string> names{
-        "bind",           "port",           "data-dir", "database", "application-id",
-        "rest-key",       "keys-from-config", "token-lifetime", "password-iterations", "workers",
-        "max-body-bytes", "cert",           "key",      "shipped-config", "log"};
+    static const std::vector<std::string> names{"bind",
+                                                "port",
+                                                "data-dir",
+                                                "database",
+                                                "application-id",
+                                                "rest-key",
+                                                "keys-from-config",
+                                                "token-lifetime",
+                                                "password-iterations",
+                                                "workers",
+                                                "max-body-bytes",
+                                                "cert",
+                                                "key",
+                                                "shipped-config",
+                                                "log"};
     return names;
 }
 
@@ -134,11 +146,23 @@ std::int64_t parseDuration(const std::string& text) {
     std::int64_t unit = 1;
     std::string digits = text;
     switch (text.back()) {
-    case 'd': unit = 86400; digits.pop_back(); break;
-    case 'h': unit = 3600; digits.pop_back(); break;
-    case 'm': unit = 60; digits.pop_back(); break;
-    case 's': digits.pop_back(); break;
-    default: break;
+    case 'd':
+        unit = 86400;
+        digits.pop_back();
+        break;
+    case 'h':
+        unit = 3600;
+        digits.pop_back();
+        break;
+    case 'm':
+        unit = 60;
+        digits.pop_back();
+        break;
+    case 's':
+        digits.pop_back();
+        break;
+    default:
+        break;
     }
     return parseInteger("token-lifetime", digits, 1, 3650LL * 86400 / unit) * unit;
 }

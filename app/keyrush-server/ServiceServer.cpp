@@ -22,7 +22,8 @@ using SteadyClock = std::chrono::steady_clock;
 thread_local std::optional<SteadyClock::time_point> requestStart;
 
 std::int64_t secondsNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -56,13 +57,20 @@ void answerError(httplib::Response& res, int status, const std::string& message)
 
 const char* reasonOf(int status) {
     switch (status) {
-    case 400: return "Bad request.";
-    case 401: return "Unauthorized.";
-    case 404: return "No such address.";
-    case 405: return "Method not allowed.";
-    case 413: return "Request body too large.";
-    case 414: return "Address too long.";
-    default: return status >= 500 ? "The server failed to answer." : "Request refused.";
+    case 400:
+        return "Bad request.";
+    case 401:
+        return "Unauthorized.";
+    case 404:
+        return "No such address.";
+    case 405:
+        return "Method not allowed.";
+    case 413:
+        return "Request body too large.";
+    case 414:
+        return "Address too long.";
+    default:
+        return status >= 500 ? "The server failed to answer." : "Request refused.";
     }
 }
 
@@ -86,7 +94,8 @@ std::unique_ptr<httplib::Server> makeServer(const ServerSettings& settings) {
     if (settings.cert.empty()) {
         return std::make_unique<WideBacklog<httplib::Server>>();
     }
-    auto server = std::make_unique<WideBacklog<httplib::SSLServer>>(settings.cert.c_str(), settings.key.c_str());
+    auto server =
+        std::make_unique<WideBacklog<httplib::SSLServer>>(settings.cert.c_str(), settings.key.c_str());
     if (!server->is_valid()) {
         throw SettingsError("cannot serve HTTPS with " + settings.cert + " and " + settings.key);
     }
@@ -107,7 +116,9 @@ ServiceServer::ServiceServer(const ServerSettings& settings, Storage& storage, s
     , http_(makeServer(settings)) {
     const auto workers = static_cast<std::size_t>(settings_.workers);
     // httplib owns the queue it gets and deletes it when it stops.
-    http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    http_->new_task_queue = [workers] {
+        return new httplib::ThreadPool(workers);
+    };
     http_->set_payload_max_length(static_cast<std::size_t>(settings_.maxBodyBytes));
     http_->set_read_timeout(10);
     http_->set_write_timeout(10);
@@ -170,25 +181,26 @@ void ServiceServer::routes() {
             duration = text.str();
             requestStart.reset();
         }
-        writeLog(utcStamp() + " " + req.method + " " + operationOf(req.path) + " " + std::to_string(res.status) +
-                 " " + duration);
+        writeLog(utcStamp() + " " + req.method + " " + operationOf(req.path) + " " +
+                 std::to_string(res.status) + " " + duration);
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) {
             answerError(res, res.status, reasonOf(res.status));
         }
     });
-    http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-        std::string what = "unknown failure";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        writeLog(utcStamp() + " error in " + operationOf(req.path) + ": " + what);
-        answerError(res, 503, "The service is unavailable; try again later.");
-    });
+    http.set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
+            std::string what = "unknown failure";
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            writeLog(utcStamp() + " error in " + operationOf(req.path) + ": " + what);
+            answerError(res, 503, "The service is unavailable; try again later.");
+        });
 
     http.Get("/health", [](const httplib::Request&, httplib::Response& res) {
         answerJson(res, 200, nlohmann::json{{"status", "ok"}});
@@ -247,7 +259,9 @@ void ServiceServer::routes() {
         };
     };
     http.Post(R"(/backup/([^/]+)/([^/]+)/users/login)",
-              backupRoute([this](const httplib::Request&, const nlohmann::json& body) { return backup_.login(body); }));
+              backupRoute([this](const httplib::Request&, const nlohmann::json& body) {
+                  return backup_.login(body);
+              }));
     http.Post(R"(/backup/([^/]+)/([^/]+)/users/register)",
               backupRoute([this](const httplib::Request&, const nlohmann::json& body) {
                   return backup_.registerUser(body);

@@ -139,8 +139,8 @@ namespace {
 std::unique_ptr<SqliteStorage::Connection> openConnection(const std::filesystem::path& file) {
     auto connection = std::make_unique<SqliteStorage::Connection>();
     sqlite3* raw = nullptr;
-    const int code = sqlite3_open_v2(file.c_str(), &raw,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int code = sqlite3_open_v2(
+        file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     connection->db.reset(raw);
     if (code != SQLITE_OK) {
         throw StorageError("cannot open " + file.string() + ": " +
@@ -208,7 +208,8 @@ bool SqliteStorage::createUser(const UserAccount& account) {
 
 std::optional<UserAccount> SqliteStorage::findUserByLogin(const std::string& login) {
     auto connection = pool_.borrow();
-    Connection::Query query(*connection, "SELECT object_id, login, password_hash, data FROM users WHERE login = ?");
+    Connection::Query query(*connection,
+                            "SELECT object_id, login, password_hash, data FROM users WHERE login = ?");
     query.bind(login);
     if (!query.step()) {
         return std::nullopt;
@@ -236,7 +237,8 @@ bool SqliteStorage::saveUserData(const std::string& objectId, const std::string&
     return sqlite3_changes(connection->db.get()) == 1;
 }
 
-void SqliteStorage::addToken(const std::string& tokenDigest, const std::string& objectId, std::int64_t expiresAt) {
+void SqliteStorage::addToken(const std::string& tokenDigest, const std::string& objectId,
+                             std::int64_t expiresAt) {
     const std::lock_guard writing(writer_);
     auto connection = pool_.borrow();
     Connection::Query query(*connection, "INSERT INTO tokens(digest, object_id, expires_at) VALUES(?, ?, ?)");
@@ -290,8 +292,8 @@ Gift SqliteStorage::grant(const Gift& gift) {
 
 std::vector<Gift> SqliteStorage::gifts() {
     auto connection = pool_.borrow();
-    Connection::Query query(*connection,
-                            (std::string("SELECT ") + GIFT_COLUMNS + " FROM gifts ORDER BY device_id, id").c_str());
+    Connection::Query query(
+        *connection, (std::string("SELECT ") + GIFT_COLUMNS + " FROM gifts ORDER BY device_id, id").c_str());
     std::vector<Gift> list;
     while (query.step()) {
         list.push_back(readGift(query));
@@ -312,7 +314,8 @@ std::vector<Gift> SqliteStorage::newestGifts() {
     return list;
 }
 
-PublishOutcome SqliteStorage::publish(const Publication& publication, const std::optional<std::string>& archive) {
+PublishOutcome SqliteStorage::publish(const Publication& publication,
+                                      const std::optional<std::string>& archive) {
     const std::lock_guard writing(writer_);
     auto connection = pool_.borrow();
     Connection::WriteTransaction transaction(*connection);
@@ -323,9 +326,12 @@ PublishOutcome SqliteStorage::publish(const Publication& publication, const std:
             return PublishOutcome::VersionNotGreater;
         }
     }
-    Connection::Query insert(*connection,
-                             "INSERT INTO publications(version, metadata_version, config, archive) VALUES(?, ?, ?, ?)");
-    insert.bind(publication.versionNumber).bind(publication.metadataVersionNumber).bind(publication.configText);
+    Connection::Query insert(
+        *connection,
+        "INSERT INTO publications(version, metadata_version, config, archive) VALUES(?, ?, ?, ?)");
+    insert.bind(publication.versionNumber)
+        .bind(publication.metadataVersionNumber)
+        .bind(publication.configText);
     if (archive) {
         insert.bindBlob(*archive);
     } else {

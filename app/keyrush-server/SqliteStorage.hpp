@@ -22,13 +22,15 @@ public:
     std::optional<UserAccount> findUserByLogin(const std::string& login) override;
     std::optional<UserAccount> findUser(const std::string& objectId) override;
     bool saveUserData(const std::string& objectId, const std::string& data) override;
-    void addToken(const std::string& tokenDigest, const std::string& objectId, std::int64_t expiresAt) override;
+    void addToken(const std::string& tokenDigest, const std::string& objectId,
+                  std::int64_t expiresAt) override;
     std::optional<std::string> tokenOwner(const std::string& tokenDigest, std::int64_t now) override;
     void removeExpiredTokens(std::int64_t now) override;
     Gift grant(const Gift& gift) override;
     std::vector<Gift> gifts() override;
     std::vector<Gift> newestGifts() override;
-    PublishOutcome publish(const Publication& publication, const std::optional<std::string>& archive) override;
+    PublishOutcome publish(const Publication& publication,
+                           const std::optional<std::string>& archive) override;
     std::optional<Publication> latestPublication() override;
     std::optional<std::string> latestArchive() override;
     std::optional<std::int64_t> lastMetadataVersion() override;

@@ -168,7 +168,9 @@ int constantServer(int workers) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     httplib::Server server;
-    server.new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<std::size_t>(workers)); };
+    server.new_task_queue = [workers] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(workers));
+    };
     server.set_keep_alive_max_count(1000);
     server.set_tcp_nodelay(true);
     server.Get("/constant", [](const httplib::Request&, httplib::Response& res) {
@@ -190,7 +192,8 @@ std::string backup(const std::string& operation) {
     return std::string("/backup/") + APP_ID + "/" + REST_KEY + "/" + operation;
 }
 
-void benchStorage(const std::string& name, const std::vector<std::string>& serverArgs, int clients, double seconds) {
+void benchStorage(const std::string& name, const std::vector<std::string>& serverArgs, int clients,
+                  double seconds) {
     ServerProcess server(serverArgs);
     if (server.port() == 0) {
         return;
@@ -204,17 +207,21 @@ void benchStorage(const std::string& name, const std::vector<std::string>& serve
         for (int c = 0; c < clients; ++c) {
             threads.emplace_back([&, c] {
                 httplib::Client client("127.0.0.1", port);
-                const nlohmann::json account{{"gameCenterID", "bench-player-" + std::to_string(c)}, {"password", "pw"}};
+                const nlohmann::json account{{"gameCenterID", "bench-player-" + std::to_string(c)},
+                                             {"password", "pw"}};
                 const auto t0 = Clock::now();
-                const auto registered = client.Post(backup("users/register"), account.dump(), "application/json");
+                const auto registered =
+                    client.Post(backup("users/register"), account.dump(), "application/json");
                 if (!registered || registered->status != 200) {
                     std::fprintf(stderr, "register failed after %.0f ms: %s\n",
                                  std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
-                                 registered ? registered->body.c_str() : httplib::to_string(registered.error()).c_str());
+                                 registered ? registered->body.c_str()
+                                            : httplib::to_string(registered.error()).c_str());
                 }
-                const auto answer = client.Post(
-                    backup("users/login"),
-                    nlohmann::json{{"login", account["gameCenterID"]}, {"password", "pw"}}.dump(), "application/json");
+                const auto answer =
+                    client.Post(backup("users/login"),
+                                nlohmann::json{{"login", account["gameCenterID"]}, {"password", "pw"}}.dump(),
+                                "application/json");
                 if (answer && answer->status == 200) {
                     const auto body = nlohmann::json::parse(answer->body);
                     objectIds[static_cast<std::size_t>(c)] = body.at("objectId");
@@ -240,8 +247,8 @@ void benchStorage(const std::string& name, const std::vector<std::string>& serve
     print(name, "PUT users/<objectId> (upload, 2 KB)",
           load(port, clients, seconds, [&](httplib::Client& client, int c) {
               const httplib::Headers headers{{"user-token", tokens[static_cast<std::size_t>(c)]}};
-              const auto answer = client.Put(backup("users/" + objectIds[static_cast<std::size_t>(c)]), headers,
-                                             body, "application/json");
+              const auto answer = client.Put(backup("users/" + objectIds[static_cast<std::size_t>(c)]),
+                                             headers, body, "application/json");
               if (answer && answer->status != 200) {
                   std::fprintf(stderr, "upload answered %d: %s\n", answer->status, answer->body.c_str());
               }
@@ -277,7 +284,8 @@ int main(int argc, char** argv) {
         return constantServer(clients);
     }
     std::printf("%d clients, %.0f s each (login 5 s)\n\n", clients, seconds);
-    std::printf("| server | endpoint | requests/s | p50 ms | p99 ms | requests | errors |\n|---|---|---|---|---|---|---|\n");
+    std::printf("| server | endpoint | requests/s | p50 ms | p99 ms | requests | errors "
+                "|\n|---|---|---|---|---|---|---|\n");
     {
         ServerProcess constant({argv[0], "--constant-server", "--clients", std::to_string(clients)});
         if (constant.port() != 0) {
@@ -288,11 +296,11 @@ int main(int argc, char** argv) {
                   }));
         }
     }
-    const std::string data = (std::filesystem::temp_directory_path() / ("keyrush-bench-" + std::to_string(::getpid())))
-                                 .string();
-    const std::vector<std::string> common{KEYRUSH_SERVER_BINARY, "serve", "--port", "0",
-                                          "--workers", std::to_string(clients), "--application-id", APP_ID,
-                                          "--rest-key", REST_KEY, "--log", data + ".log"};
+    const std::string data =
+        (std::filesystem::temp_directory_path() / ("keyrush-bench-" + std::to_string(::getpid()))).string();
+    const std::vector<std::string> common{
+        KEYRUSH_SERVER_BINARY, "serve", "--port",     "0",      "--workers", std::to_string(clients),
+        "--application-id",    APP_ID,  "--rest-key", REST_KEY, "--log",     data + ".log"};
     {
         auto sqlite = common;
         sqlite.insert(sqlite.end(), {"--data-dir", data});

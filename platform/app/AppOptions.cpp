@@ -123,8 +123,9 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
         } else if (flag == "--service-base-url") {
             o.serviceBaseUrl = value();
             if (!ServiceAddresses::isBaseUrl(o.serviceBaseUrl)) {
-                throw OptionsError("--service-base-url wants http://HOST[:PORT][/PATH] or https://..., not \"" +
-                                   o.serviceBaseUrl + "\"");
+                throw OptionsError(
+                    "--service-base-url wants http://HOST[:PORT][/PATH] or https://..., not \"" +
+                    o.serviceBaseUrl + "\"");
             }
         } else if (flag == "--switch") {
             const std::string v = value();

@@ -238,7 +238,8 @@ void HttpClient::settle(int maxAgeMs) {
         if (nearestDeadline == Clock::time_point::max()) {
             return;
         }
-        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nearestDeadline - now).count();
+        const auto waitMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nearestDeadline - now).count();
         int events = 0;
         curl_multi_poll(static_cast<CURLM*>(multi_.get()), nullptr, 0,
                         static_cast<int>(std::clamp<long long>(waitMs, 1, 50)), &events);

@@ -75,7 +75,8 @@ TEST_F(CommandsTest, PublishRefusesABrokenCatalogueListingEveryProblem) {
     const Run result = run({"publish", "--config", broken.string()});
     EXPECT_EQ(result.code, 1);
     for (const ConfigProblem& problem : expected) {
-        EXPECT_NE(result.err.find(problem.toString()), std::string::npos) << problem.toString() << "\n" << result.err;
+        EXPECT_NE(result.err.find(problem.toString()), std::string::npos) << problem.toString() << "\n"
+                                                                          << result.err;
     }
     EXPECT_FALSE(storage()->latestPublication());
 
@@ -110,7 +111,8 @@ TEST_F(CommandsTest, PublishWithPicturesBuildsTheArchiveAndRaisesItsVersion) {
     for (const auto& [name, bytes] : files) {
         writeFile(pictures / name, bytes);
     }
-    const Run published = run({"publish", "--config", catalogue(2).string(), "--pictures", pictures.string()});
+    const Run published =
+        run({"publish", "--config", catalogue(2).string(), "--pictures", pictures.string()});
     ASSERT_EQ(published.code, 0) << published.err;
 
     const auto archive = storage()->latestArchive();
@@ -131,7 +133,8 @@ TEST_F(CommandsTest, PublishWithPicturesBuildsTheArchiveAndRaisesItsVersion) {
 
     const Run next = run({"publish", "--config", catalogue(3).string(), "--pictures", pictures.string()});
     ASSERT_EQ(next.code, 0) << next.err;
-    EXPECT_EQ(Json::parse(storage()->latestPublication()->configText)["settings"]["metadataVersionNumber"], 3);
+    EXPECT_EQ(Json::parse(storage()->latestPublication()->configText)["settings"]["metadataVersionNumber"],
+              3);
 }
 
 TEST_F(CommandsTest, PublishRefusesPicturesThatAreNotTheCataloguesOwn) {
@@ -151,7 +154,8 @@ TEST_F(CommandsTest, PublishRefusesPicturesThatAreNotTheCataloguesOwn) {
         std::filesystem::create_directories(pictures);
         writeFile(pictures / "promoIcon.png", png("promo"));
         writeFile(pictures / c.name, c.bytes);
-        const Run result = run({"publish", "--config", catalogue(version++).string(), "--pictures", pictures.string()});
+        const Run result =
+            run({"publish", "--config", catalogue(version++).string(), "--pictures", pictures.string()});
         EXPECT_EQ(result.code, 1) << c.label;
         EXPECT_NE(result.err.find(c.name), std::string::npos) << c.label << ": " << result.err;
     }
@@ -170,11 +174,12 @@ TEST_F(CommandsTest, GrantGivesEachDeviceIncreasingIdsAndGiftsListsThem) {
         ASSERT_EQ(result.code, 0) << result.err;
         EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
     }
-    for (const auto& bad : std::vector<std::vector<std::string>>{{"grant", "--device", "12345"},
-                                                                  {"grant", "--device", "123456a"},
-                                                                  {"grant"},
-                                                                  {"grant", "--device", "1234567", "--coins", "-5"},
-                                                                  {"grant", "--device", "1234567", "--gems", "5"}}) {
+    for (const auto& bad :
+         std::vector<std::vector<std::string>>{{"grant", "--device", "12345"},
+                                               {"grant", "--device", "123456a"},
+                                               {"grant"},
+                                               {"grant", "--device", "1234567", "--coins", "-5"},
+                                               {"grant", "--device", "1234567", "--gems", "5"}}) {
         EXPECT_EQ(run(bad).code, 2) << bad.back();
     }
     const Run listed = run({"gifts"});

@@ -96,15 +96,17 @@ protected:
         args.insert(args.begin(), KEYRUSH_SERVER_BINARY);
         for (const std::string& setting :
              {std::string("--data-dir"), data_, std::string("--password-iterations"), std::string("1000"),
-              std::string("--application-id"), std::string(APP_ID), std::string("--rest-key"), std::string(REST_KEY),
-              std::string("--shipped-config"), std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json"}) {
+              std::string("--application-id"), std::string(APP_ID), std::string("--rest-key"),
+              std::string(REST_KEY), std::string("--shipped-config"),
+              std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json"}) {
             args.push_back(setting);
         }
         return args;
     }
     // Starts a server on a free port and returns the port, 0 on failure.
     int start(std::unique_ptr<Child>& server) const {
-        server = std::make_unique<Child>(withSettings({"serve", "--port", "0", "--log", (dir_.path() / "requests.log").string()}));
+        server = std::make_unique<Child>(
+            withSettings({"serve", "--port", "0", "--log", (dir_.path() / "requests.log").string()}));
         const std::string text = server->readUntil("/ with ");
         const auto at = text.find("127.0.0.1:");
         if (at == std::string::npos) {
@@ -136,11 +138,12 @@ TEST_F(DurabilityTest, AnsweredWritesSurviveFiftyKills) {
         ASSERT_GT(port, 0);
         httplib::Client client("127.0.0.1", port);
         for (int i = 0; i < USERS; ++i) {
-            const std::string body = nlohmann::json{{"gameCenterID", "player" + std::to_string(i)},
-                                                    {"password", "pw"}}.dump();
+            const std::string body =
+                nlohmann::json{{"gameCenterID", "player" + std::to_string(i)}, {"password", "pw"}}.dump();
             ASSERT_EQ(client.Post(path("users/register"), body, "application/json")->status, 200);
             const auto login = bodyJson(client.Post(
-                path("users/login"), nlohmann::json{{"login", "player" + std::to_string(i)}, {"password", "pw"}}.dump(),
+                path("users/login"),
+                nlohmann::json{{"login", "player" + std::to_string(i)}, {"password", "pw"}}.dump(),
                 "application/json"));
             players[i].objectId = login.at("objectId");
             players[i].token = login.at("user-token");
@@ -166,8 +169,10 @@ TEST_F(DurabilityTest, AnsweredWritesSurviveFiftyKills) {
                 while (!stop) {
                     const int seq = player.sent + 1;
                     player.sent = seq;
-                    const std::string body = nlohmann::json{{"data", nlohmann::json{{"seq", seq}}.dump()}}.dump();
-                    const auto result = client.Put(path("users/" + player.objectId), headers, body, "application/json");
+                    const std::string body =
+                        nlohmann::json{{"data", nlohmann::json{{"seq", seq}}.dump()}}.dump();
+                    const auto result =
+                        client.Put(path("users/" + player.objectId), headers, body, "application/json");
                     if (!result) {
                         break; // the server is gone
                     }
@@ -186,7 +191,8 @@ TEST_F(DurabilityTest, AnsweredWritesSurviveFiftyKills) {
                 const std::string coins = std::to_string(round * 1000 + n);
                 {
                     const std::lock_guard lock(grantingMutex);
-                    granting = std::make_unique<Child>(withSettings({"grant", "--device", device, "--coins", coins}));
+                    granting = std::make_unique<Child>(
+                        withSettings({"grant", "--device", device, "--coins", coins}));
                 }
                 const std::string out = granting->readAll();
                 if (granting->wait() == 0) {
@@ -237,9 +243,10 @@ TEST_F(DurabilityTest, AnsweredWritesSurviveFiftyKills) {
     ASSERT_GT(port, 0);
     httplib::Client client("127.0.0.1", port);
     for (int i = 0; i < USERS; ++i) {
-        const auto login = bodyJson(client.Post(
-            path("users/login"), nlohmann::json{{"login", "player" + std::to_string(i)}, {"password", "pw"}}.dump(),
-            "application/json"));
+        const auto login = bodyJson(
+            client.Post(path("users/login"),
+                        nlohmann::json{{"login", "player" + std::to_string(i)}, {"password", "pw"}}.dump(),
+                        "application/json"));
         ASSERT_TRUE(login.contains("data")) << login.dump();
         const int stored = nlohmann::json::parse(login.at("data").get<std::string>()).at("seq");
         EXPECT_GE(stored, players[i].acknowledged.load()) << "player " << i << " lost an answered upload";

@@ -38,7 +38,8 @@ protected:
     }
     httplib::Result upload(const std::string& objectId, const std::string& token, const std::string& body) {
         httplib::Headers headers{{"user-token", token}, {"application-type", "REST"}};
-        return server_->client().Put(server_->backupPath("users/" + objectId), headers, body, "application/json");
+        return server_->client().Put(server_->backupPath("users/" + objectId), headers, body,
+                                     "application/json");
     }
 
     TempDir dir_;
@@ -177,20 +178,42 @@ TEST_P(EndpointTest, RefusalsAreJsonAndChangeNothing) {
     const std::string big(70 * 1024, 'x');
     const std::vector<Case> cases = {
         {"wrong application id",
-         [&] { return server_->client().Post(server_->backupPath("users/login", "other-app", REST_KEY),
-                                             R"({"login":"me","password":"secret-1"})", "application/json"); },
+         [&] {
+             return server_->client().Post(server_->backupPath("users/login", "other-app", REST_KEY),
+                                           R"({"login":"me","password":"secret-1"})", "application/json");
+         },
          401},
         {"wrong REST key",
-         [&] { return server_->client().Post(server_->backupPath("users/login", APP_ID, "other-key"),
-                                             R"({"login":"me","password":"secret-1"})", "application/json"); },
+         [&] {
+             return server_->client().Post(server_->backupPath("users/login", APP_ID, "other-key"),
+                                           R"({"login":"me","password":"secret-1"})", "application/json");
+         },
          401},
-        {"wrong password", [&] { return post("users/login", {{"login", "me"}, {"password", "secret-2"}}); }, 401},
-        {"login without a password", [&] { return post("users/login", {{"login", "me"}}); }, 400},
-        {"body that is not JSON",
-         [&] { return server_->client().Post(server_->backupPath("users/login"), "{\"login\":", "application/json"); },
+        {"wrong password",
+         [&] {
+             return post("users/login", {{"login", "me"}, {"password", "secret-2"}});
+         },
+         401},
+        {"login without a password",
+         [&] {
+             return post("users/login", {{"login", "me"}});
+         },
          400},
-        {"register taken", [&] { return post("users/register", {{"gameCenterID", "me"}, {"password", "p"}}); }, 409},
-        {"register with a number for id", [&] { return post("users/register", {{"gameCenterID", 5}, {"password", "p"}}); },
+        {"body that is not JSON",
+         [&] {
+             return server_->client().Post(server_->backupPath("users/login"),
+                                           "{\"login\":", "application/json");
+         },
+         400},
+        {"register taken",
+         [&] {
+             return post("users/register", {{"gameCenterID", "me"}, {"password", "p"}});
+         },
+         409},
+        {"register with a number for id",
+         [&] {
+             return post("users/register", {{"gameCenterID", 5}, {"password", "p"}});
+         },
          400},
         {"upload without a token", [&] { return upload(mine, "", data); }, 401},
         {"upload with a made-up token", [&] { return upload(mine, Secrets::newToken(), data); }, 401},
@@ -198,11 +221,20 @@ TEST_P(EndpointTest, RefusalsAreJsonAndChangeNothing) {
         {"upload of a malformed id", [&] { return upload("not-an-object-id", myToken, data); }, 400},
         {"upload climbing out of the path", [&] { return upload("..%2F..", myToken, data); }, 404},
         {"upload without data", [&] { return upload(mine, myToken, R"({"other":"x"})"); }, 400},
-        {"upload of data that is not a text", [&] { return upload(mine, myToken, R"({"data":{"a":1}})"); }, 400},
-        {"upload too large", [&] { return upload(mine, myToken, nlohmann::json{{"data", big}}.dump()); }, 413},
-        {"unknown address", [&] { return server_->client().Get("/backup/" + std::string(APP_ID) + "/x"); }, 404},
+        {"upload of data that is not a text", [&] { return upload(mine, myToken, R"({"data":{"a":1}})"); },
+         400},
+        {"upload too large",
+         [&] {
+             return upload(mine, myToken, nlohmann::json{{"data", big}}.dump());
+         },
+         413},
+        {"unknown address", [&] { return server_->client().Get("/backup/" + std::string(APP_ID) + "/x"); },
+         404},
         {"unknown operation",
-         [&] { return server_->client().Post(server_->backupPath("users/logout"), "{}", "application/json"); }, 404},
+         [&] {
+             return server_->client().Post(server_->backupPath("users/logout"), "{}", "application/json");
+         },
+         404},
     };
     for (const Case& c : cases) {
         const auto answer = c.send();
@@ -222,8 +254,8 @@ TEST_P(EndpointTest, LogNamesOperationsButNeverKeysTokensPasswordsOrBodies) {
     (void)server_->client().Get("/date");
     const std::string log = server_->log();
     for (const std::string& secret :
-         {std::string(APP_ID), std::string(REST_KEY), token, std::string("pass-word-42"), std::string("record-body-text"),
-          objectId, std::string("logged-player")}) {
+         {std::string(APP_ID), std::string(REST_KEY), token, std::string("pass-word-42"),
+          std::string("record-body-text"), objectId, std::string("logged-player")}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
     }
     EXPECT_NE(log.find("POST users/login 200 "), std::string::npos) << log;
@@ -290,8 +322,9 @@ TEST(Https, ServesWithTheGivenCertificate) {
     TempDir dir;
     const auto cert = dir.path() / "cert.pem";
     const auto key = dir.path() / "key.pem";
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
-                             key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key.string() +
+        " -out " + cert.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0);
     ServerSettings settings = testSettings(StorageKind::Sqlite, dir);
     settings.cert = cert.string();

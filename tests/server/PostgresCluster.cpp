@@ -78,9 +78,10 @@ PostgresCluster::PostgresCluster(bool durable) {
         error_ = "initdb failed, see " + (dir_ / "setup.log").string();
         return;
     }
-    started_ = runAsOwner(bin_ + "/pg_ctl -w -t 60 -D " + data + " -l " + (dir_ / "server.log").string() +
-                          " -o \"-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " +
-                          dir_.string() + (durable ? "" : " -c fsync=off") + " -c max_connections=200\" start");
+    started_ =
+        runAsOwner(bin_ + "/pg_ctl -w -t 60 -D " + data + " -l " + (dir_ / "server.log").string() +
+                   " -o \"-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " +
+                   dir_.string() + (durable ? "" : " -c fsync=off") + " -c max_connections=200\" start");
     if (!started_) {
         error_ = "PostgreSQL did not start, see " + (dir_ / "server.log").string();
     }

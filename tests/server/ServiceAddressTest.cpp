@@ -26,7 +26,8 @@ TEST(ServiceAddresses, RebaseKeepsPathAndQueryAndReplacesTheOrigin) {
         {"http://127.0.0.1:8642/date", "http://127.0.0.1:5000", "http://127.0.0.1:5000/date"},
         {"http://127.0.0.1:8642/backup/app/key/users/login", "http://127.0.0.1:5000/",
          "http://127.0.0.1:5000/backup/app/key/users/login"},
-        {"https://api.example.com/x?y=1", "http://127.0.0.1:5000/prefix", "http://127.0.0.1:5000/prefix/x?y=1"},
+        {"https://api.example.com/x?y=1", "http://127.0.0.1:5000/prefix",
+         "http://127.0.0.1:5000/prefix/x?y=1"},
         {"https://example.com", "http://127.0.0.1:5000", "http://127.0.0.1:5000/"},
         {"http://127.0.0.1:8642/gifts.json", "", "http://127.0.0.1:8642/gifts.json"},
         {"not an address", "http://127.0.0.1:5000", "not an address"},
@@ -34,13 +35,15 @@ TEST(ServiceAddresses, RebaseKeepsPathAndQueryAndReplacesTheOrigin) {
     for (const Case& c : cases) {
         EXPECT_EQ(ServiceAddresses::rebase(c.url, c.base), c.expected) << c.url << " onto " << c.base;
     }
-    EXPECT_EQ(ServiceAddresses::backendKey("abcd"), std::string("abc") + ServiceAddresses::BACKEND_KEY_REPLACEMENT);
+    EXPECT_EQ(ServiceAddresses::backendKey("abcd"),
+              std::string("abc") + ServiceAddresses::BACKEND_KEY_REPLACEMENT);
     EXPECT_EQ(ServiceAddresses::defaultDateEndpointUrl(), "http://127.0.0.1:8642/date");
     EXPECT_EQ(ServiceAddresses::connectionTestUrl(), "http://127.0.0.1:8642/health");
 }
 
 TEST(ServiceAddresses, TheFlagTakesOnlyABaseAddress) {
-    const auto options = AppOptions::parse(std::vector<std::string>{"--service-base-url", "http://127.0.0.1:5000"});
+    const auto options =
+        AppOptions::parse(std::vector<std::string>{"--service-base-url", "http://127.0.0.1:5000"});
     EXPECT_EQ(options.serviceBaseUrl, "http://127.0.0.1:5000");
     for (const char* bad : {"127.0.0.1:5000", "ftp://127.0.0.1", "http://", "http://h/x?q", "http://a b"}) {
         EXPECT_THROW((void)AppOptions::parse(std::vector<std::string>{"--service-base-url", bad}),
@@ -59,7 +62,8 @@ TEST(ServiceAddresses, EveryRequestOfTheClientGoesToTheBase) {
     std::optional<HttpResult> date;
     std::optional<HttpResult> login;
     (void)client.getText(ServiceAddresses::defaultDateEndpointUrl(), [&](const HttpResult& r) { date = r; });
-    (void)client.postJson("http://127.0.0.1:8642/backup/" + std::string(APP_ID) + "/" + REST_KEY + "/users/login",
+    (void)client.postJson("http://127.0.0.1:8642/backup/" + std::string(APP_ID) + "/" + REST_KEY +
+                              "/users/login",
                           R"({"login":"nobody","password":"x"})", {{"application-type", "REST"}},
                           [&](const HttpResult& r) { login = r; });
     for (int i = 0; i < 1000 && (!date || !login); ++i) {
@@ -102,9 +106,9 @@ private:
 TEST(HeadlessFrames, AnswersLandOnTheNextFrameWhateverTheirDelay) {
     SlowServer slow;
     for (const int delayMs : {0, 400}) {
-        auto options = AppOptions::parse(std::vector<std::string>{"--headless", "--size", "64x64", "--install-dir",
-                                                                  KEYRUSH_SOURCE_DIR, "--frames", "4",
-                                                                  "--service-base-url", slow.base()});
+        auto options = AppOptions::parse(
+            std::vector<std::string>{"--headless", "--size", "64x64", "--install-dir", KEYRUSH_SOURCE_DIR,
+                                     "--frames", "4", "--service-base-url", slow.base()});
         platform::AppRunner runner(options);
         std::uint64_t answeredOn = 0;
         runner.frameLoop().add(platform::FramePhase::Tasks, [&](double) {
