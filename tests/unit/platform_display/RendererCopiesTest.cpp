@@ -108,7 +108,11 @@ int worstOutsideRange(const PixelImage& a, const PixelImage& b, int radius) {
         const PixelImage& to = pass == 0 ? b : a;
         for (int y = 0; y < a.height; ++y) {
             for (int x = 0; x < a.width; ++x) {
-                const std::uint8_t* p = from.rgba.data() + (static_cast<std::size_t>(y) * a.width + x) * 4;
+                const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 4;
+                const std::uint8_t* p = from.rgba.data() + at;
+                if (std::equal(p, p + 4, to.rgba.data() + at)) {
+                    continue; // the same pixel in both: most of the picture
+                }
                 for (int k = 0; k < 4; ++k) {
                     int lo = 255;
                     int hi = 0;
