@@ -11,8 +11,9 @@ namespace keyrush {
 
 namespace {
 
-constexpr const char* USAGE = "usage: keyrush-tool import-midi FILE.mid [--melody TRACK|auto] [--base-length 8|16] "
-                              "[--max-voices N] [--name NAME] [--artist ARTIST] [--album N] [--id N]\n";
+constexpr const char* USAGE =
+    "usage: keyrush-tool import-midi FILE.mid [--melody TRACK|auto] [--base-length 8|16] "
+    "[--max-voices N] [--quarter-taps] [--name NAME] [--artist ARTIST] [--album N] [--id N]\n";
 
 std::optional<int> integer(const std::string& text) {
     int value = 0;
@@ -44,6 +45,10 @@ int ImportMidiCommand::run(const std::vector<std::string>& args) {
                 return usage("one MIDI file at a time");
             }
             path = arg;
+            continue;
+        }
+        if (arg == "--quarter-taps") {
+            options.quarterTaps = true;
             continue;
         }
         if (at + 1 >= args.size()) {

@@ -130,7 +130,8 @@ public:
                 runningStatus = 0;
                 (void)bytes_.take(bytes_.variableLength());
             } else {
-                bytes_.fail("status byte " + hex(static_cast<std::size_t>(status)) + " has no place in a file");
+                bytes_.fail("status byte " + hex(static_cast<std::size_t>(status)) +
+                            " has no place in a file");
             }
         }
         if (!ended) {
@@ -198,7 +199,9 @@ private:
     bool metaEvent(std::int64_t tick) {
         const int type = bytes_.byte();
         const std::string_view data = bytes_.take(bytes_.variableLength());
-        const auto at = [&data](std::size_t index) { return static_cast<unsigned char>(data[index]); };
+        const auto at = [&data](std::size_t index) {
+            return static_cast<unsigned char>(data[index]);
+        };
         switch (type) {
         case 0x03:
             if (track_.name.empty()) {
@@ -220,7 +223,8 @@ private:
             if (data.size() < 2) {
                 bytes_.fail("a time signature needs at least 2 bytes");
             } else if (at(0) == 0 || at(1) > 6) {
-                bytes_.fail("a time signature of " + std::to_string(at(0)) + " over 2^" + std::to_string(at(1)));
+                bytes_.fail("a time signature of " + std::to_string(at(0)) + " over 2^" +
+                            std::to_string(at(1)));
             } else {
                 file_.timeSignatures.push_back(TimeSignature{tick, at(0), 1 << at(1)});
             }
@@ -273,7 +277,8 @@ MidiFile MidiFile::parse(std::string_view bytes) {
         throw MidiError("the header announces no tracks");
     }
     if (result.format == 0 && trackCount != 1) {
-        throw MidiError("a format 0 file must have one track, this one announces " + std::to_string(trackCount));
+        throw MidiError("a format 0 file must have one track, this one announces " +
+                        std::to_string(trackCount));
     }
     result.ticksPerQuarter = static_cast<int>(division);
 
@@ -302,7 +307,9 @@ MidiFile MidiFile::parse(std::string_view bytes) {
         throw MidiError("the header announces " + std::to_string(trackCount) + " tracks but the file holds " +
                         std::to_string(result.tracks.size()) + ": it is truncated");
     }
-    const auto byTick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
+    const auto byTick = [](const auto& a, const auto& b) {
+        return a.tick < b.tick;
+    };
     std::stable_sort(result.tempos.begin(), result.tempos.end(), byTick);
     std::stable_sort(result.timeSignatures.begin(), result.timeSignatures.end(), byTick);
     return result;

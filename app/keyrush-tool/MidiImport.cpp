@@ -27,15 +27,8 @@ constexpr double LONGEST_SONG_MINUTES = 60;
 constexpr double DESKTOP_TICK_DIVISOR = 4.6;
 
 // The notation's lengths in clock ticks, longest first, with their codes.
-constexpr std::array<std::pair<int, const char*>, 9> LENGTHS{{{24, "1."},
-                                                             {16, "1"},
-                                                             {12, "2."},
-                                                             {8, "2"},
-                                                             {6, "4."},
-                                                             {4, "4"},
-                                                             {3, "8."},
-                                                             {2, "8"},
-                                                             {1, "16"}}};
+constexpr std::array<std::pair<int, const char*>, 9> LENGTHS{
+    {{24, "1."}, {16, "1"}, {12, "2."}, {8, "2"}, {6, "4."}, {4, "4"}, {3, "8."}, {2, "8"}, {1, "16"}}};
 
 const char* const PITCH_NAMES[12] = {"c", "c+", "d", "d+", "e", "f", "f+", "g", "g+", "a", "a+", "b"};
 
@@ -135,8 +128,9 @@ std::string lower(std::string text) {
 std::size_t chooseMelody(const Parts& parts, const MidiFile& file, const std::string& wanted) {
     if (wanted != "auto") {
         int number = 0;
-        const bool numeric = !wanted.empty() && wanted.size() < 6 &&
-                             std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool numeric =
+            !wanted.empty() && wanted.size() < 6 &&
+            std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (numeric) {
             number = std::stoi(wanted);
         }
@@ -187,7 +181,8 @@ Voice takeMelody(std::vector<GridNote>& part, std::vector<GridNote>& rest) {
         }
         // Notes are sorted from high to low within an onset.
         const GridNote& top = part[at];
-        const bool underHeldNote = !melody.empty() && melody.back().end > top.start && melody.back().pitch > top.pitch;
+        const bool underHeldNote =
+            !melody.empty() && melody.back().end > top.start && melody.back().pitch > top.pitch;
         std::size_t first = at;
         if (!underHeldNote) {
             if (!melody.empty() && melody.back().end > top.start) {
@@ -337,7 +332,8 @@ private:
     // Characters a length costs under a base length: nothing when it is the base, a dot
     // when it is the base dotted, else its code.
     static bool isDottedBase(std::size_t code, std::size_t base) {
-        return base < LENGTHS.size() && std::string(LENGTHS[code].second) == std::string(LENGTHS[base].second) + ".";
+        return base < LENGTHS.size() &&
+               std::string(LENGTHS[code].second) == std::string(LENGTHS[base].second) + ".";
     }
 
     static int cost(std::size_t code, std::size_t base) {
@@ -458,13 +454,15 @@ std::string quarterText(double quarters) {
 
 } // namespace
 
-Quantisation quantise(const std::vector<PartNote>& notes, int ticksPerQuarter, std::int64_t origin, int baseLength) {
+Quantisation quantise(const std::vector<PartNote>& notes, int ticksPerQuarter, std::int64_t origin,
+                      int baseLength) {
     Quantisation result;
     result.baseLength = baseLength;
     const int step = 16 / baseLength; // clock ticks per grid point
     const double ticksPerStep = static_cast<double>(ticksPerQuarter) * step / CLOCK_TICKS_PER_QUARTER;
     const auto snap = [&](std::int64_t tick) {
-        return static_cast<std::int64_t>(std::llround(static_cast<double>(tick - origin) / ticksPerStep)) * step;
+        return static_cast<std::int64_t>(std::llround(static_cast<double>(tick - origin) / ticksPerStep)) *
+               step;
     };
     // A part's onsets by grid point, to tell merged onsets and doubled pitches.
     std::map<std::pair<int, std::int64_t>, std::set<std::int64_t>> onsets;
@@ -472,9 +470,8 @@ Quantisation quantise(const std::vector<PartNote>& notes, int ticksPerQuarter, s
     for (const PartNote& note : notes) {
         const std::int64_t start = snap(note.start);
         std::int64_t end = std::max(snap(note.end), start + step);
-        const double shift =
-            std::fabs(static_cast<double>(start) / CLOCK_TICKS_PER_QUARTER -
-                      static_cast<double>(note.start - origin) / ticksPerQuarter);
+        const double shift = std::fabs(static_cast<double>(start) / CLOCK_TICKS_PER_QUARTER -
+                                       static_cast<double>(note.start - origin) / ticksPerQuarter);
         if (shift > 1e-9) {
             ++result.shiftedNotes;
             result.totalShift += shift;
@@ -490,7 +487,8 @@ Quantisation quantise(const std::vector<PartNote>& notes, int ticksPerQuarter, s
             continue;
         }
         end = std::min<std::int64_t>(end, std::numeric_limits<int>::max());
-        result.notes.push_back(GridNote{static_cast<int>(start), static_cast<int>(end), note.pitch, note.part});
+        result.notes.push_back(
+            GridNote{static_cast<int>(start), static_cast<int>(end), note.pitch, note.part});
     }
     std::stable_sort(result.notes.begin(), result.notes.end(), [](const GridNote& a, const GridNote& b) {
         return a.start != b.start ? a.start < b.start : a.pitch > b.pitch;
@@ -512,7 +510,8 @@ int songTempoFor(int microsecondsPerQuarter, int baseLength) {
     // A clock tick lasts 60000 / tempo / (4.6 × 8 / baseLength) ms; a sixteenth of the file
     // lasts microsecondsPerQuarter / 4000 ms.
     const double k = 8.0 / baseLength;
-    return static_cast<int>(std::lround(60000.0 * 4000.0 / (microsecondsPerQuarter * DESKTOP_TICK_DIVISOR * k)));
+    return static_cast<int>(
+        std::lround(60000.0 * 4000.0 / (microsecondsPerQuarter * DESKTOP_TICK_DIVISOR * k)));
 }
 
 ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
@@ -526,8 +525,8 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
                                             : "the file has no notes");
     }
     for (const Part& part : parts.parts) {
-        report.push_back(parts.kind + " " + part.label() + ": " + std::to_string(part.notes.size()) + " notes, " +
-                         std::to_string(part.inMelodyRange) + " on top in the melody range");
+        report.push_back(parts.kind + " " + part.label() + ": " + std::to_string(part.notes.size()) +
+                         " notes, " + std::to_string(part.inMelodyRange) + " on top in the melody range");
     }
     const std::size_t melodyIndex = chooseMelody(parts, file, options.melody);
     const Part& melodyPart = parts.parts[melodyIndex];
@@ -566,21 +565,33 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
             ++changes;
         }
     }
+    // With quarter taps the file's quarter note is written as an eighth: the notation's
+    // quarter lasts two of the file's.
+    const int scale = options.quarterTaps ? 2 : 1;
+    const int ticksPerQuarter = file.ticksPerQuarter * scale;
+    if (options.quarterTaps) {
+        if (micros > std::numeric_limits<int>::max() / 2) {
+            throw MidiError("the file's tempo is too slow to write its quarter notes as taps");
+        }
+        micros *= 2;
+        report.push_back("quarter taps: every length written half as long, at half the tempo");
+    }
     const double quarterMs = micros / 1000.0;
     std::int64_t lastTick = origin;
     for (const PartNote& note : notes) {
         lastTick = std::max(lastTick, note.end);
     }
-    const double minutes = static_cast<double>(lastTick - origin) / file.ticksPerQuarter * quarterMs / 60000.0;
+    const double minutes = static_cast<double>(lastTick - origin) / ticksPerQuarter * quarterMs / 60000.0;
     if (minutes > LONGEST_SONG_MINUTES) {
-        throw MidiError("the music lasts " + format("%.0f", minutes) + " minutes, an absurd length for a song (at most " +
+        throw MidiError("the music lasts " + format("%.0f", minutes) +
+                        " minutes, an absurd length for a song (at most " +
                         format("%.0f", LONGEST_SONG_MINUTES) + ")");
     }
 
     std::vector<Quantisation> candidates;
     for (const int baseLength : {8, 16}) {
         if (!options.baseLength || *options.baseLength == baseLength) {
-            candidates.push_back(quantise(notes, file.ticksPerQuarter, origin, baseLength));
+            candidates.push_back(quantise(notes, ticksPerQuarter, origin, baseLength));
         }
     }
     const auto chosen = std::min_element(candidates.begin(), candidates.end(), losesLess);
@@ -590,15 +601,15 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
     std::string gridLine = "grid: " + gridName + " (base length " + std::to_string(grid.baseLength) + ")";
     if (candidates.size() > 1) {
         const Quantisation& other = candidates[chosen == candidates.begin() ? 1 : 0];
-        gridLine += ", losing less than " + std::string(other.baseLength == 8 ? "eighths" : "sixteenths") + " (" +
-                    std::to_string(other.mergedOnsets) + " onsets merged, " + std::to_string(other.shiftedNotes) +
-                    " notes shifted)";
+        gridLine += ", losing less than " + std::string(other.baseLength == 8 ? "eighths" : "sixteenths") +
+                    " (" + std::to_string(other.mergedOnsets) + " onsets merged, " +
+                    std::to_string(other.shiftedNotes) + " notes shifted)";
     }
     report.push_back(gridLine);
     if (grid.shiftedNotes > 0) {
-        report.push_back("shifted " + std::to_string(grid.shiftedNotes) + " notes onto the grid, the largest by " +
-                         quarterText(grid.largestShift) + " (" + format("%.0f", grid.largestShift * quarterMs) +
-                         " ms)");
+        report.push_back("shifted " + std::to_string(grid.shiftedNotes) +
+                         " notes onto the grid, the largest by " + quarterText(grid.largestShift) + " (" +
+                         format("%.0f", grid.largestShift * quarterMs) + " ms)");
     } else {
         report.push_back("no note shifted");
     }
@@ -611,7 +622,8 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
                          " notes that fell on a note of the same pitch and track");
     }
     if (origin > 0) {
-        report.push_back("removed " + format("%.0f", static_cast<double>(origin) / file.ticksPerQuarter * quarterMs) +
+        report.push_back("removed " +
+                         format("%.0f", static_cast<double>(origin) / ticksPerQuarter * quarterMs) +
                          " ms of silence before the first note");
     }
 
@@ -628,7 +640,8 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
         transposed += note.pitch != before ? 1 : 0;
     }
     if (transposed > 0) {
-        report.push_back("moved " + std::to_string(transposed) + " notes by whole octaves into the sample range");
+        report.push_back("moved " + std::to_string(transposed) +
+                         " notes by whole octaves into the sample range");
     }
 
     std::vector<GridNote> melodyNotes;
@@ -641,7 +654,8 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
     const std::size_t accompaniment = static_cast<std::size_t>(std::max(0, options.maxVoices - 1));
     const std::vector<Voice> voices = spreadOverVoices(others, accompaniment, melody, counts);
     report.push_back("voices: the main track and " + std::to_string(voices.size()) + " accompaniment track" +
-                     (voices.size() == 1 ? "" : "s") + " (--max-voices " + std::to_string(options.maxVoices) + ")");
+                     (voices.size() == 1 ? "" : "s") + " (--max-voices " + std::to_string(options.maxVoices) +
+                     ")");
     if (counts.dropped > 0) {
         report.push_back("dropped " + std::to_string(counts.dropped) + " chord notes beyond " +
                          std::to_string(accompaniment) + " accompaniment voices");
@@ -663,11 +677,11 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
     for (const Voice& voice : voices) {
         songLength = std::max(songLength, voice.back().end);
     }
-    int bar = 16;
+    int bar = 16 / scale;
     if (!file.timeSignatures.empty()) {
         const TimeSignature& signature = file.timeSignatures.front();
-        if ((16 * signature.numerator) % signature.denominator == 0) {
-            bar = 16 * signature.numerator / signature.denominator;
+        if ((16 * signature.numerator) % (signature.denominator * scale) == 0) {
+            bar = 16 * signature.numerator / signature.denominator / scale;
         }
     }
     const int step = 16 / grid.baseLength;
@@ -679,7 +693,7 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
     int shortened = 0;
     VoiceWriter writer(shortened);
     Json entry;
-    entry["name"] = !options.name.empty() ? options.name
+    entry["name"] = !options.name.empty()               ? options.name
                     : !file.tracks.front().name.empty() ? file.tracks.front().name
                                                         : std::string("Imported Song");
     entry["artist"] = options.artist;
@@ -713,12 +727,14 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
     }
 
     const double playedQuarterMs = 60000.0 / tempo / (DESKTOP_TICK_DIVISOR * 8.0 / grid.baseLength) * 4.0;
-    report.push_back("tempo: " + format("%.2f", 60000.0 / quarterMs) + " quarter notes per minute, song tempo " +
-                     std::to_string(tempo) + " at base length " + std::to_string(grid.baseLength) + " (plays at " +
-                     format("%.2f", 60000.0 / playedQuarterMs) + ")");
+    report.push_back("tempo: " + format("%.2f", 60000.0 * scale / quarterMs) +
+                     " quarter notes per minute, song tempo " + std::to_string(tempo) + " at base length " +
+                     std::to_string(grid.baseLength) + " (plays at " +
+                     format("%.2f", 60000.0 * scale / playedQuarterMs) + ")");
     if (changes > 0) {
         report.push_back("the tempo changes " + std::to_string(changes) +
-                         (changes == 1 ? " time" : " times") + " later in the file; the first tempo is used throughout");
+                         (changes == 1 ? " time" : " times") +
+                         " later in the file; the first tempo is used throughout");
     }
     report.push_back("length: " + std::to_string(songLength) + " sixteenths, " +
                      format("%.1f", songLength * playedQuarterMs / 4.0 / 1000.0) + " s");

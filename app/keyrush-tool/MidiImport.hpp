@@ -22,6 +22,7 @@ struct ImportOptions {
     std::string melody = "auto";   // a part's number (from 1) or name, or "auto"
     std::optional<int> baseLength; // 8 or 16; the grid that loses least when not given
     int maxVoices = 4;             // tracks in all, the main track included
+    bool quarterTaps = false;      // the file's quarter notes become one-row tiles
     std::string name;              // the song's name; the file's first track name when empty
     std::string artist;
     int albumId = 1;
@@ -56,8 +57,8 @@ struct Quantisation {
 
 // Moves every onset and end to the nearest point of the base length's grid, counted from
 // `origin` (a tick of the file); a note keeps at least one grid step.
-[[nodiscard]] Quantisation quantise(const std::vector<PartNote>& notes, int ticksPerQuarter, std::int64_t origin,
-                                    int baseLength);
+[[nodiscard]] Quantisation quantise(const std::vector<PartNote>& notes, int ticksPerQuarter,
+                                    std::int64_t origin, int baseLength);
 
 // Of two grids, the one that merges fewer onsets, then shifts less; the coarser one on a tie.
 [[nodiscard]] bool losesLess(const Quantisation& a, const Quantisation& b);

@@ -16,16 +16,20 @@ struct Event {
 
 class TrackBuilder {
 public:
-    TrackBuilder& note(std::int64_t start, std::int64_t length, int pitch, int velocity = 80, int channel = 0) {
-        events_.push_back({start, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch),
-                                   static_cast<std::uint8_t>(velocity)}});
+    TrackBuilder& note(std::int64_t start, std::int64_t length, int pitch, int velocity = 80,
+                       int channel = 0) {
+        events_.push_back({start,
+                           {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch),
+                            static_cast<std::uint8_t>(velocity)}});
         // Note-offs as note-ons of velocity 0 unless asked otherwise, as many writers do.
         if (noteOffs_) {
-            events_.push_back({start + length,
-                               {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(pitch), 64}});
+            events_.push_back(
+                {start + length,
+                 {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(pitch), 64}});
         } else {
-            events_.push_back({start + length,
-                               {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch), 0}});
+            events_.push_back(
+                {start + length,
+                 {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch), 0}});
         }
         return *this;
     }
@@ -49,7 +53,8 @@ public:
         return *this;
     }
     TrackBuilder& program(std::int64_t tick, int number, int channel = 0) {
-        events_.push_back({tick, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(number)}});
+        events_.push_back(
+            {tick, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(number)}});
         return *this;
     }
     TrackBuilder& useNoteOffs(bool on) {

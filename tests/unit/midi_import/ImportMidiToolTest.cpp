@@ -53,8 +53,8 @@ struct Imported {
 
 Imported importFile(const fs::path& midi, const std::string& options = "") {
     const fs::path errors = scratch(midi.filename().string() + ".err");
-    const auto run = program_run::run(std::string("{ ") + KEYRUSH_TOOL_PATH + " import-midi " + midi.string() + " " +
-                                      options + " 2>" + errors.string() + "; }");
+    const auto run = program_run::run(std::string("{ ") + KEYRUSH_TOOL_PATH + " import-midi " +
+                                      midi.string() + " " + options + " 2>" + errors.string() + "; }");
     Imported imported;
     imported.exitCode = run.exitCode;
     imported.report = readText(errors);
@@ -76,8 +76,9 @@ fs::path catalogueWith(const Json& imported, const std::string& name) {
 
 // Every note the song's clock starts, at its time on the desktop clock.
 std::vector<Heard> clockNotes(const fs::path& catalogue, const Json& entry) {
-    const auto run = program_run::run(std::string(KEYRUSH_TOOL_PATH) + " clock --config " + catalogue.string() +
-                                      " --song '" + entry["name"].get<std::string>() + "'");
+    const auto run =
+        program_run::run(std::string(KEYRUSH_TOOL_PATH) + " clock --config " + catalogue.string() +
+                         " --song '" + entry["name"].get<std::string>() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const Json ticks = Json::parse(run.output, nullptr, false);
     const double msPerTick =
@@ -88,8 +89,8 @@ std::vector<Heard> clockNotes(const fs::path& catalogue, const Json& entry) {
             const std::string serial = note["serial"];
             const auto octaveAt = serial.find('o');
             std::size_t typeAt = octaveAt + 1;
-            while (typeAt < serial.size() && (std::isdigit(static_cast<unsigned char>(serial[typeAt])) != 0 ||
-                                              serial[typeAt] == '-')) {
+            while (typeAt < serial.size() &&
+                   (std::isdigit(static_cast<unsigned char>(serial[typeAt])) != 0 || serial[typeAt] == '-')) {
                 ++typeAt;
             }
             const std::string type = serial.substr(typeAt);
@@ -146,7 +147,8 @@ void expectRoundTrip(const fs::path& midi, const std::string& options, int expec
     EXPECT_EQ(entry["baseLength"], expectedBaseLength) << imported.report;
 
     const fs::path catalogue = catalogueWith(imported.entry, midi.stem().string());
-    const auto check = program_run::run(std::string(KEYRUSH_TOOL_PATH) + " check-config " + catalogue.string());
+    const auto check =
+        program_run::run(std::string(KEYRUSH_TOOL_PATH) + " check-config " + catalogue.string());
     EXPECT_EQ(check.exitCode, 0) << check.output;
 
     const std::vector<Heard> expected = fileNotes(midi);
@@ -157,7 +159,8 @@ void expectRoundTrip(const fs::path& midi, const std::string& options, int expec
     for (const Heard& note : expected) {
         bool found = false;
         for (std::size_t index = 0; index < heard.size() && !found; ++index) {
-            if (!used[index] && heard[index].pitch == note.pitch && std::fabs(heard[index].ms - note.ms) <= gridStepMs) {
+            if (!used[index] && heard[index].pitch == note.pitch &&
+                std::fabs(heard[index].ms - note.ms) <= gridStepMs) {
                 used[index] = true;
                 found = true;
             }
@@ -256,7 +259,8 @@ TEST(ImportMidiToolTest, ALilyPondScorePlaysAsInTheFile) {
                   "  >>\n"
                   "  \\midi { }\n"
                   "}\n");
-    const auto made = program_run::run("cd " + ly.parent_path().string() + " && lilypond -s -o score " + ly.string());
+    const auto made =
+        program_run::run("cd " + ly.parent_path().string() + " && lilypond -s -o score " + ly.string());
     ASSERT_EQ(made.exitCode, 0) << made.output;
     fs::path midi = ly.parent_path() / "score.midi";
     if (!fs::exists(midi)) {

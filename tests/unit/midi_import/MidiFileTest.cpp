@@ -38,21 +38,40 @@ std::vector<ReadCase> readCases() {
     // The same pitch struck again while it sounds ends the first note there.
     const auto restruck = TrackBuilder().note(0, 200, 60).note(100, 50, 60);
     return {
-        {"format 0, note-ons of velocity 0 end notes", midi_writer::file(0, 96, {scale}), 0,
-         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}}, {}},
-        {"format 0 with running status", midi_writer::file(0, 96, {scale}, true), 0,
-         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}}, {}},
-        {"note-offs (0x80)", midi_writer::file(0, 96, {TrackBuilder(scale).useNoteOffs(true).note(384, 10, 65)}), 0,
-         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}, {384, 394, 65}}, {}},
+        {"format 0, note-ons of velocity 0 end notes",
+         midi_writer::file(0, 96, {scale}),
+         0,
+         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}},
+         {}},
+        {"format 0 with running status",
+         midi_writer::file(0, 96, {scale}, true),
+         0,
+         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}},
+         {}},
+        {"note-offs (0x80)",
+         midi_writer::file(0, 96, {TrackBuilder(scale).useNoteOffs(true).note(384, 10, 65)}),
+         0,
+         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}, {384, 394, 65}},
+         {}},
         {"format 1: tempo and time signature in the first track, notes in the second",
-         midi_writer::file(1, 96, {conductor, melody}, true), 1, {{0, 48, 72}, {48, 96, 74}}, {{0, 600000}}},
+         midi_writer::file(1, 96, {conductor, melody}, true),
+         1,
+         {{0, 48, 72}, {48, 96, 74}},
+         {{0, 600000}}},
         {"a chord: three notes at one tick, by pitch",
-         midi_writer::file(0, 96, {TrackBuilder().note(0, 96, 67).note(0, 96, 60).note(0, 96, 64)}), 0,
-         {{0, 96, 60}, {0, 96, 64}, {0, 96, 67}}, {}},
+         midi_writer::file(0, 96, {TrackBuilder().note(0, 96, 67).note(0, 96, 60).note(0, 96, 64)}),
+         0,
+         {{0, 96, 60}, {0, 96, 64}, {0, 96, 67}},
+         {}},
         {"a tempo change, kept in order",
-         midi_writer::file(1, 96, {TrackBuilder(conductor).tempo(192, 400000), scale}), 1,
-         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}}, {{0, 600000}, {192, 400000}}},
-        {"a pitch struck while sounding", midi_writer::file(0, 96, {restruck}), 0, {{0, 100, 60}, {100, 150, 60}},
+         midi_writer::file(1, 96, {TrackBuilder(conductor).tempo(192, 400000), scale}),
+         1,
+         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}},
+         {{0, 600000}, {192, 400000}}},
+        {"a pitch struck while sounding",
+         midi_writer::file(0, 96, {restruck}),
+         0,
+         {{0, 100, 60}, {100, 150, 60}},
          {}},
         {"an unknown chunk is skipped",
          [&scale] {
@@ -60,7 +79,9 @@ std::vector<ReadCase> readCases() {
              bytes.insert(14, std::string("XTRA\0\0\0\3abc", 11));
              return bytes;
          }(),
-         0, {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}}, {}},
+         0,
+         {{0, 96, 60}, {96, 192, 62}, {192, 384, 64}},
+         {}},
     };
 }
 
@@ -85,11 +106,11 @@ TEST(MidiFileTest, ReadsNotesTemposAndTracks) {
 }
 
 TEST(MidiFileTest, KeepsNamesChannelsAndSignatures) {
-    const MidiFile file = MidiFile::parse(midi_writer::file(
-        1, 96,
-        {TrackBuilder().tempo(0, 600000).timeSignature(0, 3, 2).name("conductor"),
-         TrackBuilder().name("melody").note(0, 48, 72).note(48, 48, 74, 90, 1)},
-        true));
+    const MidiFile file = MidiFile::parse(
+        midi_writer::file(1, 96,
+                          {TrackBuilder().tempo(0, 600000).timeSignature(0, 3, 2).name("conductor"),
+                           TrackBuilder().name("melody").note(0, 48, 72).note(48, 48, 74, 90, 1)},
+                          true));
     EXPECT_EQ(file.format, 1);
     EXPECT_EQ(file.ticksPerQuarter, 96);
     EXPECT_EQ(file.tracks[0].name, "conductor");
@@ -117,7 +138,8 @@ TEST(MidiFileTest, CountsWhatItMends) {
 }
 
 TEST(MidiFileTest, RejectsDamagedFilesWithAClearMessage) {
-    const std::string good = midi_writer::file(1, 96, {TrackBuilder().tempo(0, 500000), TrackBuilder().note(0, 96, 60)});
+    const std::string good =
+        midi_writer::file(1, 96, {TrackBuilder().tempo(0, 500000), TrackBuilder().note(0, 96, 60)});
     const std::string smpte = withByte(withByte(good, 12, static_cast<char>(0xE7)), 13, 40);
     std::string noEnd = midi_writer::file(0, 96, {TrackBuilder().note(0, 96, 60)});
     noEnd.resize(noEnd.size() - 4);

@@ -14,7 +14,8 @@ using midi_writer::TrackBuilder;
 
 constexpr int TPQ = 96; // ticks per quarter note of the files written here
 
-std::vector<PartNote> partNotes(const std::vector<std::pair<std::int64_t, std::int64_t>>& spans, int pitch = 60) {
+std::vector<PartNote> partNotes(const std::vector<std::pair<std::int64_t, std::int64_t>>& spans,
+                                int pitch = 60) {
     std::vector<PartNote> notes;
     for (const auto& [start, length] : spans) {
         notes.push_back(PartNote{start, start + length, pitch++, 0});
@@ -32,14 +33,35 @@ TEST(QuantiserTest, MovesOnsetsToTheGridAndReportsWhatItLost) {
         int merged;
         double largestShift; // quarter notes
     } cases[] = {
-        {"eighths on an eighth grid", partNotes({{0, 48}, {48, 48}, {96, 96}}), 8, {{0, 2}, {2, 4}, {4, 8}}, 0, 0, 0},
+        {"eighths on an eighth grid",
+         partNotes({{0, 48}, {48, 48}, {96, 96}}),
+         8,
+         {{0, 2}, {2, 4}, {4, 8}},
+         0,
+         0,
+         0},
         {"a slightly late played note", partNotes({{0, 48}, {53, 43}}), 8, {{0, 2}, {2, 4}}, 1, 0, 5.0 / 96},
-        {"a triplet on an eighth grid: shifted, two onsets merged", partNotes({{0, 32}, {32, 32}, {64, 32}}), 8,
-         {{0, 2}, {2, 4}, {2, 4}}, 2, 1, 1.0 / 6},
-        {"a triplet on a sixteenth grid: shifted, none merged", partNotes({{0, 32}, {32, 32}, {64, 32}}), 16,
-         {{0, 1}, {1, 3}, {3, 4}}, 2, 0, 1.0 / 12},
+        {"a triplet on an eighth grid: shifted, two onsets merged",
+         partNotes({{0, 32}, {32, 32}, {64, 32}}),
+         8,
+         {{0, 2}, {2, 4}, {2, 4}},
+         2,
+         1,
+         1.0 / 6},
+        {"a triplet on a sixteenth grid: shifted, none merged",
+         partNotes({{0, 32}, {32, 32}, {64, 32}}),
+         16,
+         {{0, 1}, {1, 3}, {3, 4}},
+         2,
+         0,
+         1.0 / 12},
         {"a very short note keeps one grid step", partNotes({{0, 5}}), 8, {{0, 2}}, 0, 0, 0},
-        {"a chord is not a merge", {{0, 96, 60, 0}, {0, 96, 64, 0}, {0, 96, 67, 0}}, 8, {{0, 4}, {0, 4}, {0, 4}}, 0, 0,
+        {"a chord is not a merge",
+         {{0, 96, 60, 0}, {0, 96, 64, 0}, {0, 96, 67, 0}},
+         8,
+         {{0, 4}, {0, 4}, {0, 4}},
+         0,
+         0,
          0},
     };
     for (const auto& test : cases) {
@@ -113,32 +135,60 @@ TEST(MidiImportTest, WritesTheMelodyAndItsAccompanimentInTheNotation) {
     } cases[] = {
         {"a scale in eighths: one length command, octave steps",
          midi_writer::file(0, TPQ,
-                           {TrackBuilder().timeSignature(0, 2, 2).note(0, 48, 69).note(48, 48, 71).note(96, 48, 72).note(
-                               144, 48, 74)}),
-         {}, "l8 o4 a b > c d", nullptr, {}, "no note shifted"},
+                           {TrackBuilder()
+                                .timeSignature(0, 2, 2)
+                                .note(0, 48, 69)
+                                .note(48, 48, 71)
+                                .note(96, 48, 72)
+                                .note(144, 48, 74)}),
+         {},
+         "l8 o4 a b > c d",
+         nullptr,
+         {},
+         "no note shifted"},
         {"a chord under the melody splits into voices, lowest first",
-         midi_writer::file(
-             1, TPQ,
-             {TrackBuilder().tempo(0, 500000),
-              TrackBuilder().note(0, 192, 72).note(0, 192, 64).note(0, 192, 55).note(192, 192, 74).note(192, 192, 65).note(
-                  192, 192, 59)}),
-         {}, "o5 c2 d2", "o3 g2 b2", {"o4 e2 f2"}, "2 accompaniment tracks"},
+         midi_writer::file(1, TPQ,
+                           {TrackBuilder().tempo(0, 500000), TrackBuilder()
+                                                                 .note(0, 192, 72)
+                                                                 .note(0, 192, 64)
+                                                                 .note(0, 192, 55)
+                                                                 .note(192, 192, 74)
+                                                                 .note(192, 192, 65)
+                                                                 .note(192, 192, 59)}),
+         {},
+         "o5 c2 d2",
+         "o3 g2 b2",
+         {"o4 e2 f2"},
+         "2 accompaniment tracks"},
         {"a chord beyond --max-voices loses inner notes, keeps the bass",
-         midi_writer::file(0, TPQ, {TrackBuilder().note(0, 384, 72).note(0, 384, 67).note(0, 384, 64).note(0, 384, 48)}),
+         midi_writer::file(
+             0, TPQ, {TrackBuilder().note(0, 384, 72).note(0, 384, 67).note(0, 384, 64).note(0, 384, 48)}),
          [] {
              ImportOptions o;
              o.maxVoices = 2;
              return o;
          }(),
-         "o5 c1", "o3 c1", {}, "dropped 2 chord notes"},
+         "o5 c1",
+         "o3 c1",
+         {},
+         "dropped 2 chord notes"},
         {"a triplet is reported as shifted",
-         midi_writer::file(0, TPQ, {TrackBuilder().note(0, 32, 60).note(32, 32, 62).note(64, 32, 64).note(96, 96, 65)}),
-         {}, "l16 o4 c d8 e f4 r2", nullptr, {}, "the largest by 0.0833 of a quarter note (42 ms)"},
+         midi_writer::file(
+             0, TPQ, {TrackBuilder().note(0, 32, 60).note(32, 32, 62).note(64, 32, 64).note(96, 96, 65)}),
+         {},
+         "l16 o4 c d8 e f4 r2",
+         nullptr,
+         {},
+         "the largest by 0.0833 of a quarter note (42 ms)"},
         {"a tempo change is reported, the first used",
          midi_writer::file(1, TPQ,
                            {TrackBuilder().tempo(0, 1000000).tempo(192, 400000),
                             TrackBuilder().note(0, 192, 67).note(192, 192, 69)}),
-         {}, "o4 g2 a2", nullptr, {}, "the tempo changes 1 time later"},
+         {},
+         "o4 g2 a2",
+         nullptr,
+         {},
+         "the tempo changes 1 time later"},
         {"a dotted length uses a dot after its base, long notes become note and rests",
          midi_writer::file(0, TPQ,
                            {TrackBuilder()
@@ -149,20 +199,32 @@ TEST(MidiImportTest, WritesTheMelodyAndItsAccompanimentInTheNotation) {
                                 .note(192, 48, 67)
                                 .note(240, 48, 69)
                                 .note(288, 480, 71)}),
-         {}, "l8 o4 c d e. f16 g a b1 r4", nullptr, {}, "wrote 1 notes shorter"},
+         {},
+         "l8 o4 c d e. f16 g a b1 r4",
+         nullptr,
+         {},
+         "wrote 1 notes shorter"},
         {"the named melody track wins over the rule",
-         midi_writer::file(1, TPQ,
-                           {TrackBuilder().name("high").note(0, 192, 84).note(192, 192, 86).note(384, 192, 88),
-                            TrackBuilder().name("tune").note(0, 384, 60).note(384, 192, 62)}),
+         midi_writer::file(
+             1, TPQ,
+             {TrackBuilder().name("high").note(0, 192, 84).note(192, 192, 86).note(384, 192, 88),
+              TrackBuilder().name("tune").note(0, 384, 60).note(384, 192, 62)}),
          [] {
              ImportOptions o;
              o.melody = "tune";
              return o;
          }(),
-         "o4 c1 d2 r2", "l2 o6 c d e r", {}, "melody: track 2 \"tune\""},
+         "o4 c1 d2 r2",
+         "l2 o6 c d e r",
+         {},
+         "melody: track 2 \"tune\""},
         {"drums are left out, notes below the sample range move up an octave",
          midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 36, 80, 9).note(0, 96, 72).note(0, 96, 20)}),
-         {}, "o5 c4 r2.", "o1 g+4 r2.", {}, "moved 1 notes by whole octaves"},
+         {},
+         "o5 c4 r2.",
+         "o1 g+4 r2.",
+         {},
+         "moved 1 notes by whole octaves"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.label);
@@ -185,7 +247,8 @@ TEST(MidiImportTest, FillsTheEntry) {
     options.albumId = 2;
     options.id = 14;
     const ImportRun run = import(
-        midi_writer::file(1, 480, {TrackBuilder().tempo(0, 600000), TrackBuilder().note(0, 480, 67).note(0, 480, 48)}),
+        midi_writer::file(
+            1, 480, {TrackBuilder().tempo(0, 600000), TrackBuilder().note(0, 480, 67).note(0, 480, 48)}),
         options);
     EXPECT_EQ(run.result.entry.begin().key(), "morningSong");
     EXPECT_EQ(run.entry["name"], "Morning Song");
@@ -203,10 +266,17 @@ TEST(MidiImportTest, RefusesFilesWithoutASong) {
         ImportOptions options;
         const char* message;
     } cases[] = {
-        {"no notes", midi_writer::file(1, TPQ, {TrackBuilder().tempo(0, 500000), TrackBuilder().name("empty")}), {},
+        {"no notes",
+         midi_writer::file(1, TPQ, {TrackBuilder().tempo(0, 500000), TrackBuilder().name("empty")}),
+         {},
          "the file has no notes"},
-        {"only drums", midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 36, 80, 9)}), {}, "only drum notes"},
-        {"no melody in range", midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 30).note(96, 96, 110)}), {},
+        {"only drums",
+         midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 36, 80, 9)}),
+         {},
+         "only drum notes"},
+        {"no melody in range",
+         midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 30).note(96, 96, 110)}),
+         {},
          "no channel has notes in the melody range"},
         {"the named melody track has no notes",
          midi_writer::file(1, TPQ, {TrackBuilder().tempo(0, 500000), TrackBuilder().note(0, 96, 60)}),
@@ -224,7 +294,8 @@ TEST(MidiImportTest, RefusesFilesWithoutASong) {
          }(),
          "no track is named lead"},
         {"an absurd length: a note held for days",
-         midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 60).note(96, 96LL * 60 * 60 * 24, 62)}), {},
+         midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 60).note(96, 96LL * 60 * 60 * 24, 62)}),
+         {},
          "an absurd length"},
     };
     for (const auto& test : cases) {
