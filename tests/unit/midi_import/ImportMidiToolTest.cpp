@@ -45,6 +45,14 @@ fs::path scratch(const std::string& name) {
     return program_run::scratch("keyrush-import-midi", name);
 }
 
+// Each test leaves nothing behind in the temporary folder.
+class ImportMidiToolTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        fs::remove_all(fs::temp_directory_path() / ("keyrush-import-midi-" + std::to_string(::getpid())));
+    }
+};
+
 struct Imported {
     int exitCode = -1;
     Json entry; // {slug: entry}
@@ -171,7 +179,7 @@ void expectRoundTrip(const fs::path& midi, const std::string& options, int expec
     }
 }
 
-TEST(ImportMidiToolTest, AMelodyWithChordsPlaysAsInTheFile) {
+TEST_F(ImportMidiToolTest, AMelodyWithChordsPlaysAsInTheFile) {
     // Format 0 with running status: a tune over block chords of the same piano part.
     TrackBuilder piano;
     piano.tempo(0, 500000).timeSignature(0, 4, 2);
@@ -192,7 +200,7 @@ TEST(ImportMidiToolTest, AMelodyWithChordsPlaysAsInTheFile) {
     expectRoundTrip(midi, "--name 'Mary Chords'", 8, 500);
 }
 
-TEST(ImportMidiToolTest, ATwoHandPiecePlaysAsInTheFile) {
+TEST_F(ImportMidiToolTest, ATwoHandPiecePlaysAsInTheFile) {
     // Format 1, a waltz: the right hand in eighths and quarters, the left hand bass and two chords.
     TrackBuilder conductor;
     conductor.tempo(0, 600000).timeSignature(0, 3, 2).name("Waltz");
@@ -218,7 +226,7 @@ TEST(ImportMidiToolTest, ATwoHandPiecePlaysAsInTheFile) {
     expectRoundTrip(midi, "--max-voices 3", 8, 600);
 }
 
-TEST(ImportMidiToolTest, AFastRunPlaysAsInTheFile) {
+TEST_F(ImportMidiToolTest, AFastRunPlaysAsInTheFile) {
     // Sixteenth-note runs up and down over a held bass: only the sixteenth grid keeps them.
     TrackBuilder run;
     run.tempo(0, 400000).name("Run");
@@ -233,7 +241,7 @@ TEST(ImportMidiToolTest, AFastRunPlaysAsInTheFile) {
     expectRoundTrip(midi, "", 16, 400);
 }
 
-TEST(ImportMidiToolTest, AnAbc2midiTunePlaysAsInTheFile) {
+TEST_F(ImportMidiToolTest, AnAbc2midiTunePlaysAsInTheFile) {
     const auto found = program_run::run("command -v abc2midi");
     ASSERT_EQ(found.exitCode, 0) << "abc2midi is missing: ./setup installs it (Debian package abcmidi)";
     const fs::path abc = scratch("tune.abc");
@@ -246,7 +254,7 @@ TEST(ImportMidiToolTest, AnAbc2midiTunePlaysAsInTheFile) {
     expectRoundTrip(midi, "", 16, 60000.0 / 112);
 }
 
-TEST(ImportMidiToolTest, ALilyPondScorePlaysAsInTheFile) {
+TEST_F(ImportMidiToolTest, ALilyPondScorePlaysAsInTheFile) {
     const auto found = program_run::run("command -v lilypond");
     ASSERT_EQ(found.exitCode, 0) << "lilypond is missing: ./setup installs it (Debian package lilypond)";
     const fs::path ly = scratch("score.ly");
@@ -270,7 +278,7 @@ TEST(ImportMidiToolTest, ALilyPondScorePlaysAsInTheFile) {
     expectRoundTrip(midi, "", 8, 625);
 }
 
-TEST(ImportMidiToolTest, BadInputGetsAMessageAndExitCodeOne) {
+TEST_F(ImportMidiToolTest, BadInputGetsAMessageAndExitCodeOne) {
     const fs::path text = scratch("notes.mid");
     writeText(text, "these are not notes");
     const fs::path truncated = scratch("truncated.mid");
