@@ -23,6 +23,7 @@ constexpr int CLOCK_TICKS_PER_QUARTER = 4;
 constexpr int LOWEST_PITCH = 24;
 constexpr int HIGHEST_PITCH = 123;
 constexpr double LONGEST_SONG_MINUTES = 60;
+constexpr int MAX_SONG_TEMPO = 4000;
 // The desktop clock divides a minute by tempo times this for a tick at base length 8.
 constexpr double DESKTOP_TICK_DIVISOR = 4.6;
 
@@ -477,9 +478,9 @@ Quantisation quantise(const std::vector<PartNote>& notes, int ticksPerQuarter, s
             result.totalShift += shift;
             result.largestShift = std::max(result.largestShift, shift);
         }
-        if (!onsets[{note.part, start}].insert(note.start).second) {
-            // the same onset again: a chord
-        } else if (onsets[{note.part, start}].size() > 1) {
+        // A second note of one onset makes a chord; a second onset on one grid point is a merge.
+        auto& onsetsHere = onsets[{note.part, start}];
+        if (onsetsHere.insert(note.start).second && onsetsHere.size() > 1) {
             ++result.mergedOnsets;
         }
         if (!pitches.insert({note.part, start, note.pitch}).second) {
@@ -577,6 +578,12 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
         report.push_back("quarter taps: every length written half as long, at half the tempo");
     }
     const double quarterMs = micros / 1000.0;
+    // Checked before anything is laid out: with the length limit below it keeps every
+    // position of the song well within an int.
+    if (songTempoFor(micros, 8) < 1 || songTempoFor(micros, 16) > MAX_SONG_TEMPO) {
+        throw MidiError("the file's tempo of " + format("%.1f", 60000.0 * scale / quarterMs) +
+                        " quarter notes per minute is absurd");
+    }
     std::int64_t lastTick = origin;
     for (const PartNote& note : notes) {
         lastTick = std::max(lastTick, note.end);
@@ -699,10 +706,6 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
     entry["artist"] = options.artist;
     entry["id"] = options.id;
     const int tempo = songTempoFor(micros, grid.baseLength);
-    if (tempo < 1 || tempo > 4000) {
-        throw MidiError("the file's tempo of " + format("%.1f", 60000.0 / quarterMs) +
-                        " quarter notes per minute is absurd");
-    }
     result.tempo = tempo;
     entry["tempo"] = tempo;
     entry["speedUpMultiplier"] = 1.05;

@@ -29,7 +29,9 @@ std::string tenMinuteFile() {
         const std::int64_t at = static_cast<std::int64_t>(quarter) * TPQ;
         const int root = roots[(quarter / 4) % 4];
         // Melody in eighths, slightly off the grid as played.
-        tracks[1].note(at + 3, 230, 72 + scale[quarter % 8]).note(at + 245, 230, 72 + scale[(quarter + 3) % 8]);
+        tracks[1]
+            .note(at + 3, 230, 72 + scale[quarter % 8])
+            .note(at + 245, 230, 72 + scale[(quarter + 3) % 8]);
         tracks[2].note(at, TPQ - 20, root - 12);
         if (quarter % 2 == 0) {
             for (const int interval : {0, 4, 7}) {

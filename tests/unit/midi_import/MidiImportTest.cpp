@@ -219,14 +219,18 @@ TEST(MidiImportTest, WritesTheMelodyAndItsAccompanimentInTheNotation) {
          {},
          "melody: track 2 \"tune\""},
         {"quarter taps write the file's quarter notes as eighths",
-         midi_writer::file(0, TPQ, {TrackBuilder().timeSignature(0, 4, 2).note(0, 96, 60).note(96, 96, 62).note(
-                                       192, 192, 64)}),
+         midi_writer::file(
+             0, TPQ,
+             {TrackBuilder().timeSignature(0, 4, 2).note(0, 96, 60).note(96, 96, 62).note(192, 192, 64)}),
          [] {
              ImportOptions o;
              o.quarterTaps = true;
              return o;
          }(),
-         "o4 c8 d8 e4", nullptr, {}, "song tempo 52 at base length 8 (plays at 119.60)"},
+         "o4 c8 d8 e4",
+         nullptr,
+         {},
+         "song tempo 52 at base length 8 (plays at 119.60)"},
         {"drums are left out, notes below the sample range move up an octave",
          midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 36, 80, 9).note(0, 96, 72).note(0, 96, 20)}),
          {},
@@ -302,6 +306,10 @@ TEST(MidiImportTest, RefusesFilesWithoutASong) {
              return o;
          }(),
          "no track is named lead"},
+        {"an absurd tempo: a quarter note in a microsecond",
+         midi_writer::file(0, TPQ, {TrackBuilder().tempo(0, 1).note(0, 96LL * 1000000, 60)}),
+         {},
+         "is absurd"},
         {"an absurd length: a note held for days",
          midi_writer::file(0, TPQ, {TrackBuilder().note(0, 96, 60).note(96, 96LL * 60 * 60 * 24, 62)}),
          {},
