@@ -3,6 +3,8 @@
 #include "app/keyrush-tool/MidiImport.hpp"
 #include "app/keyrush-tool/ToolSupport.hpp"
 
+#include "platform/io/JsonFile.hpp"
+
 #include <charconv>
 #include <optional>
 #include <ostream>
@@ -100,7 +102,8 @@ int ImportMidiCommand::run(const std::vector<std::string>& args) {
         for (const std::string& line : result.report) {
             err_ << "import-midi: " << line << "\n";
         }
-        out_ << result.entry.dump(2) << "\n";
+        // Track names are often Latin-1; they are written with U+FFFD rather than refused.
+        out_ << platform::JsonFile::text(result.entry, 2) << "\n";
         return 0;
     } catch (const midi::MidiError& error) {
         err_ << "keyrush-tool: import-midi: " << *path << ": " << error.what() << "\n";

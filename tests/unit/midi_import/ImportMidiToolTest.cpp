@@ -278,6 +278,16 @@ TEST_F(ImportMidiToolTest, ALilyPondScorePlaysAsInTheFile) {
     expectRoundTrip(midi, "", 8, 625);
 }
 
+TEST_F(ImportMidiToolTest, ATrackNameThatIsNotUtf8StillGivesAnEntry) {
+    const fs::path midi = scratch("latin1.mid");
+    writeText(midi, midi_writer::file(
+                        0, 96, {TrackBuilder().name("F\xFCr Elise").note(0, 96, 64).note(96, 96, 63)}));
+    const Imported imported = importFile(midi);
+    ASSERT_EQ(imported.exitCode, 0) << imported.report;
+    ASSERT_TRUE(imported.entry.is_object());
+    EXPECT_EQ(imported.entry.begin().value()["name"], "F\xEF\xBF\xBDr Elise");
+}
+
 TEST_F(ImportMidiToolTest, BadInputGetsAMessageAndExitCodeOne) {
     const fs::path text = scratch("notes.mid");
     writeText(text, "these are not notes");
