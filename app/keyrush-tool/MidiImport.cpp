@@ -608,9 +608,9 @@ ImportResult importSong(const MidiFile& file, const ImportOptions& options) {
     std::string gridLine = "grid: " + gridName + " (base length " + std::to_string(grid.baseLength) + ")";
     if (candidates.size() > 1) {
         const Quantisation& other = candidates[chosen == candidates.begin() ? 1 : 0];
-        gridLine += ", losing less than " + std::string(other.baseLength == 8 ? "eighths" : "sixteenths") +
-                    " (" + std::to_string(other.mergedOnsets) + " onsets merged, " +
-                    std::to_string(other.shiftedNotes) + " notes shifted)";
+        gridLine += "; " + std::string(other.baseLength == 8 ? "eighths" : "sixteenths") + " would merge " +
+                    std::to_string(other.mergedOnsets + other.duplicatesDropped) + " onsets and shift " +
+                    std::to_string(other.shiftedNotes) + " notes";
     }
     report.push_back(gridLine);
     if (grid.shiftedNotes > 0) {
