@@ -105,7 +105,7 @@ TEST_F(CommandsTest, PublishTakesOnlyGreaterVersionsAndStoresTheFileAsItIs) {
 TEST_F(CommandsTest, PublishWithPicturesBuildsTheArchiveAndRaisesItsVersion) {
     const auto pictures = dir_.path() / "pictures";
     std::filesystem::create_directories(pictures);
-    // The shipped catalogue has three albums; album 2 has no new picture this time.
+    // The shipped catalogue has at least three albums; album 2 gets no new picture this time.
     const std::map<std::string, std::string> files{
         {"album0001.png", png("first")}, {"album0003.png", png("third")}, {"promoIcon.png", png("promo")}};
     for (const auto& [name, bytes] : files) {
@@ -143,8 +143,9 @@ TEST_F(CommandsTest, PublishRefusesPicturesThatAreNotTheCataloguesOwn) {
         std::string name;
         std::string bytes;
     };
+    const auto albums = Json::parse(readFile(shippedPath_))["settings"]["albums"].size();
     const std::vector<Case> cases = {
-        {"album beyond the catalogue's albums", "album0004.png", png("x")},
+        {"album beyond the catalogue's albums", "album000" + std::to_string(albums + 1) + ".png", png("x")},
         {"album named without the zeros", "album1.png", png("x")},
         {"picture that is not a PNG", "album0001.png", "GIF89a"},
     };
