@@ -257,8 +257,11 @@ int main(int argc, char** argv) {
         std::smatch match;
         const std::string name = entry.path().filename().string();
         if (std::regex_match(name, match, albumName)) {
-            const auto number = std::stoul(match[1].str());
-            if (number == 0 || number > titles.size()) {
+            // Compared as text first: a number too long for any integer is not an album either.
+            const std::string digits = match[1].str();
+            const bool listed =
+                digits.size() <= 9 && std::stoul(digits) >= 1 && std::stoul(digits) <= titles.size();
+            if (!listed) {
                 fs::remove(entry.path(), ec);
             }
         }

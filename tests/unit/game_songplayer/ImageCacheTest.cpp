@@ -3,6 +3,10 @@
 #include "PlayerHarness.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/Picture.hpp"
+#include "platform/io/PictureLoader.hpp"
+
+#include <chrono>
+#include <thread>
 
 namespace keyrush::testing {
 namespace {
@@ -112,6 +116,25 @@ TEST_F(ImageCacheTest, InitLoadsOnePictureForEveryAlbumAndThePromotionIconInTheB
     ASSERT_NE(cache.getPromoIconBitmapData(), nullptr);
     EXPECT_EQ(cache.getPromoIconBitmapData()->pixels().width, 64);
     EXPECT_DOUBLE_EQ(cache.getPromoIconBitmapData()->width(), ImageCache::PROMO_ICON_UNITS);
+}
+
+TEST_F(ImageCacheTest, AWorkerDecodesThePicturesWhenOneIsGiven) {
+    picture(shipped("albumDefault.png"), 12);
+    picture(shipped("promoIcon.png"), 20);
+    platform::CompletionQueue completions;
+    auto loader = std::make_shared<platform::PictureLoader>(completions);
+    auto& cache = ImageCache::getInstance();
+    cache.useLoader(loader);
+    cache.init();
+    frames(2);
+    EXPECT_TRUE(cache.getPromoIconBitmapData()->pixels().empty()) << "results come through the queue";
+    for (int i = 0; i < 200 && cache.getPromoIconBitmapData()->pixels().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        completions.drain();
+    }
+    EXPECT_EQ(cache.getPromoIconBitmapData()->pixels().width, 20);
+    EXPECT_EQ(cache.getAlbumBitmapData(1)->pixels().width, 12) << "every album without its own: the default";
+    cache.useLoader(nullptr);
 }
 
 TEST_F(ImageCacheTest, AMissingOrBrokenFileLeavesItsPictureEmpty) {

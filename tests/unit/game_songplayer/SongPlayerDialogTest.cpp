@@ -335,6 +335,18 @@ TEST_F(SongPlayerDialogTest, OkClosesAndTheMusicStopsWithIt) {
     EXPECT_EQ(SongPlayerDialog::open()->currentSongStatus->songName, LONG_SONG) << "and it opens again";
 }
 
+TEST_F(SongPlayerDialogTest, TheDumpSwitchPrintsEveryNoteAndTheEnd) {
+    std::vector<std::string> lines;
+    SongPlayerDialog::setDumpOutput([&lines](const std::string& line) { lines.push_back(line); });
+    setUnlocked({SONG_A});
+    auto dialog = playing(SONG_A);
+    seconds(0.125 * 3 + 0.05);
+    SongPlayerDialog::setDumpOutput({});
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0], "[SongPlayer] Track 0 did play note: l8o4g");
+    EXPECT_EQ(lines[1], "[SongPlayer] Song Completed!");
+}
+
 TEST_F(SongPlayerDialogTest, OpeningTwiceKeepsOnePlayer) {
     auto first = SongPlayerDialog::open();
     auto second = SongPlayerDialog::open();
