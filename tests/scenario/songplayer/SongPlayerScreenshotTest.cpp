@@ -1,5 +1,5 @@
 // The song player rendered headless as a player sees it, at a tablet and a phone size: the
-// long song playing (the record turned, the bar a quarter full, the pause icon), over a soft
+// long song playing with loop on (the record turned, the bar a quarter full, the pause icon), over a soft
 // menu wash. The PNGs are kept next to the test binary (screenshots/) for people to look at.
 #include "game/controllers/ImageCache.hpp"
 #include "platform/display/Bitmap.hpp"
@@ -81,6 +81,7 @@ TEST_P(SongPlayerScreenshotTest, PlayingTheLongSong) {
     auto dialog = openPlayer();
     loadSamples();
     tap(dialog->btnPlay);
+    tap(dialog->btnLoop);
     seconds(15.0);
     ASSERT_EQ(dialog->currentTime->text(), "00:15");
     const auto image = shoot("songplayer");
@@ -101,6 +102,10 @@ TEST_P(SongPlayerScreenshotTest, PlayingTheLongSong) {
     EXPECT_GT(count(image, *dialog->songTitle, {0x3B, 0x2F, 0x4A}, 60), int(300 * area()));
     EXPECT_GT(count(image, *dialog->btnPlay, {0x3B, 0x2F, 0x4A}, 30), int(200 * area()));
     EXPECT_GT(count(image, *dialog->btnOK, {0xFF, 0x6F, 0x61}, 12), int(2000 * area()));
+    // Loop on: the loop button is coral (at its 0.9 alpha over the white card); restart stays white.
+    ASSERT_EQ(dialog->btnLoop->frame(), SongPlayerDialog::LOOP_ON);
+    EXPECT_GT(count(image, *dialog->btnLoop, {0xFF, 0x7D, 0x71}, 12), int(2500 * area()));
+    EXPECT_LT(count(image, *dialog->btnReset, {0xFF, 0x7D, 0x71}, 12), int(50 * area()));
 }
 
 TEST_P(SongPlayerScreenshotTest, LoadingAndDimmedBeforeTheSamplesAreThere) {
