@@ -230,7 +230,8 @@ void SongPlayerDialog::dispose() {
 // The current song ---------------------------------------------------------------------------
 
 void SongPlayerDialog::setCurrentSong() {
-    // 1.
+    // 1. (stopping does nothing during construction, when nothing plays yet)
+    setPlayerEnabled(false);
     isCurrentSongCached = false;
     timeElapsed = 0.0;
     lastTime.reset();
