@@ -88,6 +88,7 @@ void ImageCache::init() {
         start("album" + std::to_string(n), albumPictureAddress(n), ALBUM_PICTURE_UNITS);
     }
     start("promoIcon", promoIconAddress(), PROMO_ICON_UNITS);
+    mainThreadDecodes_ = 0;
 }
 
 void ImageCache::start(const std::string& name, const std::filesystem::path& address, double units) {
@@ -120,7 +121,10 @@ void ImageCache::start(const std::string& name, const std::filesystem::path& add
         fill(decode(address));
         return;
     }
-    timers->callLater(0, [address, fill = std::move(fill)]() mutable { fill(decode(address)); });
+    // Decoded on the main thread, so after the start-up's first frames and one a frame: a picture
+    // costs several milliseconds, and the game's first screen should not wait for any of them.
+    const std::int64_t delay = FIRST_DECODE_DELAY_MS + DECODE_SPACING_MS * mainThreadDecodes_++;
+    timers->callLater(delay, [address, fill = std::move(fill)]() mutable { fill(decode(address)); });
 }
 
 std::shared_ptr<platform::Picture> ImageCache::find(const std::string& name) const {

@@ -4,6 +4,7 @@
 #include "framework/utils/Singleton.hpp"
 #include "platform/core/PixelImage.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     // downloaded picture of any resolution fills the same place as the shipped one.
     static constexpr double ALBUM_PICTURE_UNITS = 190.0;
     static constexpr double PROMO_ICON_UNITS = 128.0;
+    static constexpr std::int64_t FIRST_DECODE_DELAY_MS = 400;
+    static constexpr std::int64_t DECODE_SPACING_MS = 17;
 
     // Decodes one file; called back on the main thread, with none when it cannot be read.
     using Load = std::function<void(const std::filesystem::path&,
@@ -45,8 +48,9 @@ public:
 
     // Where pictures are read from; set before init().
     void setFolders(Folders folders) { folders_ = std::move(folders); }
-    // How files are decoded. Without one, each file is decoded on the main thread at the next
-    // timer step (or at once without timers), which keeps headless runs frame-exact.
+    // How files are decoded. Without one, the files are decoded on the main thread by timers, the
+    // first FIRST_DECODE_DELAY_MS after init() and one every DECODE_SPACING_MS after it (at once
+    // without timers), which keeps headless runs frame-exact.
     void setLoad(Load load) { load_ = std::move(load); }
     // Decodes on the given loader's worker thread (it must outlive the loads it was given).
     void useLoader(const std::shared_ptr<platform::PictureLoader>& loader);
@@ -77,6 +81,7 @@ private:
     Load load_;
     std::vector<Loader> loaders_;
     std::uint64_t generation_ = 0; // loads of an earlier init() fill nothing
+    std::int64_t mainThreadDecodes_ = 0;
 };
 
 } // namespace keyrush

@@ -111,6 +111,7 @@ TEST_P(SongPlayerScreenshotTest, PlayingTheLongSong) {
 TEST_P(SongPlayerScreenshotTest, LoadingAndDimmedBeforeTheSamplesAreThere) {
     select(SONG_B);
     auto dialog = openPlayer(); // album 3 on the record, the samples loading
+    seconds(0.5);               // the pictures arrive after the start-up's first frames
     const auto image = shoot("songplayer_loading");
     EXPECT_TRUE(loadingShown());
     EXPECT_DOUBLE_EQ(dialog->btnPlay->alpha(), SongPlayerDialog::DISABLED_ALPHA);

@@ -101,7 +101,9 @@ TEST_F(ImageCacheTest, InitLoadsOnePictureForEveryAlbumAndThePromotionIconInTheB
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->pixels().empty()) << "nothing waits for the pictures";
     EXPECT_EQ(cache.getAlbumBitmapData(albums + 1), nullptr);
-    frames(1);
+    seconds(0.3);
+    EXPECT_TRUE(first->pixels().empty()) << "the start-up's first frames are left alone";
+    seconds(0.3);
     struct Case {
         int album;
         int pixelWidth;
@@ -141,7 +143,7 @@ TEST_F(ImageCacheTest, AMissingOrBrokenFileLeavesItsPictureEmpty) {
     std::ofstream(shipped("album0001.png")) << "not a picture";
     auto& cache = ImageCache::getInstance();
     cache.init();
-    frames(1);
+    seconds(0.6);
     ASSERT_NE(cache.getAlbumBitmapData(1), nullptr);
     EXPECT_TRUE(cache.getAlbumBitmapData(1)->pixels().empty());
     EXPECT_TRUE(cache.getAlbumBitmapData(2)->pixels().empty()) << "no default picture either";
