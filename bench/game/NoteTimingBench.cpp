@@ -12,7 +12,10 @@
 // the start song played from its first tick, every onset against the song's start plus
 // n x millisecondsPerTick.
 //
-//   bench_note_timing [--fps N] [--frames N] [--keep DIR] [--song-player]
+// With --listen the song player plays the shipped piano samples instead of clicks, for a person to
+// listen to (with --keep DIR, DIR/player.wav).
+//
+//   bench_note_timing [--fps N] [--frames N] [--keep DIR] [--song-player | --listen]
 #include "framework/Core.hpp"
 #include "framework/controllers/AudioPool.hpp"
 #include "framework/controllers/StageUIController.hpp"
@@ -473,6 +476,31 @@ std::optional<PlayerRun> runSongPlayer(int fps, const std::filesystem::path& ins
     return result;
 }
 
+// The song player heard with the shipped piano samples, for people to listen to (--keep DIR
+// keeps DIR/player.wav): how many notes, how loud.
+int listenToPlayer(int fps, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "data");
+    const auto wavPath = dir / "player.wav";
+    const auto played = runSongPlayer(fps, KEYRUSH_SOURCE_DIR, dir / "data", wavPath);
+    const auto wav = played ? readWav(wavPath) : std::nullopt;
+    if (!played || !wav) {
+        std::cerr << "no audio from the song player\n";
+        return 1;
+    }
+    float peak = 0;
+    double energy = 0;
+    for (const float v : wav->mono) {
+        peak = std::max(peak, std::abs(v));
+        energy += static_cast<double>(v) * v;
+    }
+    std::printf(
+        "song player with the shipped piano, %d fps: %s, %zu ticks with notes, %.1f s, peak %.2f, rms %.3f\n",
+        fps, played->song.c_str(), played->noteTicks.size(),
+        static_cast<double>(wav->mono.size()) / wav->rate, peak,
+        std::sqrt(energy / static_cast<double>(wav->mono.size())));
+    return peak > 0.05F ? 0 : 1;
+}
+
 int runPlayer(int fps, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     const auto install = dir / "install";
@@ -532,14 +560,17 @@ int main(int argc, char** argv) {
     int frames = 5600;
     std::filesystem::path keep;
     bool songPlayer = false;
+    bool listen = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--song-player") {
             songPlayer = true;
+        } else if (std::string(argv[i]) == "--listen") {
+            listen = true;
         }
     }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--song-player") {
+        if (flag == "--song-player" || flag == "--listen") {
             --i; // a flag without a value
             continue;
         }
@@ -554,7 +585,9 @@ int main(int argc, char** argv) {
     const auto dir = keep.empty() ? std::filesystem::temp_directory_path() /
                                         ("kr-note-timing-" + std::to_string(::getpid()))
                                   : keep;
-    const int code = songPlayer ? runPlayer(fps, dir) : run(fps, frames, dir);
+    const int code = listen       ? listenToPlayer(fps, dir)
+                     : songPlayer ? runPlayer(fps, dir)
+                                  : run(fps, frames, dir);
     if (keep.empty()) {
         std::filesystem::remove_all(dir);
     }
