@@ -3,6 +3,9 @@
 #include "framework/display/ui/RoundButton.hpp"
 #include "game/models/appdata/UISounds.hpp"
 #include "platform/time/Timer.hpp"
+#ifdef KEYRUSH_HAS_ANIMATED_BACKGROUND
+#include "game/display/ui/decorations/AnimatedBackground.hpp"
+#endif
 
 #include <cmath>
 
@@ -346,6 +349,20 @@ TEST_F(SongPlayerDialogTest, TheDumpSwitchPrintsEveryNoteAndTheEnd) {
     EXPECT_EQ(lines[0], "[SongPlayer] Track 0 did play note: l8o4g");
     EXPECT_EQ(lines[1], "[SongPlayer] Song Completed!");
 }
+
+#ifdef KEYRUSH_HAS_ANIMATED_BACKGROUND
+TEST_F(SongPlayerDialogTest, TheDriftingBackgroundStaysStillWhileThePlayerIsOpen) {
+    auto background = std::make_shared<AnimatedBackground>();
+    halcyon::StageUIController::getInstance().addBackground(background);
+    frames(2);
+    ASSERT_TRUE(background->enabled());
+    auto dialog = openPlayer();
+    EXPECT_FALSE(background->enabled());
+    loadSamples();
+    tap(dialog->btnOK);
+    EXPECT_TRUE(background->enabled());
+}
+#endif
 
 TEST_F(SongPlayerDialogTest, OpeningTwiceKeepsOnePlayer) {
     auto first = SongPlayerDialog::open();

@@ -18,9 +18,9 @@
 #include "platform/time/Timer.hpp"
 #include "platform/time/TimerScheduler.hpp"
 
-#if __has_include("game/display/ui/decorations/AnimatedBackground.hpp")
+// Set by the build when the tree has the menus' drifting background.
+#ifdef KEYRUSH_HAS_ANIMATED_BACKGROUND
 #include "game/display/ui/decorations/AnimatedBackground.hpp"
-#define KEYRUSH_HAS_ANIMATED_BACKGROUND 1
 #endif
 
 #include <algorithm>
