@@ -160,6 +160,7 @@ TEST_F(DurabilityTest, AnsweredWritesSurviveFiftyKills) {
         ASSERT_GT(port, 0) << "round " << round;
         std::atomic<bool> stop{false};
         std::atomic<int> answered{0};
+        std::atomic<int> grantsThisRound{0};
         std::vector<std::thread> uploaders;
         for (Player& player : players) {
             uploaders.emplace_back([&, port] {
@@ -199,10 +200,18 @@ TEST_F(DurabilityTest, AnsweredWritesSurviveFiftyKills) {
                     const auto gift = nlohmann::json::parse(out);
                     const std::lock_guard lock(grantsMutex);
                     grantedAndAnswered.emplace(device, gift.at("id").get<std::int64_t>(), std::stoll(coins));
+                    ++grantsThisRound;
                 }
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 120));
+        // Killed at a random moment once this round has answered a grant (slow builds start
+        // the command slowly), so the kill falls amid uploads and the next grant.
+        const auto roundStart = std::chrono::steady_clock::now();
+        while (grantsThisRound == 0 &&
+               std::chrono::steady_clock::now() - roundStart < std::chrono::seconds(10)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 120));
         {
             const std::lock_guard lock(grantingMutex);
             server->kill();
