@@ -61,9 +61,129 @@ struct Sampling {
     bool smooth = false;
 };
 
+// One pixel's premultiplied colour as red-blue and green-alpha 16-bit lanes, faded, blended
+// source-over into the destination pixel. Shared by the one-pixel and eight-pixel paths, which
+// therefore give the same pixels.
+inline std::uint32_t blendPixel(std::uint32_t rb, std::uint32_t ag, std::uint32_t fade, std::uint32_t d) {
+    if (fade < 256) {
+        rb = ((rb * fade) >> 8U) & LANES;
+        ag = ((ag * fade) >> 8U) & LANES;
+    }
+    // Source over destination, the source already premultiplied: the destination's red sits
+    // where the source's blue does, so those two swap lanes. An opaque source leaves nothing of
+    // the destination (keep is 0), an empty one all of it (keep is 256).
+    const std::uint32_t sa = ag >> 16U;
+    const std::uint32_t srcRB = ((rb & 0xFFU) << 16U) | (rb >> 16U);
+    const std::uint32_t keep = 256 - (sa + (sa >> 7U));
+    const std::uint32_t outRB = srcRB + ((((d & LANES) * keep) >> 8U) & LANES);
+    const std::uint32_t outAG = ag + (((((d >> 8U) & LANES) * keep) >> 8U) & LANES);
+    return (outAG << 8U) | outRB;
+}
+
+// Bilinear weights of the four texels around a point, from its 16.16 position shifted to texel
+// centres.
+struct Weights {
+    std::uint32_t w00, w10, w01, w11;
+};
+inline Weights weightsAt(std::int64_t us, std::int64_t vs) {
+    const auto fx = static_cast<std::uint32_t>((us >> 8) & 0xFF);
+    const auto fy = static_cast<std::uint32_t>((vs >> 8) & 0xFF);
+    Weights w{};
+    w.w00 = ((256 - fx) * (256 - fy)) >> 8U;
+    w.w10 = (fx * (256 - fy)) >> 8U;
+    w.w01 = ((256 - fx) * fy) >> 8U;
+    w.w11 = 256 - w.w00 - w.w10 - w.w01;
+    return w;
+}
+
+// Whether a point and its right and lower neighbours are all inside the picture, so the four
+// texels can be read without clamping.
+inline bool interior(const Sampling& k, std::int64_t u, std::int64_t v) {
+    if (u < 0 || v < 0 || u >= k.wideFixed || v >= k.highFixed) {
+        return false;
+    }
+    const std::int64_t tx = (u - 32768) >> 16;
+    const std::int64_t ty = (v - 32768) >> 16;
+    return tx >= 0 && ty >= 0 && tx < k.lastX && ty < k.lastY;
+}
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define KEYRUSH_AFFINE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KEYRUSH_AFFINE_CLONES
+#endif
+
+constexpr int GROUP = 8;
+
+// Eight bilinear pixels at once, all of them interior: the same integer steps as blendPixel,
+// lane by lane, in GCC vector types (AVX2 where the processor has it).
+KEYRUSH_AFFINE_CLONES
+void drawGroup(const Sampling& k, std::uint32_t* out, std::int64_t u, std::int64_t v) {
+    using U32 = std::uint32_t __attribute__((vector_size(GROUP * 4)));
+    using I32 = std::int32_t __attribute__((vector_size(GROUP * 4)));
+    const I32 lane{0, 1, 2, 3, 4, 5, 6, 7};
+    const auto stepU = static_cast<std::int32_t>(k.stepU);
+    const auto stepV = static_cast<std::int32_t>(k.stepV);
+    const I32 us = static_cast<std::int32_t>(u - 32768) + lane * stepU;
+    const I32 vs = static_cast<std::int32_t>(v - 32768) + lane * stepV;
+    const I32 tx = us >> 16;
+    const I32 ty = vs >> 16;
+    const U32 fx = reinterpret_cast<const U32&>(us) >> 8U & 0xFFU;
+    const U32 fy = reinterpret_cast<const U32&>(vs) >> 8U & 0xFFU;
+    const U32 w00 = ((256U - fx) * (256U - fy)) >> 8U;
+    const U32 w10 = (fx * (256U - fy)) >> 8U;
+    const U32 w01 = ((256U - fx) * fy) >> 8U;
+    const U32 w11 = 256U - w00 - w10 - w01;
+    const I32 index = ty * static_cast<std::int32_t>(k.stride) + tx;
+    U32 p00{};
+    U32 p10{};
+    U32 p01{};
+    U32 p11{};
+    const auto stride = static_cast<std::ptrdiff_t>(k.stride);
+    for (int i = 0; i < GROUP; ++i) {
+        const auto at = static_cast<std::size_t>(index[i]);
+        p00[i] = texel(k.rgba, at);
+        p10[i] = texel(k.rgba, at + 1);
+        p01[i] = texel(k.rgba, at + static_cast<std::size_t>(stride));
+        p11[i] = texel(k.rgba, at + static_cast<std::size_t>(stride) + 1);
+    }
+    U32 rb = (((p00 & LANES) * w00 + (p10 & LANES) * w10 + (p01 & LANES) * w01 + (p11 & LANES) * w11) >> 8U) &
+             LANES;
+    U32 ag = ((((p00 >> 8U) & LANES) * w00 + ((p10 >> 8U) & LANES) * w10 + ((p01 >> 8U) & LANES) * w01 +
+               ((p11 >> 8U) & LANES) * w11) >>
+              8U) &
+             LANES;
+    if (k.fade < 256) {
+        rb = ((rb * k.fade) >> 8U) & LANES;
+        ag = ((ag * k.fade) >> 8U) & LANES;
+    }
+    U32 d;
+    std::memcpy(&d, out, sizeof d);
+    const U32 sa = ag >> 16U;
+    const U32 srcRB = ((rb & 0xFFU) << 16U) | (rb >> 16U);
+    const U32 keep = 256U - (sa + (sa >> 7U));
+    const U32 outRB = srcRB + ((((d & LANES) * keep) >> 8U) & LANES);
+    const U32 outAG = ag + (((((d >> 8U) & LANES) * keep) >> 8U) & LANES);
+    const U32 result = (outAG << 8U) | outRB;
+    std::memcpy(out, &result, sizeof result);
+}
+
 // Blends pixels [x0, x1] of one target row, the first at texel (u, v) in 16.16.
-void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_t u, std::int64_t v) {
+void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_t u, std::int64_t v,
+              bool grouped) {
     for (int x = x0; x <= x1; ++x, u += k.stepU, v += k.stepV) {
+        // Eight at once where the first and the last of them are interior (so are those between:
+        // the interior is convex and the points lie on a line).
+        while (grouped && x + GROUP - 1 <= x1 && interior(k, u, v) &&
+               interior(k, u + (GROUP - 1) * k.stepU, v + (GROUP - 1) * k.stepV)) {
+            drawGroup(k, row + x, u, v);
+            x += GROUP;
+            u += GROUP * k.stepU;
+            v += GROUP * k.stepV;
+        }
+        if (x > x1) {
+            break;
+        }
         if (u < 0 || v < 0 || u >= k.wideFixed || v >= k.highFixed) {
             continue;
         }
@@ -75,12 +195,7 @@ void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_
             const std::int64_t vs = v - 32768;
             const int tx = static_cast<int>(us >> 16);
             const int ty = static_cast<int>(vs >> 16);
-            const auto fx = static_cast<std::uint32_t>((us >> 8) & 0xFF);
-            const auto fy = static_cast<std::uint32_t>((vs >> 8) & 0xFF);
-            const std::uint32_t w00 = ((256 - fx) * (256 - fy)) >> 8U;
-            const std::uint32_t w10 = (fx * (256 - fy)) >> 8U;
-            const std::uint32_t w01 = ((256 - fx) * fy) >> 8U;
-            const std::uint32_t w11 = 256 - w00 - w10 - w01;
+            const Weights w = weightsAt(us, vs);
             std::size_t i00 = 0;
             std::size_t i10 = 0;
             std::size_t i01 = 0;
@@ -104,11 +219,12 @@ void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_
             const std::uint32_t p10 = texel(k.rgba, i10);
             const std::uint32_t p01 = texel(k.rgba, i01);
             const std::uint32_t p11 = texel(k.rgba, i11);
-            rb = (((p00 & LANES) * w00 + (p10 & LANES) * w10 + (p01 & LANES) * w01 + (p11 & LANES) * w11) >>
+            rb = (((p00 & LANES) * w.w00 + (p10 & LANES) * w.w10 + (p01 & LANES) * w.w01 +
+                   (p11 & LANES) * w.w11) >>
                   8U) &
                  LANES;
-            ag = ((((p00 >> 8U) & LANES) * w00 + ((p10 >> 8U) & LANES) * w10 + ((p01 >> 8U) & LANES) * w01 +
-                   ((p11 >> 8U) & LANES) * w11) >>
+            ag = ((((p00 >> 8U) & LANES) * w.w00 + ((p10 >> 8U) & LANES) * w.w10 +
+                   ((p01 >> 8U) & LANES) * w.w01 + ((p11 >> 8U) & LANES) * w.w11) >>
                   8U) &
                  LANES;
         } else {
@@ -119,26 +235,10 @@ void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_
             rb = p & LANES;
             ag = (p >> 8U) & LANES;
         }
-        if (k.fade < 256) {
-            rb = ((rb * k.fade) >> 8U) & LANES;
-            ag = ((ag * k.fade) >> 8U) & LANES;
-        }
         if ((rb | ag) == 0) {
             continue;
         }
-        // Source over destination, the source already premultiplied: the destination's red sits
-        // where the source's blue does, so those two swap lanes.
-        const std::uint32_t sa = ag >> 16U;
-        const std::uint32_t srcRB = ((rb & 0xFFU) << 16U) | (rb >> 16U);
-        if (sa == 255) {
-            row[x] = (ag << 8U) | srcRB;
-            continue;
-        }
-        const std::uint32_t keep = 256 - (sa + (sa >> 7U));
-        const std::uint32_t d = row[x];
-        const std::uint32_t outRB = srcRB + ((((d & LANES) * keep) >> 8U) & LANES);
-        const std::uint32_t outAG = ag + (((((d >> 8U) & LANES) * keep) >> 8U) & LANES);
-        row[x] = (outAG << 8U) | outRB;
+        row[x] = blendPixel(rb, ag, k.fade, row[x]);
     }
 }
 
@@ -151,6 +251,11 @@ constexpr int COLUMN = 64;
 
 void AffineBlit::draw(const Target& target, const Source& source, const Affine& texelToPixel,
                       std::uint8_t alpha, bool smooth) {
+    drawWith(target, source, texelToPixel, alpha, smooth, Pixels::Grouped);
+}
+
+void AffineBlit::drawWith(const Target& target, const Source& source, const Affine& texelToPixel,
+                          std::uint8_t alpha, bool smooth, Pixels pixels) {
     const PixelImage* image = source.pixels;
     if (image == nullptr || image->empty() || target.pixels == nullptr || alpha == 0 ||
         texelToPixel.determinant() == 0.0) {
@@ -176,6 +281,11 @@ void AffineBlit::draw(const Target& target, const Source& source, const Affine& 
     k.stepV = static_cast<std::int64_t>(std::llround(toTexel.b * ONE));
     k.fade = alpha + (alpha >> 7U);
     k.smooth = smooth;
+    // The grouped lanes hold positions and indices in 32 bits.
+    constexpr std::int64_t LIMIT = std::int64_t{1} << 30;
+    const bool grouped = pixels == Pixels::Grouped && smooth && k.wideFixed < LIMIT && k.highFixed < LIMIT &&
+                         std::abs(k.stepU) < (LIMIT >> 6) && std::abs(k.stepV) < (LIMIT >> 6) &&
+                         static_cast<std::int64_t>(image->width) * image->height < LIMIT;
     auto* rows = reinterpret_cast<std::uint8_t*>(target.pixels);
 
     struct Span {
@@ -219,7 +329,7 @@ void AffineBlit::draw(const Target& target, const Source& source, const Affine& 
                 auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(bandTop + r) *
                                                                         target.pitch);
                 const std::int64_t skip = x0 - span.x0;
-                drawSpan(k, row, x0, x1, span.u + skip * k.stepU, span.v + skip * k.stepV);
+                drawSpan(k, row, x0, x1, span.u + skip * k.stepU, span.v + skip * k.stepV, grouped);
             }
         }
     }

@@ -33,6 +33,12 @@ public:
     // whole drawing (255 leaves it as it is).
     static void draw(const Target& target, const Source& source, const Affine& texelToPixel,
                      std::uint8_t alpha, bool smooth);
+
+    // Grouped: bilinear pixels eight at a time where their texels need no clamping (vector lanes,
+    // AVX2 when the processor has it). OneByOne: every pixel alone. Both give the same pixels.
+    enum class Pixels { Grouped, OneByOne };
+    static void drawWith(const Target& target, const Source& source, const Affine& texelToPixel,
+                         std::uint8_t alpha, bool smooth, Pixels pixels);
 };
 
 } // namespace platform
