@@ -75,7 +75,8 @@ PersistentData::PersistentData(Environment environment)
     storeWasDamaged_ = opened.wasDamaged;
     storeError_ = opened.error;
     if (opened.wasDamaged) {
-        log("The saved progress could not be read and was moved to " + opened.movedAsideTo.string());
+        log("The saved progress could not be used (" + opened.setAsideBecause + ") and was moved to " +
+            opened.movedAsideTo.string());
     }
 
     if (environment_.ignorePersistence) {

@@ -29,14 +29,17 @@ public:
     struct Opened {
         std::unique_ptr<LocalStore>
             store;               // always set: a store that cannot be opened still holds the record in memory
-        bool wasDamaged = false; // the file was not a readable database; it was moved aside
+        bool wasDamaged = false; // the file was not a readable record of ours; it was moved aside
         std::filesystem::path movedAsideTo;
+        std::string setAsideBecause;
         bool restoredFromBackup = false; // the newest record was unreadable; the newest good backup was taken
         std::string error;               // why the file could not be used at all (saves will fail)
     };
 
     // busyTimeoutMs: how long an open or a save waits for another program holding the file.
-    [[nodiscard]] static Opened open(const std::filesystem::path& file, int busyTimeoutMs = 2000);
+    // vfs: the SQLite file system to use by name (tests); null for the default one.
+    [[nodiscard]] static Opened open(const std::filesystem::path& file, int busyTimeoutMs = 2000,
+                                     const char* vfs = nullptr);
 
 private:
     struct PassKey {
@@ -72,8 +75,12 @@ private:
     };
     using Handle = std::unique_ptr<sqlite3, Closer>;
 
+    enum class RecordRead { Read, FromBackup, Refused, Failed };
+
     [[nodiscard]] bool exec(const char* sql) const;
-    [[nodiscard]] bool loadRecord(bool& restoredFromBackup);
+    [[nodiscard]] RecordRead loadRecord();
+    [[nodiscard]] SaveResult saveOnce();
+    void checkpoint() const;
 
     std::filesystem::path file_;
     Handle db_;
