@@ -3,6 +3,7 @@
 #include "game/models/AppData.hpp"
 #include "game/models/userdata/JsonValues.hpp"
 #include "platform/io/JsonFile.hpp"
+#include "platform/io/JsonNumber.hpp"
 
 #include <cmath>
 #include <random>
@@ -31,10 +32,10 @@ std::optional<DateMs> readDate(const Json& record, const char* key) {
         return std::nullopt;
     }
     const Json* number = value->is_object() ? jv::member(*value, "$date") : value;
-    if (number == nullptr || !number->is_number() || std::isnan(number->get<double>())) {
+    if (number == nullptr) {
         return std::nullopt;
     }
-    return static_cast<DateMs>(number->get<double>());
+    return platform::wholeNumber<DateMs>(*number);
 }
 
 // A status text as saved: an object, or nothing usable.

@@ -3,6 +3,7 @@
 #include "game/models/Singletons.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
@@ -328,6 +329,68 @@ TEST_F(PersistentDataTest, ALoadedRecordNeverKeepsValuesThatBreakTheRules) {
     EXPECT_EQ(progress.getSongStatus("Scale", "")->stars(), 5);
     EXPECT_FALSE(progress.getSongStatus("Carry", "")->unlocked);
     EXPECT_FALSE(progress.getItemStatus("double")->unlocked);
+}
+
+struct SavedDateCase {
+    const char* label;
+    nlohmann::json saved;
+    std::optional<DateMs> read;
+};
+
+// A date is a number from outside: one that no date can hold reads as no date at all.
+TEST_F(PersistentDataTest, SavedDatesAreRangeCheckedBeforeTheyAreConverted) {
+    const SavedDateCase cases[] = {
+        {"a date", {{"$date", 1766534400000}}, 1766534400000},
+        {"a fractional date", {{"$date", 1766534400000.75}}, 1766534400000},
+        {"a bare number", 1766534400000, 1766534400000},
+        {"far beyond any date", {{"$date", 1.9e27}}, std::nullopt},
+        {"far before any date", {{"$date", -1e300}}, std::nullopt},
+        {"just past the largest", {{"$date", 9223372036854775808.0}}, std::nullopt},
+        {"too large unsigned", {{"$date", 18446744073709551615ULL}}, std::nullopt},
+        {"text", {{"$date", "yesterday"}}, std::nullopt},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            Singletons::resetAllForTests();
+            auto opened = platform::LocalStore::open(dir_ / "AppData.db");
+            opened.store->set("lastBonusDate", c.saved);
+            opened.store->set("lastWheelSpinDate", c.saved);
+            ASSERT_TRUE(opened.store->save().ok());
+        }
+        auto& progress = restart(fixture());
+        EXPECT_EQ(progress.lastBonusDate(), c.read);
+        EXPECT_EQ(progress.lastWheelSpinDate(), c.read);
+    }
+}
+
+// A record nested far too deep (a scroll position, say) once crashed every start: it is now
+// set aside like a damaged record, and a new one begins.
+TEST_F(PersistentDataTest, ARecordNestedTooDeepIsSetAsideAndANewOneBegins) {
+    start().setPlayerCoins(77);
+    Singletons::resetAllForTests();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ / "AppData.db").c_str(), &db), SQLITE_OK);
+        const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+        const std::string sql = "DELETE FROM record_backups; UPDATE record SET value = '{\"y\":" + deep +
+                                "}' WHERE key = 'musicListScrollData';";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+    }
+    auto& progress = restart(fixture());
+    EXPECT_TRUE(progress.storeWasDamaged());
+    EXPECT_EQ(progress.playerCoins(), 0);
+    EXPECT_TRUE(progress.musicListScrollData().is_null());
+    progress.setPlayerCoins(5);
+    EXPECT_TRUE(services_->failures.empty());
+    bool keptAside = false;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        keptAside = keptAside || entry.path().filename().string().rfind("AppData.db.damaged-", 0) == 0;
+    }
+    EXPECT_TRUE(keptAside);
 }
 
 TEST_F(PersistentDataTest, AFailedSaveIsReportedAndTheNextChangeTriesAgain) {
