@@ -21,6 +21,7 @@
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Song.hpp"
 #include "platform/display/Bitmap.hpp"
+#include "platform/display/RichText.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -90,9 +91,11 @@ std::string GameOverScreen::shareText(int score, const std::string& songName, co
 
 std::string GameOverScreen::unlockMessage(const std::string& songName, const std::string& color,
                                           const std::optional<std::string>& instrumentName) {
+    // Names come from the configuration: escaped, they can neither recolour nor break the alert.
     std::string message = "YOU HAVE UNLOCKED:\n<font color = '" + color + "'>" +
-                          halcyon::AlertDialog::toUpper(songName) + "</font>";
-    message += instrumentName ? " - " + *instrumentName + " VERSION." : std::string(".");
+                          platform::RichText::escape(halcyon::AlertDialog::toUpper(songName)) + "</font>";
+    message +=
+        instrumentName ? " - " + platform::RichText::escape(*instrumentName) + " VERSION." : std::string(".");
     return message;
 }
 

@@ -4,6 +4,9 @@
 #include "framework/utils/NumberTween.hpp"
 #include "game/display/ui/topbar/SimpleTopBar.hpp"
 #include "game/models/appdata/UISounds.hpp"
+#include "platform/display/RichText.hpp"
+
+#include <algorithm>
 
 #include <cmath>
 #include <fstream>
@@ -309,6 +312,48 @@ TEST_F(GameOverScreenTest, TheUnlockMessageNamesTheInstrumentOnlyWhenEachHasItsO
               "YOU HAVE UNLOCKED:\n<font color = '#F5B700'>FUR ELISE</font>.");
     EXPECT_EQ(GameOverScreen::unlockMessage("Fur Elise", "#123456", std::string("Music Box")),
               "YOU HAVE UNLOCKED:\n<font color = '#123456'>FUR ELISE</font> - Music Box VERSION.");
+}
+
+struct HostileName {
+    const char* label;
+    std::string song;
+    std::optional<std::string> instrument;
+};
+
+// Names come from the configuration: whatever they hold is shown as written, in the one
+// highlight colour, and never recolours, closes or breaks the alert.
+TEST_F(GameOverScreenTest, NamesInTheUnlockAlertAreEscaped) {
+    const HostileName cases[] = {
+        {"a span of another colour", "Evil</font><font color='#FF0000'>Red", std::nullopt},
+        {"a closing tag", "Song</font>", std::nullopt},
+        {"a line break", "Two<br>Lines", std::nullopt},
+        {"a new line", "Two\nLines", std::nullopt},
+        {"markup in the instrument", "Plain", std::string("<font color='#00FF00'>Harp</font>")},
+        {"plain text with brackets", "a < b > c", std::nullopt},
+    };
+    const auto visible = [](std::string text) {
+        for (std::size_t at; (at = text.find("\xe2\x81\xa0")) != std::string::npos;) {
+            text.erase(at, 3);
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string message = GameOverScreen::unlockMessage(c.song, "#F5B700", c.instrument);
+        const auto parsed = platform::RichText::parse(halcyon::AlertDialog::toUpper(message));
+        std::string upperSong = halcyon::AlertDialog::toUpper(c.song);
+        std::replace(upperSong.begin(), upperSong.end(), '\n', ' ');
+        const std::string expected =
+            "YOU HAVE UNLOCKED:\n" + upperSong +
+            (c.instrument ? " - " + halcyon::AlertDialog::toUpper(*c.instrument) + " VERSION."
+                          : std::string("."));
+        EXPECT_EQ(visible(parsed.text), expected);
+        ASSERT_EQ(parsed.runs.size(), 1U) << "only the song name is coloured";
+        EXPECT_EQ(parsed.runs[0].color, 0xF5B700U);
+        EXPECT_EQ(
+            visible(parsed.text.substr(parsed.runs[0].begin, parsed.runs[0].end - parsed.runs[0].begin)),
+            upperSong);
+    }
 }
 
 TEST_F(GameOverScreenTest, TheButtonsTakeNoTapUntilTheirBarHasArrived) {
