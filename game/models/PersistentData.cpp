@@ -100,7 +100,23 @@ PersistentData::PersistentData(Environment environment)
     dumpInfo();
 }
 
+PersistentData::Batch::Batch(PersistentData& progress)
+    : progress_(progress) {
+    ++progress_.batchDepth_;
+}
+
+PersistentData::Batch::~Batch() {
+    if (--progress_.batchDepth_ == 0 && progress_.batchUnsaved_) {
+        progress_.batchUnsaved_ = false;
+        progress_.save();
+    }
+}
+
 void PersistentData::save() {
+    if (batchDepth_ > 0) {
+        batchUnsaved_ = true;
+        return;
+    }
     const auto result = store_->save();
     if (!result.ok()) {
         log("Saving failed: " + result.message);
@@ -589,6 +605,7 @@ PersistentData::getWheelBonusRemainingMs(std::optional<DateMs> trustedDate) cons
 }
 
 void PersistentData::setGameRecoveryData(int gameScore, int gameCoins, int gameStars) {
+    const Batch together(*this); // never a copy with the score of one game and the stars of another
     setRecGameCoins(gameCoins);
     setRecGameScore(gameScore);
     setRecGameStars(gameStars);

@@ -5,6 +5,7 @@
 #include "game/display/ui/topbar/SimpleTopBar.hpp"
 #include "game/models/appdata/UISounds.hpp"
 #include "platform/display/RichText.hpp"
+#include "platform/store/LocalStore.hpp"
 
 #include <algorithm>
 
@@ -89,6 +90,56 @@ TEST_F(GameOverScreenTest, EnteringClearsTheRecoveryCopyAndCountsAGameThatScored
     EXPECT_EQ(progress().recGameCoins(), 0);
     EXPECT_EQ(progress().recGameStars(), 0);
     EXPECT_EQ(progress().totalGamesPlayed(), before + 1);
+}
+
+// The game is in the saved record from the moment the results open, so a stop during the
+// count-up loses nothing; the count-up, the badge and the counters then show what is booked.
+TEST_F(GameOverScreenTest, TheWholeGameIsSavedTheMomentTheResultsOpen) {
+    const auto instrument = progress().selectedInstrumentId();
+    progress().setSongStatus(0, 5, "Twinkle Twinkle Little Star", instrument);
+    progress().setSongStatus(200, 1, "Ode to Joy", instrument);
+    progress().setPlayerCoins(10);
+    progress().setPlayerNotes(20);
+    progress().setGameRecoveryData(700, 3, 2);
+    const int games = progress().totalGamesPlayed();
+    gameEnded(700, 2, 3);
+    auto screen = enter();
+
+    // Read back from the file, as the next start would.
+    const auto saved = platform::LocalStore::open(dir_ / "AppData.db").store->record();
+    EXPECT_EQ(saved.at("totalGamesPlayed"), games + 1);
+    EXPECT_EQ(saved.at("playerCoins"), 13);
+    EXPECT_EQ(saved.at("playerNotes"), 720);
+    EXPECT_EQ(saved.at("recGameScore"), 0);
+    EXPECT_EQ(saved.at("recGameStars"), 0);
+    const auto statuses = nlohmann::json::parse(saved.at("songStatuses").get<std::string>());
+    EXPECT_EQ(statuses["Ode to Joy"]["bestScore"], 700);
+    EXPECT_EQ(statuses["Ode to Joy"]["stars"], 2);
+    EXPECT_EQ(statuses["Brahms' Lullaby"]["unlocked"], true) << "7 stars pay for the 6-star song";
+
+    // Nothing of it is shown yet.
+    EXPECT_EQ(screen->scoreTxt->text(), "0");
+    EXPECT_EQ(screen->bestScoreBox->bestScoreText->text(), "200");
+    EXPECT_FALSE(screen->bestScoreBox->newLabel->visible());
+    EXPECT_EQ(sounds->count(UISounds::DROP), 0);
+    EXPECT_TRUE(application.bookings.empty());
+    auto bar = std::dynamic_pointer_cast<SimpleTopBar>(screen->topBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->noteItem->label->text(), "20");
+    EXPECT_EQ(countComponents<halcyon::AlertDialog>(), 0U);
+
+    framesUntilBooked(*screen);
+    EXPECT_EQ(sounds->count(UISounds::DROP), 1);
+    EXPECT_EQ(sounds->count(UISounds::NEW_BEST), 1);
+    EXPECT_TRUE(screen->bestScoreBox->newLabel->visible());
+    ASSERT_EQ(application.bookings.size(), 1U);
+    EXPECT_EQ(application.bookings[0].playerNotes, 720);
+    EXPECT_EQ(application.bookings[0].unlockedSong, "Brahms' Lullaby");
+    frames(UNTIL_BUTTONS);
+    EXPECT_EQ(bar->noteItem->label->text(), "720");
+    EXPECT_EQ(countComponents<halcyon::AlertDialog>(), 1U) << "the unlock is announced after the count-up";
+    EXPECT_EQ(progress().totalGamesPlayed(), games + 1) << "booked once";
+    EXPECT_EQ(progress().playerNotes(), 720);
 }
 
 TEST_F(GameOverScreenTest, AScoreOfZeroCountsNoGameAndSkipsTheInterstitialButPaysTheCoins) {
