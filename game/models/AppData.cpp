@@ -137,7 +137,7 @@ void AppData::setServiceSetup(std::shared_ptr<ServiceSetup> services) {
 }
 
 std::optional<Json> AppData::parseDocument(std::string_view text, std::vector<ConfigProblem>& problems) {
-    auto parsed = platform::JsonFile::parseLocated(text);
+    auto parsed = platform::JsonFile::parseOrderedLocated(text);
     if (!parsed.value) {
         problems.push_back({"", "", parsed.where, "invalid JSON: " + parsed.error});
         return std::nullopt;

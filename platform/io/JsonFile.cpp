@@ -42,27 +42,35 @@ std::optional<std::size_t> tooDeepAt(std::string_view text, std::size_t limit) {
     return std::nullopt;
 }
 
-} // namespace
-
-JsonFile::Parsed JsonFile::parseLocated(std::string_view text) {
-    Parsed parsed;
-    if (const auto at = tooDeepAt(text, MAX_DEPTH)) {
-        parsed.error = "the JSON nests deeper than " + std::to_string(MAX_DEPTH) + " levels (at byte " +
+template <class Json> JsonFile::ParseOutcome<Json> parseWithin(std::string_view text, std::size_t limit) {
+    JsonFile::ParseOutcome<Json> parsed;
+    if (const auto at = tooDeepAt(text, limit)) {
+        parsed.error = "the JSON nests deeper than " + std::to_string(limit) + " levels (at byte " +
                        std::to_string(*at) + ")";
         parsed.where = *at;
         return parsed;
     }
     try {
-        parsed.value = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+        parsed.value = Json::parse(text);
+    } catch (const typename Json::parse_error& e) {
         parsed.error = e.what();
         if (e.byte > 0) {
             parsed.where = e.byte - 1;
         }
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const typename Json::exception& e) {
         parsed.error = e.what();
     }
     return parsed;
+}
+
+} // namespace
+
+JsonFile::Parsed JsonFile::parseLocated(std::string_view text) {
+    return parseWithin<nlohmann::json>(text, MAX_DEPTH);
+}
+
+JsonFile::ParseOutcome<nlohmann::ordered_json> JsonFile::parseOrderedLocated(std::string_view text) {
+    return parseWithin<nlohmann::ordered_json>(text, MAX_DEPTH);
 }
 
 IoResult<nlohmann::json> JsonFile::parse(std::string_view text) {

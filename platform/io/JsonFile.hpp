@@ -21,15 +21,19 @@ class JsonFile {
 public:
     static constexpr std::size_t MAX_DEPTH = 128;
 
-    struct Parsed {
-        std::optional<nlohmann::json> value;
+    template <class Json> struct ParseOutcome {
+        std::optional<Json> value;
         std::string error;                // empty when value is set
         std::optional<std::size_t> where; // byte offset of the failure, when known
     };
+    using Parsed = ParseOutcome<nlohmann::json>;
 
     [[nodiscard]] static IoResult<nlohmann::json> parse(std::string_view text);
     // As parse(), keeping the failure's byte offset (for problems shown with a position).
     [[nodiscard]] static Parsed parseLocated(std::string_view text);
+    // As parseLocated(), keeping the object keys in the order written (the configuration's
+    // songs are listed in document order).
+    [[nodiscard]] static ParseOutcome<nlohmann::ordered_json> parseOrderedLocated(std::string_view text);
     // indent < 0 writes one line. Bytes that are not UTF-8 are written as U+FFFD, never a failure.
     [[nodiscard]] static IoResult<std::string> dump(const nlohmann::json& value, int indent = -1);
     // As dump(), for writers that have no use for a failure: "null" in the impossible case.
