@@ -31,20 +31,56 @@ std::string describe(char c) {
     return std::string("byte ") + text;
 }
 
-// The problems of one track, in the order they are found.
+// The problems of one track as they are found: a run of the same fault is kept as one
+// problem with its range, and past MAX_LISTED only counted, so a huge track costs little
+// memory and output whatever it holds.
 class TrackProblems {
 public:
-    explicit TrackProblems(std::vector<ConfigProblem>& problems)
-        : problems_(problems) {}
+    static constexpr std::size_t MAX_LISTED = 20;
 
-    template <class Message>
-    void report(std::size_t position, const std::string& /*kind*/, Message&& message) {
+    explicit TrackProblems(std::vector<ConfigProblem>& problems)
+        : problems_(problems)
+        , first_(problems.size()) {}
+
+    // `kind` tells which faults are the same; the message is made only when it is listed.
+    template <class Message> void report(std::size_t position, const std::string& kind, Message&& message) {
+        if (kind == lastKind_ && lastListed_) {
+            ConfigProblem& run = problems_.back();
+            run.endPosition = position;
+            ++run.count;
+            return;
+        }
+        lastKind_ = kind;
+        lastListed_ = problems_.size() - first_ < MAX_LISTED;
+        if (!lastListed_) {
+            ++unlisted_;
+            return;
+        }
         problems_.push_back({"", "", position, message()});
     }
-    void finish() {}
+
+    // Gives each run its wording and says how many went unlisted.
+    void finish() {
+        for (std::size_t i = first_; i < problems_.size(); ++i) {
+            ConfigProblem& problem = problems_[i];
+            if (problem.count > 1) {
+                problem.message += " (and " + std::to_string(problem.count - 1) +
+                                   " more like it, up to position " + std::to_string(*problem.endPosition) +
+                                   ")";
+            }
+        }
+        if (unlisted_ > 0) {
+            problems_.push_back({"", "", std::nullopt,
+                                 std::to_string(unlisted_) + " more problems in this track are not listed"});
+        }
+    }
 
 private:
     std::vector<ConfigProblem>& problems_;
+    std::size_t first_;
+    std::string lastKind_;
+    bool lastListed_ = false;
+    std::size_t unlisted_ = 0;
 };
 
 // Judges a track text command by command, read exactly as the track reads it.

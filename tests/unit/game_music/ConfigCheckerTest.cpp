@@ -43,8 +43,7 @@ TEST(ConfigCheckerTest, FindsNotationFaultsWithTheirPosition) {
         {"l8 C", {"3 character 'C' is outside the notation"}},
         {"l8\tc", {"2 byte 0x09 is outside the notation"}},
         {"c d",
-         {"0 note \"c\" has no length (no length command before it)",
-          "2 note \"d\" has no length (no length command before it)"}},
+         {"0 note \"c\" has no length (no length command before it) (and 1 more like it, up to position 2)"}},
         {"l4 c..", {"3 note \"c..\" has the length \"4..\", which is not a note length"}},
         {"l3 c",
          {"0 length \"3\" is not a note length",
@@ -116,6 +115,40 @@ TEST(ConfigCheckerTest, TheCheckerAndTheGameAgreeOnEveryShiftedOctave) {
             std::to_string(track.notes[0].octave) + " is outside the sample range";
         EXPECT_EQ(octaveProblems, std::vector<std::string>{expected});
     }
+}
+
+struct HugeTrackCase {
+    const char* label;
+    std::string text;
+    std::vector<std::string> problems; // as lines() gives them
+};
+
+// A megabyte of faults is a few lines: a run of one fault once, with its range, and no more
+// than twenty entries a track, the rest counted.
+TEST(ConfigCheckerTest, AHugeTrackIsReportedInRunsAndCapped) {
+    std::string alternating = "l8";
+    for (int i = 0; i < 50000; ++i) {
+        alternating += " o10 c o0 c";
+    }
+    const HugeTrackCase cases[] = {
+        {"a million notes without a length",
+         std::string(1000000, 'c'),
+         {"0 note \"c\" has no length (no length command before it) (and 999999 more like it, up to position "
+          "999999)"}},
+        {"a million stray characters",
+         "l8 " + std::string(1000000, '|') + " c",
+         {"3 character '|' is outside the notation (and 999999 more like it, up to position 1000002)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(lines(ConfigChecker::checkTrackText(c.text)), c.problems);
+    }
+    const auto capped = ConfigChecker::checkTrackText(alternating);
+    ASSERT_EQ(capped.size(), 21U);
+    EXPECT_EQ(lines({capped[0]})[0], "7 note \"c\" in octave 10 is outside the sample range");
+    EXPECT_EQ(lines({capped[1]})[0], "12 note \"c\" in octave 0 is outside the sample range");
+    EXPECT_EQ(capped[20].message, "99980 more problems in this track are not listed");
+    EXPECT_FALSE(capped[20].position);
 }
 
 TEST(ConfigCheckerTest, TheSmallFixtureIsClean) {
