@@ -138,11 +138,8 @@ Health openHealthy(const std::filesystem::path& file, int flags, int busyTimeout
         return Health::Foreign;
     }
     if (healthy && writable) {
-        // The write-ahead log is folded back after every save (see save()); the small
-        // automatic checkpoint bounds it should that fail.
-        healthy = sqlite3_exec(
-                      db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=64;",
-                      nullptr, nullptr, nullptr) == SQLITE_OK &&
+        healthy = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                               nullptr) == SQLITE_OK &&
                   sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     if (healthy) {
@@ -166,7 +163,18 @@ void LocalStore::Closer::operator()(sqlite3* db) const {
 LocalStore::LocalStore(PassKey /*unused*/, std::filesystem::path file, sqlite3* db, bool writable)
     : file_(std::move(file))
     , db_(db)
-    , writable_(writable) {}
+    , writable_(writable) {
+    if (db_ && writable_) {
+        // Replaces SQLite's own automatic checkpoint: save() decides when the log is folded back.
+        sqlite3_wal_hook(
+            db_.get(),
+            [](void* self, sqlite3* /*db*/, const char* /*name*/, int pages) {
+                static_cast<LocalStore*>(self)->walPages_ = pages;
+                return SQLITE_OK;
+            },
+            this);
+    }
+}
 
 LocalStore::~LocalStore() = default;
 
@@ -294,17 +302,26 @@ SaveResult LocalStore::save() {
     }
     SaveResult result = saveOnce();
     if (result.status == SaveStatus::StorageFull) {
-        // The log of the failed attempt holds space; folded back and emptied, it may leave room.
+        // The log (with the failed attempt in it) holds space: folded back and emptied, it may
+        // leave room for this save, and otherwise for the next one once room is made.
         checkpoint();
         result = saveOnce();
+        if (!result.ok()) {
+            checkpoint();
+        }
+    } else if (result.ok() && walPages_ >= WAL_PAGES_KEPT) {
+        // A small log instead of SQLite's 4 MB: folded back and emptied once it holds more
+        // than a save or two, so the record saves in a few hundred KB of free space.
+        checkpoint();
     }
-    // Folding the log back after each save keeps it at one save's size instead of megabytes.
-    checkpoint();
     return result;
 }
 
-void LocalStore::checkpoint() const {
-    (void)sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+void LocalStore::checkpoint() {
+    if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+        SQLITE_OK) {
+        walPages_ = 0;
+    }
 }
 
 SaveResult LocalStore::saveOnce() {

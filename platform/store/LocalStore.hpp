@@ -25,6 +25,8 @@ struct SaveResult {
 class LocalStore {
 public:
     static constexpr int BACKUPS_KEPT = 3;
+    // The log is folded back once it holds this many pages (4 KB each).
+    static constexpr int WAL_PAGES_KEPT = 16;
 
     struct Opened {
         std::unique_ptr<LocalStore>
@@ -80,11 +82,12 @@ private:
     [[nodiscard]] bool exec(const char* sql) const;
     [[nodiscard]] RecordRead loadRecord();
     [[nodiscard]] SaveResult saveOnce();
-    void checkpoint() const;
+    void checkpoint();
 
     std::filesystem::path file_;
     Handle db_;
     bool writable_ = false;
+    int walPages_ = 0; // pages in the write-ahead log after the last commit
     nlohmann::json record_ = nlohmann::json::object();
 };
 
