@@ -38,7 +38,8 @@ constexpr const char* USAGE =
     "  keyrush-tool sample-names --config FILE\n"
     "  keyrush-tool render --config FILE --song NAME --instrument ID --out FILE.wav "
     "[--install-dir DIR]\n"
-    "  keyrush-tool leaderboards --data-dir DIR\n";
+    "  keyrush-tool leaderboards --data-dir DIR\n"
+    "  keyrush-tool import-midi FILE.mid [--melody TRACK|auto] [--base-length 8|16] [--max-voices N] ...\n";
 
 // Whole numbers print as integers, halves and other fractions as they are.
 Json number(double value) {
