@@ -48,6 +48,17 @@ Json parseStatusText(const Json& record, const char* key) {
     return parsed && parsed.value().is_object() ? std::move(parsed).value() : Json::object();
 }
 
+// The status texts are JSON inside the record; one nested beyond the reader's limit names it.
+std::optional<std::string> statusTextNestedTooDeep(const Json& record) {
+    for (const char* key : {"songStatuses", "itemStatuses", "videoCurrencyStatuses"}) {
+        const auto text = jv::optionalText(record, key);
+        if (text && platform::JsonFile::parseLocated(*text).tooDeep) {
+            return std::string(key);
+        }
+    }
+    return std::nullopt;
+}
+
 double defaultRandom01() {
     static std::mt19937_64 generator{std::random_device{}()};
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
@@ -82,6 +93,13 @@ PersistentData::PersistentData(Environment environment)
 
     if (environment_.ignorePersistence) {
         store_->clear();
+    }
+    if (const auto refused = statusTextNestedTooDeep(store_->record())) {
+        // Read, it would be taken as empty and overwritten: kept aside whole instead.
+        const auto movedTo = store_->setAside();
+        storeWasDamaged_ = true;
+        storeError_ = movedTo.empty() ? "cannot move " + environment_.storeFile.string() + " aside" : "";
+        log("The saved " + *refused + " nest too deep; the saved progress was moved to " + movedTo.string());
     }
     const auto* didInit = store_->find("didInit");
     if (didInit == nullptr || !didInit->is_boolean() || !didInit->get<bool>()) {

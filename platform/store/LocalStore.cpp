@@ -161,10 +161,15 @@ void LocalStore::Closer::operator()(sqlite3* db) const {
 }
 
 LocalStore::LocalStore(PassKey /*unused*/, std::filesystem::path file, sqlite3* db, bool writable)
-    : file_(std::move(file))
-    , db_(db)
-    , writable_(writable) {
-    if (db_ && writable_) {
+    : file_(std::move(file)) {
+    attach(db, writable);
+}
+
+void LocalStore::attach(sqlite3* db, bool writable) {
+    db_.reset(db);
+    writable_ = writable && db != nullptr;
+    walPages_ = 0;
+    if (writable_) {
         // Replaces SQLite's own automatic checkpoint: save() decides when the log is folded back.
         sqlite3_wal_hook(
             db_.get(),
@@ -174,6 +179,21 @@ LocalStore::LocalStore(PassKey /*unused*/, std::filesystem::path file, sqlite3* 
             },
             this);
     }
+}
+
+std::filesystem::path LocalStore::setAside() {
+    attach(nullptr, false);
+    record_ = nlohmann::json::object();
+    const std::filesystem::path moved = moveAside(file_);
+    if (moved.empty()) {
+        return moved;
+    }
+    sqlite3* db = nullptr;
+    std::string error;
+    const bool healthy = openHealthy(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs_,
+                                     vfs_.empty() ? nullptr : vfs_.c_str(), db, error) == Health::Healthy;
+    attach(healthy ? db : nullptr, healthy);
+    return moved;
 }
 
 LocalStore::~LocalStore() = default;
@@ -214,6 +234,8 @@ LocalStore::Opened LocalStore::open(const std::filesystem::path& file, int busyT
         (void)openHealthy(file, SQLITE_OPEN_READONLY, busyTimeoutMs, vfs, db, ignored);
     }
     opened.store = std::make_unique<LocalStore>(PassKey{}, file, db, writable);
+    opened.store->busyTimeoutMs_ = busyTimeoutMs;
+    opened.store->vfs_ = vfs != nullptr ? vfs : "";
     if (db == nullptr) {
         return opened;
     }
@@ -233,6 +255,8 @@ LocalStore::Opened LocalStore::open(const std::filesystem::path& file, int busyT
             writable = openHealthy(file, readWrite, busyTimeoutMs, vfs, db, opened.error) == Health::Healthy;
         }
         opened.store = std::make_unique<LocalStore>(PassKey{}, file, db, writable);
+        opened.store->busyTimeoutMs_ = busyTimeoutMs;
+        opened.store->vfs_ = vfs != nullptr ? vfs : "";
         if (writable && opened.store->loadRecord() == RecordRead::Read) {
             opened.error.clear();
         }

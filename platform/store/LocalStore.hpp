@@ -65,6 +65,11 @@ public:
     // and the in-memory record stays as changed, so the next save tries again.
     [[nodiscard]] SaveResult save();
 
+    // For a record the store reads but its owner refuses: the file is moved aside whole, as a
+    // damaged one is, and an empty record starts in its place. Returns where the file went;
+    // empty when it could not be moved (then saves fail).
+    [[nodiscard]] std::filesystem::path setAside();
+
     [[nodiscard]] int backupCount() const;
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
@@ -79,6 +84,7 @@ private:
 
     enum class RecordRead { Read, FromBackup, Refused, Failed };
 
+    void attach(sqlite3* db, bool writable);
     [[nodiscard]] bool exec(const char* sql) const;
     [[nodiscard]] RecordRead loadRecord();
     [[nodiscard]] SaveResult saveOnce();
@@ -88,6 +94,8 @@ private:
     Handle db_;
     bool writable_ = false;
     int walPages_ = 0; // pages in the write-ahead log after the last commit
+    int busyTimeoutMs_ = 2000;
+    std::string vfs_;
     nlohmann::json record_ = nlohmann::json::object();
 };
 

@@ -365,32 +365,63 @@ TEST_F(PersistentDataTest, SavedDatesAreRangeCheckedBeforeTheyAreConverted) {
     }
 }
 
-// A record nested far too deep (a scroll position, say) once crashed every start: it is now
-// set aside like a damaged record, and a new one begins.
+struct DeepRecordCase {
+    const char* label;
+    const char* key;
+    bool asText; // the value is JSON inside a saved text, as the status lists are
+};
+
+// A record nested far too deep (a scroll position, a status list) once crashed every start or
+// was taken as empty and overwritten: it is now set aside like a damaged record, and a new one
+// begins.
 TEST_F(PersistentDataTest, ARecordNestedTooDeepIsSetAsideAndANewOneBegins) {
-    start().setPlayerCoins(77);
-    Singletons::resetAllForTests();
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir_ / "AppData.db").c_str(), &db), SQLITE_OK);
-        const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-        const std::string sql = "DELETE FROM record_backups; UPDATE record SET value = '{\"y\":" + deep +
-                                "}' WHERE key = 'musicListScrollData';";
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_changes(db), 1);
-        sqlite3_close(db);
+    const DeepRecordCase cases[] = {
+        {"a scroll position", "musicListScrollData", false},
+        {"the song statuses", "songStatuses", true},
+        {"the item statuses", "itemStatuses", true},
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Singletons::resetAllForTests();
+        fs::remove_all(dir_);
+        loadConfig(fixture());
+        start().setPlayerCoins(77);
+        Singletons::resetAllForTests();
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((dir_ / "AppData.db").c_str(), &db), SQLITE_OK);
+            const std::string inner = "{\"y\":" + deep + "}";
+            const std::string value = c.asText ? nlohmann::json(inner).dump() : inner;
+            const std::string sql =
+                "DELETE FROM record_backups; INSERT OR REPLACE INTO record(key, value) VALUES('" +
+                std::string(c.key) + "', '" + value + "');";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_changes(db), 1);
+            sqlite3_close(db);
+        }
+        services_->failures.clear();
+        auto& progress = restart(fixture());
+        EXPECT_TRUE(progress.storeWasDamaged());
+        EXPECT_EQ(progress.playerCoins(), 0);
+        EXPECT_TRUE(progress.musicListScrollData().is_null());
+        EXPECT_EQ(progress.getAmountOfUnlockedSongs(), 1) << "a new player's record";
+        progress.setPlayerCoins(5);
+        EXPECT_TRUE(services_->failures.empty());
+        int keptAside = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            keptAside += name.rfind("AppData.db.damaged-", 0) == 0 &&
+                                 name.find("-wal") == std::string::npos &&
+                                 name.find("-shm") == std::string::npos
+                             ? 1
+                             : 0;
+        }
+        EXPECT_EQ(keptAside, 1);
+        Singletons::resetAllForTests();
+        loadConfig(fixture());
+        EXPECT_EQ(start().playerCoins(), 5) << "the new record saves";
     }
-    auto& progress = restart(fixture());
-    EXPECT_TRUE(progress.storeWasDamaged());
-    EXPECT_EQ(progress.playerCoins(), 0);
-    EXPECT_TRUE(progress.musicListScrollData().is_null());
-    progress.setPlayerCoins(5);
-    EXPECT_TRUE(services_->failures.empty());
-    bool keptAside = false;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-        keptAside = keptAside || entry.path().filename().string().rfind("AppData.db.damaged-", 0) == 0;
-    }
-    EXPECT_TRUE(keptAside);
 }
 
 TEST_F(PersistentDataTest, AFailedSaveIsReportedAndTheNextChangeTriesAgain) {
