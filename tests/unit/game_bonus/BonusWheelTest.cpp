@@ -30,7 +30,9 @@ TEST_F(BonusWheelTest, RestsOnThePaidOptionAndPaysHalfASecondBefore) {
     for (int index = 0; index < 8; ++index) {
         auto wheel = makeWheel();
         std::vector<double> paidAt;
-        wheel->onWheelSpin = [&] { paidAt.push_back(wheel->elapsed()); };
+        wheel->onWheelSpin = [&] {
+            paidAt.push_back(wheel->elapsed());
+        };
         wheel->rotateToTarget(index);
         const double duration = WHEEL_OPTION_TABLE.at(static_cast<std::size_t>(index)).rotation;
         frames(static_cast<int>(duration * 60.0) + 30);
@@ -77,7 +79,8 @@ TEST_F(BonusWheelTest, OptionClipsShowTheirPrizeAndTheDiscIsDrawnOncePerSetOfOpt
                                           {1, "150"},
                                           {6, "9000"}}};
     for (std::size_t i = 0; i < 8; ++i) {
-        const auto item = std::dynamic_pointer_cast<BonusItem>(wheel->wheel->getChildByName("option" + std::to_string(i + 1)));
+        const auto item = std::dynamic_pointer_cast<BonusItem>(
+            wheel->wheel->getChildByName("option" + std::to_string(i + 1)));
         ASSERT_NE(item, nullptr) << i;
         EXPECT_EQ(item->frame(), expected.at(i).frame) << "option " << i + 1;
         EXPECT_EQ(item->label->text(), expected.at(i).label) << "option " << i + 1;
