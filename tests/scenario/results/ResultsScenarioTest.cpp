@@ -164,7 +164,7 @@ TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPres
     EXPECT_EQ(boards["ios.keyrush.totalGamesPlayed"][player]["best"], 1);
 }
 
-TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThenSelectsTheSong) {
+TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThenOpensTheMenus) {
     const auto data = scratch("recovery-data");
     // A first start makes the record; the interrupted game is then written into it as the game
     // screen does when it offers a revive video.
@@ -187,7 +187,8 @@ TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThen
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.is_object()) << o.output;
-    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "PlayablePianoScreen"}));
+    // Nothing was loaded for the interrupted game, so play leads to the menus.
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "MusicScreen"}));
     EXPECT_EQ(count(doc["screens"], "GameOverScreen"), 1);
     ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
     EXPECT_EQ(doc["results"][0]["score"], 250);
