@@ -4,7 +4,8 @@
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/display/ui/bottombar/BottomBar.hpp"
 
-HALCYON_REGISTER_CREATABLE_CLASS(keyrush::MusicScreen, halcyon::Screen, "keyrush.display.screens.menus::MusicScreen")
+HALCYON_REGISTER_CREATABLE_CLASS(keyrush::MusicScreen, halcyon::Screen,
+                                 "keyrush.display.screens.menus::MusicScreen")
 
 namespace keyrush {
 

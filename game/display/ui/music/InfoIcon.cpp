@@ -12,8 +12,8 @@ namespace keyrush {
 
 namespace {
 constexpr std::array<const char*, InfoIcon::LOOKS> kLookArt = {
-    "Free", "Twitter", "GameCenter", "Song", "Headphones", "Info",
-    "Graphic", "Share", "Star", "Sound", "Notifications"};
+    "Free",    "Twitter", "GameCenter", "Song",  "Headphones",   "Info",
+    "Graphic", "Share",   "Star",       "Sound", "Notifications"};
 } // namespace
 
 InfoIcon::InfoIcon()
@@ -25,12 +25,19 @@ InfoIcon::InfoIcon()
     }
     innerIcon = std::make_shared<platform::Clip>(2);
     innerIcon->setName("innerIcon");
-    innerIcon->addLookPart(platform::Bitmap::centredOnOrigin("keyrush.display.ui.InfoIconInnerOn"), {INNER_ON});
-    innerIcon->addLookPart(platform::Bitmap::centredOnOrigin("keyrush.display.ui.InfoIconInnerOff"), {INNER_OFF});
+    innerIcon->addLookPart(platform::Bitmap::centredOnOrigin("keyrush.display.ui.InfoIconInnerOn"),
+                           {INNER_ON});
+    innerIcon->addLookPart(platform::Bitmap::centredOnOrigin("keyrush.display.ui.InfoIconInnerOff"),
+                           {INNER_OFF});
     innerIcon->setPosition(24.0, 24.0);
     addLookPart(innerIcon, {SOUND, NOTIFICATIONS});
     setMouseChildren(false);
     gotoAndStop(1);
+}
+
+void InfoIcon::setFrame(int look) {
+    gotoAndStop(look);
+    innerIcon->gotoAndStop(INNER_ON);
 }
 
 void InfoIcon::onFrame(int /*look*/) {

@@ -29,7 +29,8 @@ public:
     InfoIcon();
 
     [[nodiscard]] int frame() const { return Clip::frame(); }
-    void setFrame(int look) { gotoAndStop(look); }
+    // Also puts the inner mark back to on, even when the look stays the same.
+    void setFrame(int look);
 
     std::shared_ptr<platform::Clip> innerIcon;
 

@@ -23,11 +23,13 @@ constexpr double kLabelTop = -19.0 * kInner;
 constexpr double kIconScale = LongButton::PRICE_ICON_WIDTH / ItemIcon::SIZE;
 
 // The picture of each look but LABEL, which is text alone.
-constexpr std::array<const char*, 7> kLookArt = {
-    "keyrush.display.ui.LongButtonDefault", "keyrush.display.ui.LongButtonAction",
-    "keyrush.display.ui.LongButtonGrey",    "keyrush.display.ui.LongButtonSelected",
-    "keyrush.display.ui.LongButtonBuy",     "keyrush.display.ui.LongButtonGreyBuy",
-    "keyrush.display.ui.LongButtonSelectedWithCheckmark"};
+constexpr std::array<const char*, 7> kLookArt = {"keyrush.display.ui.LongButtonDefault",
+                                                 "keyrush.display.ui.LongButtonAction",
+                                                 "keyrush.display.ui.LongButtonGrey",
+                                                 "keyrush.display.ui.LongButtonSelected",
+                                                 "keyrush.display.ui.LongButtonBuy",
+                                                 "keyrush.display.ui.LongButtonGreyBuy",
+                                                 "keyrush.display.ui.LongButtonSelectedWithCheckmark"};
 
 std::uint32_t labelColour(int look) {
     switch (look) {

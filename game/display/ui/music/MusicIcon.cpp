@@ -12,7 +12,8 @@ namespace keyrush {
 MusicIcon::MusicIcon()
     : Clip(LOOKS) {
     for (int i = 1; i <= LOOKS; ++i) {
-        addLookPart(platform::Bitmap::centredOnOrigin("keyrush.display.ui.MusicIcon" + std::to_string(i)), {i});
+        addLookPart(platform::Bitmap::centredOnOrigin("keyrush.display.ui.MusicIcon" + std::to_string(i)),
+                    {i});
     }
     setMouseEnabled(false);
     setMouseChildren(false);

@@ -141,26 +141,28 @@ void MusicList::chooseSong(const MusicListItem& row, const MusicRowFacts& facts)
     if (timers == nullptr) {
         return;
     }
-    timers->callLater(SELECT_DELAY_MS, std::static_pointer_cast<MusicList>(shared_from_this()),
-                      [song, instrumentId, chosen] {
-                          if (chosen) {
-                              chosen(song, instrumentId);
-                              return;
-                          }
-                          Store::getInstance().selectSong(song, instrumentId, [] {
-                              // The application object opens the game once the samples are in.
-                              if (auto* app = dynamic_cast<ResultsEnvironment*>(halcyon::Core::getInstance().game())) {
-                                  app->onGameOpen();
-                              }
-                          });
-                      });
+    timers->callLater(
+        SELECT_DELAY_MS, std::static_pointer_cast<MusicList>(shared_from_this()),
+        [song, instrumentId, chosen] {
+            if (chosen) {
+                chosen(song, instrumentId);
+                return;
+            }
+            Store::getInstance().selectSong(song, instrumentId, [] {
+                // The application object opens the game once the samples are in.
+                if (auto* app = dynamic_cast<ResultsEnvironment*>(halcyon::Core::getInstance().game())) {
+                    app->onGameOpen();
+                }
+            });
+        });
 }
 
 void MusicList::unlockByPrice(const MusicRowFacts& facts) {
     auto& progress = PersistentData::getInstance();
     const std::optional<Price> price = facts.price();
     const std::string instrumentId = facts.status->instrumentId.value_or("");
-    if (price && price->currency == Price::CURRENCY_TYPE_STAR && progress.getAmountOfUnlockedStars() >= price->value) {
+    if (price && price->currency == Price::CURRENCY_TYPE_STAR &&
+        progress.getAmountOfUnlockedStars() >= price->value) {
         // Stars are earned, never spent: enough of them unlock the song quietly.
         progress.unlockSong(facts.song->name, instrumentId);
         refreshAllItems();
@@ -195,7 +197,8 @@ void MusicList::offerVideo(const MusicRowFacts& facts) {
     auto dialog = std::make_shared<halcyon::TwoWayChoiceDialog>();
     dialog
         ->setup("Video",
-                "Watch a video to unlock \nthis song for " + highlighted(appData.specialColorHighlight, "free?") + "\n",
+                "Watch a video to unlock \nthis song for " +
+                    highlighted(appData.specialColorHighlight, "free?") + "\n",
                 std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_VIDEO)
         ->setCallbacks([] {
             auto& manager = halcyon::AdManager::getInstance();
@@ -209,18 +212,21 @@ void MusicList::explainLocked(int currency, int value) {
     const std::string& normal = AppData::getInstance().normalColorHighlight;
     switch (currency) {
     case Price::CURRENCY_TYPE_STAR:
-        alert("Locked!", "Get " + highlighted(normal, std::to_string(value) + " stars") + " to unlock it!", true);
+        alert("Locked!", "Get " + highlighted(normal, std::to_string(value) + " stars") + " to unlock it!",
+              true);
         break;
     case Price::CURRENCY_TYPE_BONUS:
         alert("Locked!", "You can unlock this song on the bonus wheel!", true);
         break;
     case Price::CURRENCY_TYPE_NOTE:
         alert("Not Enough!",
-              "You haven\u00B4t got enough " + highlighted(normal, "notes") + " to purchase this song!", true);
+              "You haven\u00B4t got enough " + highlighted(normal, "notes") + " to purchase this song!",
+              true);
         break;
     case Price::CURRENCY_TYPE_COIN:
         alert("Not Enough!",
-              "You haven\u00B4t got enough " + highlighted(normal, "coins") + " to purchase this song!", true);
+              "You haven\u00B4t got enough " + highlighted(normal, "coins") + " to purchase this song!",
+              true);
         break;
     case Price::CURRENCY_TYPE_VIDEO:
         alert("No Video!", "There are no videos available at this time. Try again\nlater!", true);

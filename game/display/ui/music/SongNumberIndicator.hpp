@@ -14,7 +14,8 @@ public:
     static constexpr int NUMBER = 1;
     static constexpr int LOCKED = 2;
 
-    explicit SongNumberIndicator(std::shared_ptr<TextPictureCache> cache = std::make_shared<TextPictureCache>());
+    explicit SongNumberIndicator(
+        std::shared_ptr<TextPictureCache> cache = std::make_shared<TextPictureCache>());
 
     void setup(bool locked, int number);
 

@@ -15,9 +15,10 @@ platform::TextLabel& TextPictureCache::label(const platform::TextStyle& style, s
     }
     auto found = styled->labels.find(text);
     if (found == styled->labels.end()) {
-        found = styled->labels
-                    .emplace(std::string(text), std::make_unique<platform::TextLabel>(style, std::string(text)))
-                    .first;
+        found =
+            styled->labels
+                .emplace(std::string(text), std::make_unique<platform::TextLabel>(style, std::string(text)))
+                .first;
     }
     return *found->second;
 }

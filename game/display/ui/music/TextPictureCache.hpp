@@ -33,7 +33,8 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    using Labels = std::unordered_map<std::string, std::unique_ptr<platform::TextLabel>, Hash, std::equal_to<>>;
+    using Labels =
+        std::unordered_map<std::string, std::unique_ptr<platform::TextLabel>, Hash, std::equal_to<>>;
     struct Styled {
         platform::TextStyle style;
         Labels labels;
@@ -56,7 +57,7 @@ public:
     void setBoxWidth(double width);
 
     [[nodiscard]] const std::shared_ptr<platform::Picture>& picture(double displayScale,
-                                                                     platform::StageQuality quality) override;
+                                                                    platform::StageQuality quality) override;
     [[nodiscard]] platform::Rect contentBounds() const override;
 
 private:
