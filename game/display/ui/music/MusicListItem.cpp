@@ -18,7 +18,9 @@ namespace keyrush {
 namespace {
 using halcyon::DialogStyle;
 
-constexpr double kArtMargin = 16.0;
+// The card's seams fall on whole pixels at the usual scales (1 and 45/32 pixels a unit), so
+// the faded look shows no line where the pieces meet.
+constexpr double kEdgeWidth = 40.0;
 constexpr double kDiscoX = 92.0;
 constexpr double kDiscoY = MusicListItem::HEIGHT / 2.0;
 constexpr double kStarsX = 430.0;
@@ -27,7 +29,9 @@ constexpr double kStarsScale = 0.36;
 // Widths the texts keep to: a title longer than the row is drawn narrower rather than
 // running under the button's column.
 constexpr double kTitleMaxWidth = MusicListItem::LEFT + MusicListItem::WIDTH - MusicListItem::TITLE_X - 20.0;
-constexpr double kSubtitleMaxWidth = 250.0;
+// An album name keeps clear of the stars (unlocked rows) or of the button (locked ones).
+constexpr double kSubtitleMaxWidthBesideStars = 200.0;
+constexpr double kSubtitleMaxWidth = 360.0;
 
 platform::TextStyle titleStyle() {
     platform::TextStyle s;
@@ -95,9 +99,25 @@ std::optional<Price> MusicRowFacts::price() const {
 
 MusicListItem::MusicListItem(std::shared_ptr<TextPictureCache> cache)
     : Clip(1) {
-    bg = std::make_shared<platform::Bitmap>("keyrush.display.ui.MusicListItemBackground");
+    bg = std::make_shared<platform::Container>();
     bg->setName("bg");
-    bg->setPosition(LEFT - kArtMargin, -kArtMargin);
+    bg->setPosition(LEFT, 0.0);
+    bg->setMouseEnabled(false);
+    bg->setMouseChildren(false);
+    // Rounded ends drawn as pictures, the rest as one-colour fills (cheap even when faded).
+    auto left = std::make_shared<platform::Bitmap>("keyrush.display.ui.MusicListItemEdgeLeft");
+    auto body = std::make_shared<platform::Bitmap>("keyrush.display.ui.MusicListItemBody");
+    body->setX(kEdgeWidth);
+    auto right = std::make_shared<platform::Bitmap>("keyrush.display.ui.MusicListItemEdgeRight");
+    right->setX(WIDTH - kEdgeWidth);
+    auto shadow = std::make_shared<platform::Bitmap>("keyrush.display.ui.MusicListItemShadow");
+    shadow->setPosition(kEdgeWidth, HEIGHT);
+    auto shadowBelow = std::make_shared<platform::Bitmap>("keyrush.display.ui.MusicListItemShadow");
+    shadowBelow->setPosition(kEdgeWidth, HEIGHT + 4.0);
+    shadowBelow->setScaleY(0.75);
+    for (const auto& piece : {left, body, right, shadow, shadowBelow}) {
+        bg->addChild(piece);
+    }
     addChild(bg);
 
     miniDisco = platform::Bitmap::centredOnOrigin("keyrush.display.ui.MusicListItemDisco");
@@ -165,7 +185,7 @@ void MusicListItem::setSubtitle(std::string_view text) {
     subtitle->setSize(longText ? LONG_SUBTITLE_SIZE : SUBTITLE_SIZE);
     subtitle->setY(longText ? SUBTITLE_Y - 2.0 : SUBTITLE_Y);
     subtitle->setText(text);
-    fitWidth(*subtitle, kSubtitleMaxWidth);
+    fitWidth(*subtitle, starHud->visible() ? kSubtitleMaxWidthBesideStars : kSubtitleMaxWidth);
 }
 
 void MusicListItem::showStars(int stars) {
@@ -183,7 +203,8 @@ void MusicListItem::setSong(const std::shared_ptr<SongStatus>& status) {
 
 void MusicListItem::setSong(const MusicRowFacts& facts) {
     const SongStatus& status = *facts.status;
-    starHud->setVisible(true);
+    // Only an unlocked row shows its stars (a locked one its price instead).
+    starHud->setVisible(status.unlocked);
     button->setVisible(true);
     numberIcon->setVisible(true);
     instrumentIcon->setVisible(true);
@@ -205,7 +226,6 @@ void MusicListItem::setSong(const MusicRowFacts& facts) {
         button->setText("PLAY");
         return;
     }
-    starHud->setVisible(false);
     setPartsAlpha(LOCKED_ALPHA);
     const std::optional<Price> price = facts.price();
     if (!price) {

@@ -67,7 +67,9 @@ public:
     void tweenMusicIcons();
 
     int id = 0;
-    std::shared_ptr<platform::Bitmap> bg;
+    // The card: a rounded top, a one-colour middle and a rounded bottom with its shadow, so
+    // that most of it is drawn as a fill.
+    std::shared_ptr<platform::Container> bg;
     std::shared_ptr<platform::Bitmap> miniDisco;
     std::shared_ptr<CachedTextLabel> title;
     std::shared_ptr<CachedTextLabel> subtitle;
