@@ -110,13 +110,15 @@ int main(int argc, char** argv) {
             png = argv[++i];
         }
     }
-    platform::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+    platform::SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
     platform::RendererPtr sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
     if (!sdl) {
         std::fprintf(stderr, "bench_songlist: no software renderer: %s\n", SDL_GetError());
         return 1;
     }
-    const auto dir = std::filesystem::temp_directory_path() / ("bench-songlist-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bench-songlist-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
 
     halcyon::SingletonRegistry::instance().resetAll();
@@ -154,7 +156,9 @@ int main(int argc, char** argv) {
     }
     keyrush::PersistentData::Environment environment;
     environment.storeFile = dir / "AppData.db";
-    environment.random01 = [] { return 0.5; };
+    environment.random01 = [] {
+        return 0.5;
+    };
     keyrush::PersistentData::setEnvironment(environment);
     auto& progress = keyrush::PersistentData::getInstance();
     progress.setPlayerCoins(900);
@@ -181,8 +185,8 @@ int main(int argc, char** argv) {
         frame();
         render();
     }
-    auto screen =
-        std::dynamic_pointer_cast<keyrush::MusicScreen>(halcyon::NavigationController::getInstance().currentScreen());
+    auto screen = std::dynamic_pointer_cast<keyrush::MusicScreen>(
+        halcyon::NavigationController::getInstance().currentScreen());
     if (!screen) {
         std::fprintf(stderr, "bench_songlist: the song list did not open\n");
         return 1;
@@ -192,9 +196,15 @@ int main(int argc, char** argv) {
         const std::string h = hide;
         for (int i = 0; i < keyrush::MusicList::SLOTS; ++i) {
             auto row = list.slot(i);
-            for (const auto& [name, part] : std::vector<std::pair<std::string, std::shared_ptr<platform::DisplayObject>>>{
-                     {"bg", row->bg}, {"disco", row->miniDisco}, {"button", row->button}, {"title", row->title},
-                     {"subtitle", row->subtitle}, {"stars", row->starHud}, {"number", row->numberIcon}}) {
+            for (const auto& [name, part] :
+                 std::vector<std::pair<std::string, std::shared_ptr<platform::DisplayObject>>>{
+                     {"bg", row->bg},
+                     {"disco", row->miniDisco},
+                     {"button", row->button},
+                     {"title", row->title},
+                     {"subtitle", row->subtitle},
+                     {"stars", row->starHud},
+                     {"number", row->numberIcon}}) {
                 if (h.find(name) != std::string::npos) {
                     part->setScaleX(0.0001);
                 }
@@ -238,8 +248,8 @@ int main(int argc, char** argv) {
             render();
             const auto t2 = Clock::now();
             if (measuring) {
-                samples.push_back(
-                    {msBetween(t0, t1), msBetween(t1, t2), threadCpuMs() - c0, allocation_counter::count() - a0, true});
+                samples.push_back({msBetween(t0, t1), msBetween(t1, t2), threadCpuMs() - c0,
+                                   allocation_counter::count() - a0, true});
             }
         }
         for (int f = 0; f < 70; ++f) {
@@ -251,8 +261,8 @@ int main(int argc, char** argv) {
             render();
             const auto t2 = Clock::now();
             if (measuring) {
-                samples.push_back(
-                    {msBetween(t0, t1), msBetween(t1, t2), threadCpuMs() - c0, allocation_counter::count() - a0, false});
+                samples.push_back({msBetween(t0, t1), msBetween(t1, t2), threadCpuMs() - c0,
+                                   allocation_counter::count() - a0, false});
             }
         }
     };
@@ -302,19 +312,22 @@ int main(int argc, char** argv) {
             ++throwFrames;
         }
     }
-    std::printf("song list, %d songs (%d rows), thrown top to bottom and back %d times in %d flicks, %zu frames, %dx%d, SDL software "
+    std::printf("song list, %d songs (%d rows), thrown top to bottom and back %d times in %d flicks, %zu "
+                "frames, %dx%d, SDL software "
                 "renderer\n",
                 kSongs, list.amountOfItems, kPasses, flicks, samples.size(), kWidth, kHeight);
     std::printf("  frame  : median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(total, 0.5),
                 percentile(total, 0.99), percentile(total, 1.0));
     std::printf("  frame, processor time of the thread: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(cpu, 1.0));
-    std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(update, 0.5), percentile(update, 0.99));
+    std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(update, 0.5),
+                percentile(update, 0.99));
     std::printf("  render : median %.3f ms, p99 %.3f ms\n", percentile(draw, 0.5), percentile(draw, 0.99));
-    std::printf("  heap allocations: %zu in all frames, %zu in the %zu frames without input; texts rasterised "
-                "during the pass: %zu; texture uploads: %zu\n",
-                allocations, throwAllocations, throwFrames, list.textCache().size() - textsAfterWarmUp,
-                renderer.textureUploads() - uploadsBefore);
+    std::printf(
+        "  heap allocations: %zu in all frames, %zu in the %zu frames without input; texts rasterised "
+        "during the pass: %zu; texture uploads: %zu\n",
+        allocations, throwAllocations, throwFrames, list.textCache().size() - textsAfterWarmUp,
+        renderer.textureUploads() - uploadsBefore);
     if (!png.empty()) {
         const platform::PixelImage shot =
             platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);

@@ -82,7 +82,13 @@ TEST_P(RowLookTest, ShowsThePriceInItsLook) {
     }
     if (c.digits > 0) {
         const int shorter = LongButton::PRICE_DIGITS - c.digits;
-        EXPECT_DOUBLE_EQ(button.label->x(), LongButton::PRICE_LABEL_X - 3.0 * shorter);
+        // The text ends at the right of its box, which holds all of it.
+        const double boxRight = button.label->x() + button.label->style().boxWidth / LongButton::SCALE;
+        EXPECT_NEAR(boxRight, LongButton::PRICE_LABEL_X - 3.0 * shorter + LongButton::PRICE_LABEL_BOX, 1e-9);
+        EXPECT_GE(button.label->style().boxWidth + 1e-9, button.label->naturalWidth());
+        if (c.digits <= 3) {
+            EXPECT_DOUBLE_EQ(button.label->x(), LongButton::PRICE_LABEL_X - 3.0 * shorter);
+        }
         EXPECT_DOUBLE_EQ(button.icon->x() - LongButton::PRICE_ICON_WIDTH / 2.0,
                          LongButton::PRICE_ICON_X + 3.0 * shorter);
     }

@@ -128,6 +128,12 @@ void LongButton::showPriceContent(int currency, int amount) {
     label->setBoxWidth(PRICE_LABEL_BOX * SCALE);
     label->setText(std::string_view(text.data(), static_cast<std::size_t>(written.ptr - text.data())));
     label->setX(PRICE_LABEL_X - PRICE_STEP * shorter);
+    // A price too long for the box grows it to the left, so no digit is cut off.
+    const double excess = label->naturalWidth() * kInner - PRICE_LABEL_BOX;
+    if (excess > 0.0) {
+        label->setBoxWidth((PRICE_LABEL_BOX + excess) * SCALE);
+        label->setX(label->x() - excess);
+    }
     icon->setCurrency(currency);
     // The icon's place is its left edge; the picture is centred on its own origin.
     icon->setX(PRICE_ICON_X + PRICE_STEP * shorter + PRICE_ICON_WIDTH / 2.0);

@@ -72,6 +72,15 @@ void CachedTextLabel::setBoxWidth(double width) {
     }
 }
 
+double CachedTextLabel::naturalWidth() const {
+    if (style_.boxWidth <= 0.0) {
+        return contentBounds().width;
+    }
+    platform::TextStyle unboxed = style_;
+    unboxed.boxWidth = 0.0;
+    return cache_->label(unboxed, shown_->text()).contentBounds().width;
+}
+
 void CachedTextLabel::refresh() {
     shown_ = &cache_->label(style_, shown_->text());
 }

@@ -55,6 +55,8 @@ public:
     void setColor(std::uint32_t rgb);
     void setAlign(platform::TextAlign align);
     void setBoxWidth(double width);
+    // How wide the text is without its box (design units of the label).
+    [[nodiscard]] double naturalWidth() const;
 
     [[nodiscard]] const std::shared_ptr<platform::Picture>& picture(double displayScale,
                                                                     platform::StageQuality quality) override;
