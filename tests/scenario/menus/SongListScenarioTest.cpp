@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -86,30 +87,89 @@ struct ScreenSize {
 
 class SongListScreenshots : public ::testing::TestWithParam<ScreenSize> {};
 
-// Rows of the shipped catalogue, from the top: what each shows with 160 coins, 101 notes, 0 stars
-// and a video ready.
-enum class Face { Play, Buy, Unaffordable };
+// What a row's button shows: PLAY on coral, a price that can be paid on green, or the faded
+// grey of a locked row that cannot be paid (stars, bonus, too little).
+enum class Face { Play, Buy, Faded };
+
+// The rows of the shipped catalogue in its order, as a player with these balances (and a video
+// ready) sees them; only the start song is unlocked.
+std::vector<std::pair<std::string, Face>> expectedRows(int coins, int notes) {
+    std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
+    const auto doc = nlohmann::ordered_json::parse(in);
+    const std::string start = doc["settings"]["startSong"];
+    std::vector<std::pair<std::string, Face>> rows;
+    for (const auto& [key, song] : doc["songs"].items()) {
+        const std::string name = song["name"];
+        const auto& price = song["price"][0];
+        const std::string currency = price["currency"];
+        const int value = price["value"];
+        Face face = Face::Faded;
+        if (name == start) {
+            face = Face::Play;
+        } else if ((currency == "coins" && value <= coins) || (currency == "notes" && value <= notes) ||
+                   currency == "video") {
+            face = Face::Buy;
+        }
+        rows.emplace_back(name, face);
+    }
+    return rows;
+}
 
 TEST_P(SongListScreenshots, EveryKindOfRowShowsItsLook) {
     const auto [w, h, okY, menuY] = GetParam();
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const auto data = scratch("shots-" + size);
-    // An interrupted game gets the program to its results at once; their menu button leads to
-    // the song list.
-    seedRecord(data, {{"recGameScore", 1}, {"playerCoins", 160}, {"playerNotes", 100}});
+    // An interrupted game gets the program to its results at once (and books 1 note); their
+    // menu button leads to the song list.
+    constexpr int kCoins = 160;
+    constexpr int kNotes = 101;
+    seedRecord(data, {{"recGameScore", 1}, {"playerCoins", kCoins}, {"playerNotes", kNotes - 1}});
+    const auto rows = expectedRows(kCoins, kNotes);
+    int bonusRow = -1;
+    {
+        std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
+        const auto doc = nlohmann::ordered_json::parse(in);
+        int i = 0;
+        for (const auto& [key, song] : doc["songs"].items()) {
+            if (bonusRow < 0 && song["price"][0]["currency"] == "bonus") {
+                bonusRow = i;
+            }
+            ++i;
+        }
+    }
+    ASSERT_GE(bonusRow, 1) << "the catalogue has a bonus-wheel song";
+    // Three pictures: the list at rest, moved (slowly, so it stays put) until the bonus-wheel
+    // song is the second row, and thrown to its end.
+    const double toBonus = 136.0 * (bonusRow - 1);
     const auto top = scratch("top-" + size + ".png");
+    const auto middle = scratch("middle-" + size + ".png");
     const auto end = scratch("end-" + size + ".png");
     const auto script = scratch("shots-" + size + ".script");
-    writeScript(script,
-                tapAt(60, 384, okY) + tapAt(200, 188, menuY) + dragAt(400, 850, 150) + dragAt(470, 850, 150));
-    const auto o = runGame("--size " + size + " --frames 640 --script " + script.string() +
-                               " --screenshot 390:" + top.string() + " --screenshot 630:" + end.string(),
+    std::string lines = tapAt(60, 384, okY) + tapAt(200, 188, menuY);
+    int frame = 400;
+    for (double left = toBonus; left > 0.5; left -= 600.0, frame += 60) {
+        lines += dragAt(frame, 800.0, 800.0 - std::min(600.0, left));
+    }
+    const int middleFrame = frame + 10;
+    frame += 20;
+    for (int i = 0; i < 4; ++i, frame += 90) {
+        lines += "" + std::to_string(frame) + " press 384 850\n" + std::to_string(frame + 2) +
+                 " move 384 600\n" + std::to_string(frame + 4) + " move 384 300\n" +
+                 std::to_string(frame + 5) + " release 384 300\n";
+    }
+    writeScript(script, lines);
+    const auto o = runGame("--size " + size + " --frames " + std::to_string(frame + 20) + " --script " +
+                               script.string() + " --screenshot 390:" + top.string() + " --screenshot " +
+                               std::to_string(middleFrame) + ":" + middle.string() + " --screenshot " +
+                               std::to_string(frame + 10) + ":" + end.string(),
                            data);
     ASSERT_EQ(o.exitCode, 0) << o.output;
 
     const double s = w / 768.0;        // pixels per design unit
     const double extra = h / s - 1024; // the screen's height above the design area
-    // A row's button face and its card, at the list's rest (offset 0) or scrolled.
+    const int amount = static_cast<int>(rows.size()) + 1;
+    const double overlap = amount * 136.0 + 126.0 - (874.0 + extra);
+    // A row's button face (right of its text) and its card, the list moved up by `offset`.
     const auto faceAt = [&](int row, double offset) {
         return platform::Point{710.0 * s, (126.0 + 136.0 * row + 86.0 - offset) * s};
     };
@@ -142,60 +202,63 @@ TEST_P(SongListScreenshots, EveryKindOfRowShowsItsLook) {
         return p.r > 251 && p.g > 251 && p.b > 251;
     };
     constexpr int all = 64;
-
-    const auto first = platform::ImageFile::load(top.string());
-    ASSERT_TRUE(first);
-    screenshot_pixels::keep(*first, "songlist_top", w, h);
-    struct Expect {
-        int row;
-        const char* what;
-        Face face;
-    };
-    const Expect rows[] = {{0, "Ode to Joy, unlocked: PLAY", Face::Play},
-                           {1, "Twinkle, coins 0: affordable", Face::Buy},
-                           {2, "Frere Jacques, 150 of 160 coins: affordable", Face::Buy},
-                           {3, "Jingle Bells, a video ready", Face::Buy},
-                           {4, "Minuet in G, 200 notes of 101", Face::Unaffordable}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        const auto face = faceAt(r.row, 0);
-        const auto card = cardAt(r.row, 0);
-        switch (r.face) {
-        case Face::Play:
-            EXPECT_GE(count(*first, face, coral), all * 3 / 4);
-            EXPECT_GE(count(*first, card, white), all * 3 / 4);
-            break;
-        case Face::Buy:
-            EXPECT_GE(count(*first, face, green), all * 3 / 4);
-            EXPECT_GE(count(*first, card, white), all * 3 / 4) << "an affordable row looks active";
-            break;
-        case Face::Unaffordable:
-            EXPECT_GE(count(*first, face, faded), all * 3 / 4);
-            EXPECT_GE(count(*first, card, faded), all * 3 / 4);
-            break;
+    // The rows wholly between the top bar and the tab bar.
+    const double tabBarTop = 1037.0 - 140.0 + extra;
+    const auto checkRows = [&](const char* name, const std::filesystem::path& path,
+                               double offset) -> std::set<Face> {
+        SCOPED_TRACE(name);
+        std::set<Face> seen;
+        const auto image = platform::ImageFile::load(path.string());
+        if (!image) {
+            ADD_FAILURE() << "no screenshot " << path;
+            return seen;
         }
-    }
-
-    // Thrown to the end: the star, bonus and closing rows, the last clear of the tab bar.
-    const auto last = platform::ImageFile::load(end.string());
-    ASSERT_TRUE(last);
-    screenshot_pixels::keep(*last, "songlist_end", w, h);
-    const double overlap = 11 * 136.0 + 126.0 - (874.0 + extra);
-    const Expect ends[] = {{5, "Brahms' Lullaby, 6 stars of 0", Face::Unaffordable},
-                           {6, "Canon in D, 400 coins of 160", Face::Unaffordable},
-                           {8, "Fur Elise, 12 stars", Face::Unaffordable},
-                           {9, "Amazing Grace, the bonus wheel's", Face::Unaffordable}};
-    for (const auto& r : ends) {
-        SCOPED_TRACE(r.what);
-        EXPECT_GE(count(*last, faceAt(r.row, overlap), faded), all * 3 / 4);
-        EXPECT_GE(count(*last, cardAt(r.row, overlap), faded), all * 3 / 4);
-    }
-    // The closing row has no button: its card shows where the others have one.
-    EXPECT_GE(count(*last, faceAt(10, overlap), faded), all * 3 / 4) << "no button on the closing row";
-    EXPECT_EQ(count(*last, faceAt(10, overlap), green) + count(*last, faceAt(10, overlap), coral), 0);
-    const double closingBottom = (126.0 + 136.0 * 10 + 124.0 - overlap) * s;
-    const double tabBarTop = (1037.0 - 140.0 + extra) * s;
-    EXPECT_LT(closingBottom, tabBarTop);
+        screenshot_pixels::keep(*image, std::string("songlist_") + name, w, h);
+        int checked = 0;
+        for (int row = 0; row <= amount - 1; ++row) {
+            const double rowTop = 126.0 + 136.0 * row - offset;
+            if (rowTop < 120.0 || rowTop + 136.0 > tabBarTop) {
+                continue;
+            }
+            ++checked;
+            const auto face = faceAt(row, offset);
+            const auto card = cardAt(row, offset);
+            if (row == amount - 1) {
+                SCOPED_TRACE("the closing row: no button");
+                EXPECT_GE(count(*image, face, faded), all * 3 / 4);
+                EXPECT_EQ(count(*image, face, green) + count(*image, face, coral), 0);
+                continue;
+            }
+            SCOPED_TRACE(rows[static_cast<std::size_t>(row)].first);
+            const Face expected = rows[static_cast<std::size_t>(row)].second;
+            seen.insert(expected);
+            switch (expected) {
+            case Face::Play:
+                EXPECT_GE(count(*image, face, coral), all * 3 / 4);
+                EXPECT_GE(count(*image, card, white), all * 3 / 4);
+                break;
+            case Face::Buy:
+                EXPECT_GE(count(*image, face, green), all * 3 / 4);
+                EXPECT_GE(count(*image, card, white), all * 3 / 4) << "an affordable row looks active";
+                break;
+            case Face::Faded:
+                EXPECT_GE(count(*image, face, faded), all * 3 / 4);
+                EXPECT_GE(count(*image, card, faded), all * 3 / 4);
+                break;
+            }
+        }
+        EXPECT_GE(checked, 4) << "rows in sight";
+        return seen;
+    };
+    const auto atRest = checkRows("top", top, 0.0);
+    EXPECT_EQ(atRest.count(Face::Play) + atRest.count(Face::Buy) + atRest.count(Face::Faded), 3U)
+        << "PLAY, affordable and locked rows at the top";
+    checkRows("bonus", middle, toBonus);
+    // The bonus-wheel row itself, second from the top there.
+    ASSERT_EQ(rows[static_cast<std::size_t>(bonusRow)].second, Face::Faded);
+    checkRows("end", end, overlap);
+    const double closingBottom = 126.0 + 136.0 * (amount - 1) + 124.0 - overlap;
+    EXPECT_LT(closingBottom, tabBarTop) << "the closing row clears the tab bar";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SongListScreenshots,

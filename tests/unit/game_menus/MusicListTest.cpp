@@ -369,11 +369,16 @@ TEST_F(MusicListTest, AVideoPriceWithAVideoReadyAsksAndYesShowsTheVideo) {
 TEST_F(MusicListTest, NStatusesGiveNPlusOneRowsAndTheLastIsTheClosingRowWithoutAButton) {
     auto screen = openList();
     const int n = static_cast<int>(progress().getArrayfiedSongStatuses().size());
-    ASSERT_EQ(n, 10);
+    ASSERT_EQ(n, static_cast<int>(AppData::getInstance().songs.size()));
+    ASSERT_GT(n, MusicList::SLOTS) << "enough songs for the rows to recycle";
     EXPECT_EQ(screen->list->amountOfItems, n + 1);
     EXPECT_EQ(screen->list->customHeight,
               static_cast<int>(MusicListItem::PITCH * (n + 1) + MusicList::ROWS_TOP));
-    drag(-3000.0); // to the end
+    const auto& list = *screen->list;
+    const double end = list.viewPort.y - (list.customHeight - list.viewPort.height);
+    for (int i = 0; i < 10 && list.y() > end + 0.5; ++i) {
+        drag(-3000.0); // towards the end
+    }
     auto closing = screen->list->slotShowing(n);
     ASSERT_NE(closing, nullptr) << "the closing row has scrolled in";
     EXPECT_EQ(closing->title->text(), "More songs coming soon...");
@@ -442,10 +447,11 @@ TEST_F(MusicListTest, OneRowPerSongAndInstrumentNamesTheInstrumentAndShowsItsIco
         }
     });
     progress().unlockSong("Ode to Joy", "piano");
+    const auto& appData = AppData::getInstance();
     const int n = static_cast<int>(progress().getArrayfiedSongStatuses().size());
-    ASSERT_EQ(n, 50);
+    ASSERT_EQ(n, static_cast<int>(appData.songs.size() * appData.instruments.size()));
     auto screen = openList();
-    EXPECT_EQ(screen->list->amountOfItems, 51);
+    EXPECT_EQ(screen->list->amountOfItems, n + 1);
     auto first = screen->list->slotShowing(0);
     auto second = screen->list->slotShowing(1);
     ASSERT_NE(first, nullptr);
