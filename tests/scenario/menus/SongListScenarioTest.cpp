@@ -374,4 +374,50 @@ TEST(SongListScenario, TheListReopensWhereItWasLeftAfterARestart) {
     EXPECT_DOUBLE_EQ(record["musicListScrollData"]["y"].get<double>(), y);
 }
 
+TEST(SongListScenario, AVideoPricedSongIsUnlockedByWatchingItsTwoVideosToTheEnd) {
+    const auto data = scratch("video-data");
+    seedRecord(data, {{"recGameScore", 1}});
+    const auto script = scratch("video.script");
+    const auto between = scratch("video-between.png");
+    const auto after = scratch("video-after.png");
+    // Jingle Bells (fourth row) costs two videos: its button asks, Yes shows the desktop's demo
+    // video (6 s), the reward is told; twice.
+    constexpr double kJingleButtonY = 126.0 + 136.0 * 3 + 86.0;
+    constexpr double kDialogButtonsY = 688.0;
+    constexpr double kYesX = 384.0 + 20.0 + 125.0;
+    writeScript(script, tapAt(60, 384, kDialogButtonsY) + tapAt(200, 188, 892) +
+                            tapAt(300, 628, kJingleButtonY) + tapAt(360, kYesX, kDialogButtonsY) +
+                            tapAt(860, 384, kDialogButtonsY) + tapAt(900, 628, kJingleButtonY) +
+                            tapAt(960, kYesX, kDialogButtonsY) + tapAt(1460, 384, kDialogButtonsY));
+    const auto o =
+        runGame("--size 768x1024 --frames 1540 --script " + script.string() +
+                    " --screenshot 880:" + between.string() + " --screenshot 1530:" + after.string(),
+                data);
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto record = savedRecord(data);
+    const auto videos = nlohmann::json::parse(record.value("videoCurrencyStatuses", std::string("{}")));
+    ASSERT_TRUE(videos.contains("Jingle Bells")) << record.dump();
+    EXPECT_EQ(videos["Jingle Bells"]["videosWatched"], 2);
+    EXPECT_EQ(songStatus(record, "Jingle Bells")["unlocked"], true);
+
+    // After the first video the row asks for one more; after the second it plays.
+    const auto face = [](const std::filesystem::path& path, screenshot_pixels::Rgb colour) {
+        const auto image = platform::ImageFile::load(path.string());
+        if (!image) {
+            ADD_FAILURE() << "no screenshot " << path;
+            return 0;
+        }
+        screenshot_pixels::keep(*image, "songlist_" + path.stem().string(), 768, 1024);
+        int n = 0;
+        for (int y = int(kJingleButtonY) - 4; y < int(kJingleButtonY) + 4; ++y) {
+            for (int x = 706; x < 714; ++x) {
+                n += screenshot_pixels::near(screenshot_pixels::at(*image, x, y), colour, 24) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_GE(face(between, {0x2F, 0xB6, 0x7C}), 48) << "still a video price (another video is ready)";
+    EXPECT_GE(face(after, {0xFF, 0x6F, 0x61}), 48) << "PLAY";
+}
+
 } // namespace
