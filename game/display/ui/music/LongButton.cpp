@@ -8,6 +8,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 
 HALCYON_REGISTER_CLASS(keyrush::LongButton, "keyrush.display.ui.music::LongButton")
 
@@ -22,14 +23,32 @@ constexpr double kTextSize = 28.0;
 constexpr double kLabelTop = -19.0 * kInner;
 constexpr double kIconScale = LongButton::PRICE_ICON_WIDTH / ItemIcon::SIZE;
 
-// The picture of each look but LABEL, which is text alone.
-constexpr std::array<const char*, 7> kLookArt = {"keyrush.display.ui.LongButtonDefault",
-                                                 "keyrush.display.ui.LongButtonAction",
-                                                 "keyrush.display.ui.LongButtonGrey",
-                                                 "keyrush.display.ui.LongButtonSelected",
-                                                 "keyrush.display.ui.LongButtonBuy",
-                                                 "keyrush.display.ui.LongButtonGreyBuy",
-                                                 "keyrush.display.ui.LongButtonSelectedWithCheckmark"};
+// The art of each look but LABEL, which is text alone: two rounded ends and a middle.
+constexpr std::array<const char*, 7> kLookArt = {
+    "Default", "Action", "Grey", "Selected", "Buy", "GreyBuy", "SelectedWithCheckmark"};
+// The face in design units: rounded ends as pictures, the middle (one colour in most looks)
+// drawn as a fill, so a faded face costs little. Its seams fall on whole pixels at the usual
+// scales in the song list's rows.
+constexpr double kFaceWidth = 224.0;
+constexpr double kFaceHeight = 64.0;
+constexpr double kEndWidth = 32.0;
+
+std::shared_ptr<platform::Container> makeFace(const std::string& look) {
+    auto face = std::make_shared<platform::Container>();
+    const std::string art = std::string("keyrush.display.ui.LongButton") + look;
+    auto left = std::make_shared<platform::Bitmap>(art + "Left");
+    auto body = std::make_shared<platform::Bitmap>(art + "Body");
+    body->setX(kEndWidth);
+    auto right = std::make_shared<platform::Bitmap>(art + "Right");
+    right->setX(kFaceWidth - kEndWidth);
+    auto shadow = std::make_shared<platform::Bitmap>("keyrush.display.ui.LongButtonShadow");
+    shadow->setPosition(kEndWidth, kFaceHeight);
+    for (const auto& piece : {shadow, left, body, right}) {
+        face->addChild(piece);
+    }
+    face->setMouseChildren(false);
+    return face;
+}
 
 std::uint32_t labelColour(int look) {
     switch (look) {
@@ -54,10 +73,9 @@ platform::TextStyle labelStyle() {
 LongButton::LongButton(std::shared_ptr<TextPictureCache> cache)
     : Clip(8) {
     for (std::size_t i = 0; i < kLookArt.size(); ++i) {
-        auto face = std::make_shared<platform::Bitmap>(kLookArt[i]);
-        const auto bounds = face->contentBounds();
+        auto face = makeFace(kLookArt[i]);
         face->setScale(kInner);
-        face->setPosition(FACE_X - bounds.width * kInner / 2.0, -bounds.height * kInner / 2.0);
+        face->setPosition(FACE_X - kFaceWidth * kInner / 2.0, -kFaceHeight * kInner / 2.0);
         addLookPart(face, {static_cast<int>(i) + 1});
     }
     label = std::make_shared<CachedTextLabel>(std::move(cache), labelStyle());

@@ -25,9 +25,9 @@ public:
     static constexpr int LABEL = 8;
 
     static constexpr double SCALE = 2.5;
-    // The button's size in design units.
-    static constexpr double WIDTH = 200.0;
-    static constexpr double HEIGHT = 68.0;
+    // The button's face in design units.
+    static constexpr double WIDTH = 224.0;
+    static constexpr double HEIGHT = 64.0;
     // Where a price's icon and label start (button units) for a number of PRICE_DIGITS
     // characters; each character fewer brings both PRICE_STEP closer to the middle.
     static constexpr double PRICE_ICON_X = -60.0;

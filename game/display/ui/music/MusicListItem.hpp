@@ -46,7 +46,7 @@ public:
     static constexpr double TITLE_X = 160.0;
     static constexpr double TITLE_Y = 14.0;
     static constexpr double SUBTITLE_Y = 70.0;
-    static constexpr double BUTTON_X = 628.0;
+    static constexpr double BUTTON_X = 624.0;
     static constexpr double BUTTON_Y = 86.0;
     static constexpr double LOCKED_ALPHA = 0.5;
     // Titles and albums longer than these many characters take the smaller size.
