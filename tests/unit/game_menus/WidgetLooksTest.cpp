@@ -3,11 +3,17 @@
 #include "MenuHarness.hpp"
 
 #include "game/display/ui/music/InfoIcon.hpp"
+#include "game/display/ui/music/InstrumentIcon.hpp"
 #include "game/display/ui/music/LongButton.hpp"
+#include "game/display/ui/music/MusicIcon.hpp"
 #include "game/display/ui/music/ShortButton.hpp"
 #include "game/display/ui/music/SongNumberIndicator.hpp"
 #include "game/display/ui/topbar/ItemIcon.hpp"
 #include "game/models/appdata/Price.hpp"
+#include "platform/display/Snapshot.hpp"
+#include "tests/support/ScreenshotPixels.hpp"
+
+#include <functional>
 
 namespace keyrush::testing {
 namespace {
@@ -90,6 +96,98 @@ TEST_F(WidgetLooksTest, ASongNumberIndicatorShowsTheNumberOrThePadlock) {
     indicator.setup(true, 7);
     EXPECT_EQ(indicator.frame(), SongNumberIndicator::LOCKED);
     EXPECT_FALSE(indicator.label->visible());
+}
+
+// Every look of every widget drawn once, at the phone scale: each shows art of its own (no look
+// is blank or the same picture as another of its widget). The sheet is kept for people to look at.
+TEST_F(WidgetLooksTest, EveryLookOfEveryWidgetShowsItsOwnArt) {
+    resize(1080, 1920);
+    const double scale = stage->displayScale();
+    struct Widget {
+        const char* name;
+        int looks;
+        std::function<std::shared_ptr<platform::Clip>(int)> make;
+    };
+    const std::vector<Widget> widgets = {
+        {"LongButton", 7,
+         [](int look) {
+             auto b = std::make_shared<LongButton>();
+             b->setFrame(look);
+             b->setText("PLAY");
+             return b;
+         }},
+        {"ShortButton", 7,
+         [](int look) {
+             auto b = std::make_shared<ShortButton>();
+             b->setFrame(look);
+             b->label->setText("GO");
+             return b;
+         }},
+        {"InfoIcon", InfoIcon::LOOKS,
+         [](int look) {
+             auto i = std::make_shared<InfoIcon>();
+             i->setFrame(look);
+             return i;
+         }},
+        {"InstrumentIcon", InstrumentIcon::LOOKS,
+         [](int look) {
+             auto i = std::make_shared<InstrumentIcon>();
+             i->gotoAndStop(look);
+             return i;
+         }},
+        {"MusicIcon", MusicIcon::LOOKS,
+         [](int look) {
+             auto i = std::make_shared<MusicIcon>();
+             i->gotoAndStop(look);
+             return i;
+         }},
+        {"SongNumberIndicator", 2,
+         [](int look) {
+             auto i = std::make_shared<SongNumberIndicator>();
+             i->setup(look == SongNumberIndicator::LOCKED, 12);
+             return i;
+         }},
+    };
+    platform::PixelImage sheet;
+    sheet.width = static_cast<int>(std::ceil(11 * 260 * scale));
+    sheet.height = static_cast<int>(std::ceil(widgets.size() * 120 * scale));
+    sheet.rgba.assign(sheet.stride() * static_cast<std::size_t>(sheet.height), 255);
+    for (std::size_t w = 0; w < widgets.size(); ++w) {
+        std::vector<platform::PixelImage> shots;
+        for (int look = 1; look <= widgets[w].looks; ++look) {
+            // Held in a container, so the widget is drawn at the size it is placed at.
+            auto holder = std::make_shared<platform::Container>();
+            holder->addChild(widgets[w].make(look));
+            shots.push_back(platform::Snapshot::ofObject(*holder, scale));
+            const auto& shot = shots.back();
+            int painted = 0;
+            for (std::size_t i = 3; i < shot.rgba.size(); i += 4) {
+                painted += shot.rgba[i] > 128 ? 1 : 0;
+            }
+            EXPECT_GT(painted, 100) << widgets[w].name << " look " << look << " shows nothing";
+            // Onto the sheet, row w, column look.
+            const int ox = static_cast<int>((look - 1) * 260 * scale);
+            const int oy = static_cast<int>(w * 120 * scale);
+            for (int y = 0; y < shot.height && oy + y < sheet.height; ++y) {
+                for (int x = 0; x < shot.width && ox + x < sheet.width; ++x) {
+                    const auto* src = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+                    auto* dst = &sheet.rgba[(static_cast<std::size_t>(oy + y) * sheet.width + ox + x) * 4];
+                    for (int k = 0; k < 3; ++k) {
+                        dst[k] = static_cast<std::uint8_t>(src[k] + dst[k] * (255 - src[3]) / 255);
+                    }
+                }
+            }
+        }
+        for (std::size_t a = 0; a < shots.size(); ++a) {
+            for (std::size_t b = a + 1; b < shots.size(); ++b) {
+                const bool same = shots[a].width == shots[b].width && shots[a].height == shots[b].height &&
+                                  shots[a].rgba == shots[b].rgba;
+                EXPECT_FALSE(same) << widgets[w].name << " looks " << a + 1 << " and " << b + 1
+                                   << " are the same";
+            }
+        }
+    }
+    screenshot_pixels::keep(sheet, "widget_looks", 1080, 1920);
 }
 
 } // namespace
