@@ -2,6 +2,7 @@
 #include "framework/Core.hpp"
 #include "framework/DebugSwitches.hpp"
 #include "framework/controllers/AudioPool.hpp"
+#include "framework/controllers/ServerDate.hpp"
 #include "framework/natives/RunnerBridge.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
@@ -10,6 +11,9 @@
 #include "platform/app/InputScript.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/core/CompletionQueue.hpp"
+#include "platform/net/HttpClient.hpp"
+
+#include <cstdlib>
 
 #include <iostream>
 
@@ -47,8 +51,29 @@ int runGame(const platform::AppOptions& options) {
     audio.install(loop);
     const SoundServices sounds(audio);
 
+    // The trusted date asks over HTTP, moved on once a frame; its counter is the run's clock.
+    auto http = std::make_shared<platform::HttpClient>();
+    http->install(loop);
+    auto& serverDate = halcyon::ServerDate::getInstance();
+    serverDate.setHttpClient(http);
+    serverDate.setMonotonicClock([&runner] { return runner.clock().nowSeconds() * 1000.0; });
+    std::string dateEndpointUrl;
+    if constexpr (halcyon::DebugSwitches::settable) {
+        // Development runs and tests point the date at a server of their own.
+        if (const char* url = std::getenv("KEYRUSH_DATE_ENDPOINT_URL"); url != nullptr && *url != '\0') {
+            dateEndpointUrl = url;
+            serverDate.setEndpoint(dateEndpointUrl);
+        }
+        if (const char* url = std::getenv("KEYRUSH_CONNECTION_TEST_URL"); url != nullptr && *url != '\0') {
+            serverDate.setConnectionTestUrl(url);
+        }
+    }
+
     const halcyon::RunnerBridge bridge(runner);
     halcyon::CoreContext context = bridge.coreContext();
+    context.fetchServerDate = [] {
+        halcyon::ServerDate::getInstance().fetch();
+    };
     // The game lays out for its window, not for the monitor the window sits on.
     context.screenWidth = options.width;
     context.screenHeight = options.height;
@@ -63,6 +88,7 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.clock = &runner.clock();
     mainOptions.seed = options.seedGiven ? options.seed : 1;
     mainOptions.switches = bridge.debugSwitches();
+    mainOptions.dateEndpointUrl = dateEndpointUrl;
     mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {
         return runner.clock().nowSeconds() - secondsAgo;
     };
