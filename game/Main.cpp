@@ -27,6 +27,7 @@
 #include "game/display/screens/menus/HomeScreen.hpp"
 #include "game/display/ui/bottombar/BottomBar.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
+#include "game/display/ui/home/ShortButton.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/Store.hpp"
@@ -34,6 +35,7 @@
 #include "game/models/music/primitives/Note.hpp"
 #include "game/models/music/primitives/Song.hpp"
 #include "game/models/music/primitives/Track.hpp"
+#include "platform/display/TextLabel.hpp"
 
 #include "platform/core/Clock.hpp"
 #include "platform/display/Stage.hpp"
@@ -222,12 +224,19 @@ void Main::refreshHomeScreen() {
     }
 }
 
+void Main::reportDailyReward(const HomeScreen& home) const {
+    if (options_.reportSet) {
+        options_.reportSet("dailyRewardButton", home.items[0]->btnOption->label->text());
+    }
+}
+
 void Main::onServerDateGot() {
     const auto trusted = halcyon::ServerDate::getInstance().dateMilliseconds();
     reportEvent("serverDates",
                 nlohmann::json{{"date", trusted ? nlohmann::json(*trusted) : nlohmann::json()}});
     if (auto home = currentScreenAs<HomeScreen>()) {
         home->items[0]->onDateGot();
+        reportDailyReward(*home);
     }
     if (auto bar = halcyon::StageUIController::getInstance().findComponentByClass<BottomBar>();
         bar && PersistentData::exists()) {
@@ -239,6 +248,7 @@ void Main::onServerDateError() {
     reportEvent("serverDateErrors", nlohmann::json::object());
     if (auto home = currentScreenAs<HomeScreen>()) {
         home->items[0]->onDateError();
+        reportDailyReward(*home);
     }
 }
 

@@ -23,6 +23,7 @@ class Clock;
 namespace keyrush {
 
 class GameServices;
+class HomeScreen;
 
 // The game's application object: configures the framework, prepares the start song and opens
 // the game screen (or the results of a game a revive video interrupted), and answers the hooks
@@ -122,6 +123,8 @@ private:
     [[nodiscard]] bool currentScreenIsGame() const;
     // Refreshes the rows of the home screen when it is current (rewards, sign-in).
     static void refreshHomeScreen();
+    // What the daily reward's button says, for the run's report.
+    void reportDailyReward(const HomeScreen& home) const;
     [[nodiscard]] static bool videoWasForRevival();
 
     Options options_;
