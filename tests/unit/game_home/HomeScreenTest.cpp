@@ -452,6 +452,9 @@ TEST_F(HomeScreenTest, TheSongPlayerRowFollowsItsPriceAndTheVideosAtHand) {
         if (!c.unlocked) {
             EXPECT_EQ(row.btnOption->icon->frame(),
                       std::string(c.currency) == "video" ? ItemIcon::VIDEO : ItemIcon::COIN);
+            EXPECT_TRUE(row.btnOption->icon->visible());
+        } else {
+            EXPECT_FALSE(row.btnOption->icon->visible());
         }
         // A video that turns up later shows after the refresh rewards run.
         if (std::string(c.currency) == "video" && !c.videoReady && !c.unlocked) {

@@ -114,6 +114,7 @@ void HomeScreenListItem::setSubtitle(const std::string& text) {
 void HomeScreenListItem::setButton(int look, const std::string& text) {
     btnOption->setFrame(look);
     btnOption->label->setText(text);
+    btnOption->icon->setVisible(false);
 }
 
 void HomeScreenListItem::stopCountdown() {
@@ -214,6 +215,7 @@ void HomeScreenListItem::setAsMusicPlayerBox() {
         setButton(ShortButton::BUY, "");
     }
     btnOption->icon->setCurrency(price.currency);
+    btnOption->icon->setVisible(true);
     btnOption->label->setText(std::to_string(video ? price.value - watched : price.value));
 }
 

@@ -19,6 +19,7 @@ constexpr double kIconScale = 0.62;
 constexpr double kIconRoom = 40.0;
 constexpr double kPlainLabelBox = 236.0;
 constexpr std::uint32_t kPlainLabelColor = 0xE0564B;
+constexpr std::uint32_t kGreyLabelColor = 0x7E7590;
 } // namespace
 
 ShortButton::ShortButton()
@@ -34,7 +35,8 @@ ShortButton::ShortButton()
     icon->setName("icon");
     icon->setScale(kIconScale);
     icon->setPosition(kIconX, 0.0);
-    addLookPart(icon, {VIDEO_PROMO, BUY, GREY_BUY});
+    icon->setVisible(false); // shown by whoever puts a price on the button
+    addChild(icon);
     auto style = platform::TextStyle::boldCentred(HomeArt::DISPLAY_FACE, 25.0, HomeArt::WHITE, kLabelBox);
     label = std::make_shared<platform::TextLabel>(style);
     label->setName("label");
@@ -59,13 +61,14 @@ void ShortButton::onFrame(int look) {
     if (!label) {
         return; // the looks are being added; the label comes after them
     }
-    // A priced look makes room for its currency icon; the plain label reads in ink.
+    // A priced look makes room for a currency icon; the plain label has no pill.
     const bool priced = look == VIDEO_PROMO || look == BUY || look == GREY_BUY;
     // The plain label has no pill around it, so it may use the row's margin.
     const double box = look == LABEL ? kPlainLabelBox : (priced ? kLabelBox - kIconRoom : kLabelBox);
     label->setBoxWidth(box);
     label->setPosition(priced ? -kLabelBox / 2.0 + kIconRoom : -box / 2.0, kLabelTop);
-    label->setColor(look == LABEL ? kPlainLabelColor : HomeArt::WHITE);
+    const bool grey = look == GREY || look == GREY_BUY;
+    label->setColor(look == LABEL ? kPlainLabelColor : (grey ? kGreyLabelColor : HomeArt::WHITE));
 }
 
 } // namespace keyrush
