@@ -95,8 +95,7 @@ bool Main::start() {
         }
         return false;
     }
-    halcyon::ServerDate::getInstance().setEndpoint(
-        options_.dateEndpointUrl.empty() ? appData.dateEndpointUrl : options_.dateEndpointUrl);
+    halcyon::ServerDate::getInstance().setEndpoint(options_.dateEndpointUrl.value_or(appData.dateEndpointUrl));
     std::error_code ignored;
     std::filesystem::create_directories(options_.dataDir, ignored);
     const auto& values = options_.switches.values();

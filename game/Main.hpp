@@ -58,8 +58,8 @@ public:
         std::function<void(const std::string&, nlohmann::json)> reportAdd;
         std::function<void(const std::string&, nlohmann::json)> reportSet;
         std::function<void(const std::string&)> debugOutput;
-        // Replaces the configuration's date endpoint (development and test runs); empty: none.
-        std::string dateEndpointUrl;
+        // Replaces the configuration's date endpoint (development and test runs).
+        std::optional<std::string> dateEndpointUrl;
     };
 
     Main(halcyon::CoreContext context, Options options);

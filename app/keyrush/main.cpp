@@ -57,14 +57,15 @@ int runGame(const platform::AppOptions& options) {
     auto& serverDate = halcyon::ServerDate::getInstance();
     serverDate.setHttpClient(http);
     serverDate.setMonotonicClock([&runner] { return runner.clock().nowSeconds() * 1000.0; });
-    std::string dateEndpointUrl;
+    std::optional<std::string> dateEndpointUrl;
     if constexpr (halcyon::DebugSwitches::settable) {
-        // Development runs and tests point the date at a server of their own.
-        if (const char* url = std::getenv("KEYRUSH_DATE_ENDPOINT_URL"); url != nullptr && *url != '\0') {
+        // Development runs and tests point the date at a server of their own; set but empty,
+        // nothing is asked at all.
+        if (const char* url = std::getenv("KEYRUSH_DATE_ENDPOINT_URL"); url != nullptr) {
             dateEndpointUrl = url;
-            serverDate.setEndpoint(dateEndpointUrl);
+            serverDate.setEndpoint(*dateEndpointUrl);
         }
-        if (const char* url = std::getenv("KEYRUSH_CONNECTION_TEST_URL"); url != nullptr && *url != '\0') {
+        if (const char* url = std::getenv("KEYRUSH_CONNECTION_TEST_URL"); url != nullptr) {
             serverDate.setConnectionTestUrl(url);
         }
     }

@@ -62,7 +62,7 @@ void ServerDate::fetch(bool force) {
 void ServerDate::sendDateRequest() {
     isFetching = true;
     const std::uint64_t generation = ++generation_;
-    if (!http_) {
+    if (!http_ || DATE_ENDPOINT_URL.empty()) {
         // Nothing to ask: the same outcome as a dead connection.
         log("No connection!");
         date.reset();
@@ -82,6 +82,10 @@ void ServerDate::onDateAnswer(const platform::HttpResult& result) {
     request_ = {};
     if (!result.ok()) {
         // Tell a dead endpoint from a missing connection; the outcome is the same.
+        if (CONNECTION_TEST_URL.empty()) {
+            onConnectionTestAnswer(platform::HttpResult{});
+            return;
+        }
         const std::uint64_t generation = generation_;
         ++requestsSent;
         request_ = http_->getText(CONNECTION_TEST_URL, [this, generation](const platform::HttpResult& test) {

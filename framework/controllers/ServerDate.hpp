@@ -37,7 +37,8 @@ public:
     ~ServerDate() override;
 
     // Where requests go and how the monotonic counter (milliseconds since start) is read;
-    // the runner sets both before the first fetch. Without a client every fetch fails.
+    // the runner sets both before the first fetch. Without a client, or with an empty endpoint,
+    // every fetch fails at once; with an empty connection test a failure asks nothing more.
     void setHttpClient(std::shared_ptr<platform::HttpClient> client);
     void setMonotonicClock(std::function<double()> nowMilliseconds);
 

@@ -314,12 +314,31 @@ TEST_F(ServerDateTest, ResetWhileTheConnectionIsTestedKeepsTheNextAnswer) {
     EXPECT_EQ(game->got, 1);
 }
 
-TEST_F(ServerDateTest, WithoutAnHttpClientEveryFetchFailsAtOnce) {
+TEST_F(ServerDateTest, WithoutAnHttpClientOrAnEndpointEveryFetchFailsAtOnce) {
     auto& date = ServerDate::getInstance();
+    date.setEndpoint("");
+    date.fetch();
+    EXPECT_FALSE(date.isFetching);
+    EXPECT_EQ(game->errors, 1);
+    EXPECT_EQ(date.requestsSent, 0);
+    date.setEndpoint(server.url("/date"));
     date.setHttpClient(nullptr);
     date.fetch();
     EXPECT_FALSE(date.isFetching);
     EXPECT_FALSE(date.date.has_value());
+    EXPECT_EQ(game->errors, 2);
+    EXPECT_EQ(server.dateRequests, 0);
+}
+
+TEST_F(ServerDateTest, WithoutAConnectionTestAFailureAsksNothingMore) {
+    auto& date = ServerDate::getInstance();
+    date.setEndpoint("http://127.0.0.1:" + std::to_string(closedPort()) + "/date");
+    date.setConnectionTestUrl("");
+    date.fetch();
+    settle();
+    EXPECT_EQ(date.requestsSent, 1);
+    EXPECT_EQ(server.aliveRequests, 0);
+    EXPECT_NE(log.find("No connection!"), std::string::npos) << log;
     EXPECT_EQ(game->errors, 1);
 }
 
