@@ -20,6 +20,7 @@
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/controllers/AudioCache.hpp"
+#include "game/controllers/ImageCache.hpp"
 #include "game/display/generics/UIBaseScreen.hpp"
 #include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
@@ -28,6 +29,7 @@
 #include "game/display/ui/bottombar/BottomBar.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
 #include "game/display/ui/home/ShortButton.hpp"
+#include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/Store.hpp"
@@ -60,6 +62,9 @@ Main::Main(halcyon::CoreContext context, Options options)
     halcyon::ViewPort::getInstance().measureScreen(core.screenWidth(), core.screenHeight());
     if (const auto& stage = core.stage()) {
         stage->setQuality(platform::StageQuality::Low);
+    }
+    if (options_.switches.values().SHOULD_DUMP_SONG_PLAYER_DATA) {
+        SongPlayerDialog::setDumpOutput([this](const std::string& line) { debugLine(line); });
     }
     const std::string warnings = options_.switches.startupWarnings();
     if (!warnings.empty()) {
@@ -95,9 +100,14 @@ bool Main::start() {
         }
         return false;
     }
-    halcyon::ServerDate::getInstance().setEndpoint(options_.dateEndpointUrl.value_or(appData.dateEndpointUrl));
+    halcyon::ServerDate::getInstance().setEndpoint(
+        options_.dateEndpointUrl.value_or(appData.dateEndpointUrl));
     std::error_code ignored;
     std::filesystem::create_directories(options_.dataDir, ignored);
+    // Album pictures and the promotion icon load in the background from here on.
+    auto& pictures = ImageCache::getInstance();
+    pictures.setFolders({options_.installDir, options_.dataDir});
+    pictures.init();
     const auto& values = options_.switches.values();
     PersistentData::Environment environment;
     environment.storeFile = options_.dataDir / "AppData.db";
@@ -213,8 +223,8 @@ void Main::openHomeScreen() {
 }
 
 void Main::openSongPlayer() {
-    // The song player dialog is not part of this program yet; the request is on the record.
     reportEvent("songPlayerRequests", nlohmann::json::object());
+    SongPlayerDialog::open();
 }
 
 void Main::refreshHomeScreen() {
@@ -386,6 +396,12 @@ void Main::onRewardedVideoDidCancel() {
     }
     UIBaseScreen::updateTopBarOfCurrentScreen(false);
     refreshHomeScreen();
+}
+
+void Main::onApplicationDidEnterInBackground(halcyon::Event& /*event*/) {
+    if (auto player = halcyon::StageUIController::getInstance().findComponentByClass<SongPlayerDialog>()) {
+        player->stopForBackground();
+    }
 }
 
 void Main::onNativeSoundLoadProgress(int percent) {

@@ -76,6 +76,7 @@ public:
     void onRewardedVideoDidShow() override;
     void onRewardedVideoDidFinish() override;
     void onRewardedVideoDidCancel() override;
+    void onApplicationDidEnterInBackground(halcyon::Event& event) override;
     void onNativeSoundLoadProgress(int percent) override;
     void onServerDateGot() override;
     void onServerDateError() override;
@@ -106,7 +107,7 @@ public:
     void openHomeScreen() override;
     void onGameBooked(const GameBooking& booking) override;
 
-    // Home environment. The song player dialog opens here once it is part of the program.
+    // Home environment.
     void openSongPlayer() override;
 
     [[nodiscard]] int gamesEnded() const { return gamesEnded_; }

@@ -7,10 +7,12 @@
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
+#include "game/controllers/ImageCache.hpp"
 #include "platform/app/AppRunner.hpp"
 #include "platform/app/InputScript.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/core/CompletionQueue.hpp"
+#include "platform/io/PictureLoader.hpp"
 #include "platform/net/HttpClient.hpp"
 
 #include <cstdlib>
@@ -50,6 +52,13 @@ int runGame(const platform::AppOptions& options) {
     platform::AudioSystem audio(completions, runner.clock(), audioOptions);
     audio.install(loop);
     const SoundServices sounds(audio);
+    // A window decodes pictures on a worker; a headless run decodes them between frames, so
+    // every run shows them on the same frame.
+    std::shared_ptr<platform::PictureLoader> pictureLoader;
+    if (!options.headless) {
+        pictureLoader = std::make_shared<platform::PictureLoader>(completions);
+        keyrush::ImageCache::getInstance().useLoader(pictureLoader);
+    }
 
     // The trusted date asks over HTTP, moved on once a frame; its counter is the run's clock.
     auto http = std::make_shared<platform::HttpClient>();

@@ -22,9 +22,9 @@
 #include "game/display/ui/decorations/AnimatedBackground.hpp"
 #include "game/display/ui/home/HomeArt.hpp"
 #include "game/display/ui/home/HomePlayButton.hpp"
-#include "game/display/ui/home/HomeRecord.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
 #include "game/display/ui/home/ShortButton.hpp"
+#include "game/display/ui/songplayer/Disco.hpp"
 #include "game/models/AdLocations.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
@@ -169,7 +169,7 @@ void HomeScreen::setUpHeader() {
     const auto& progress = PersistentData::getInstance();
     const auto song = selectedSong();
 
-    disco = std::make_shared<HomeRecord>();
+    disco = std::make_shared<Disco>();
     disco->setName("disco");
     disco->setPosition(384.0, kDiscoY);
     page->addChild(disco);

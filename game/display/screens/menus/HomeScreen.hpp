@@ -15,7 +15,7 @@ class Container;
 namespace keyrush {
 
 class HomePlayButton;
-class HomeRecord;
+class Disco;
 class HomeScreenListItem;
 class Song;
 
@@ -67,7 +67,7 @@ public:
     std::shared_ptr<HomeScreenListItem> item3;
     std::shared_ptr<HomeScreenListItem> item4;
     std::array<std::shared_ptr<HomeScreenListItem>, AMOUNT_OF_ITEMS> items;
-    std::shared_ptr<HomeRecord> disco;
+    std::shared_ptr<Disco> disco;
     std::shared_ptr<platform::Container> songName; // gone once rendered to songNameBitmap
     std::shared_ptr<platform::Bitmap> songNameBitmap;
     std::shared_ptr<HomePlayButton> playButton;
