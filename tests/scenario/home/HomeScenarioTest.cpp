@@ -143,6 +143,31 @@ TEST(HomeScenario, WithNothingAnsweringTheDailyRewardSaysNoInternetAndNothingEls
     EXPECT_FALSE(isCoral(pixel(*image, 700, 830))) << "no button pill behind the label";
 }
 
+TEST(HomeScenario, QuittingAGameFromThePauseDialogGoesHome) {
+    date_server::DateServer server;
+    const auto data = scratch("quit-data");
+    const auto report = scratch("quit.json");
+    const auto script = scratch("quit.script");
+    const auto shot = scratch("quit.png");
+    // Escape pauses the game; QUIT is the pause dialog's third button.
+    writeScript(script, "200 key ESCAPE\n280 press 384 718\n281 release 384 718\n");
+    const auto o = runGame(
+        server.url("/date"), server.url("/alive"),
+        "--frames 400 --seed 3 --switch SHOULD_START_IN_GAME=true --switch SHOULD_AUTO_PLAY_GAME=true "
+        "--script " +
+            script.string() + " --screenshot 390:" + shot.string() + " --report " + report.string(),
+        data);
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.is_object()) << o.output;
+    EXPECT_TRUE(doc["errors"].empty()) << doc["errors"].dump();
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "HomeScreen"}));
+    // After the one-second white fade: the home screen's PLAY NOW.
+    const auto image = platform::ImageFile::load(shot);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(isCoral(pixel(*image, 580, 670)));
+}
+
 // The home screen at both rest positions, on a 4:3 and a tall 9:16 screen.
 TEST(HomeScenario, ScreenshotsAtBothPositionsAndSizes) {
     date_server::DateServer server;
