@@ -16,7 +16,6 @@
 #include "framework/display/dialogs/PauseDialog.hpp"
 #include "framework/display/dialogs/Shadow.hpp"
 #include "framework/display/ui/AlertIcon.hpp"
-#include "framework/natives/Leaderboards.hpp"
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/controllers/AudioCache.hpp"
