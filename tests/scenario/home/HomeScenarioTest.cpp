@@ -33,14 +33,13 @@ int closedPort() {
     return ntohs(address.sin_port);
 }
 
-// Runs the game with the date endpoint and the connection test at these addresses, in a time
-// zone nine hours east of UTC.
-program_run::Outcome runGame(const std::string& dateUrl, const std::string& testUrl, const std::string& args,
+// Runs the game with every service at base (the date endpoint and the connection test among
+// them), in a time zone nine hours east of UTC.
+program_run::Outcome runGame(const std::string& base, const std::string& args,
                              const std::filesystem::path& dataDir) {
-    return run("TZ=JST-9 KEYRUSH_DATE_ENDPOINT_URL=" + dateUrl + " KEYRUSH_CONNECTION_TEST_URL=" + testUrl +
-               " LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir.string() + " " +
-               args);
+    return run("TZ=JST-9 LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
+               " --headless --service-base-url " + base + " --install-dir " + KEYRUSH_SOURCE_DIR +
+               " --data-dir " + dataDir.string() + " " + args);
 }
 
 void writeScript(const std::filesystem::path& path, const std::string& lines) {
@@ -73,7 +72,7 @@ TEST(HomeScenario, TheDailyRewardIsClaimedThenAGameFromHomeAndTheResultsLeadHome
     writeScript(script, "240 press 620 840\n241 release 620 840\n"
                         "320 press 384 638\n321 release 384 638\n"
                         "2100 press 188 892\n2101 release 188 892\n");
-    const auto o = runGame(server.url("/date"), server.url("/alive"),
+    const auto o = runGame(server.url(""),
                            "--frames 2200 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true "
                            "--switch AUTO_PLAY_TILES_BEFORE_END=40 --switch AMOUNT_OF_COINS=500 --script " +
                                script.string() + " --report " + report.string(),
@@ -121,8 +120,8 @@ TEST(HomeScenario, WithNothingAnsweringTheDailyRewardSaysNoInternetAndNothingEls
     const int port = closedPort();
     const std::string nowhere = "http://127.0.0.1:" + std::to_string(port);
     const auto o = runGame(
-        nowhere + "/date", nowhere + "/alive",
-        "--frames 240 --seed 3 --screenshot 230:" + shot.string() + " --report " + report.string(), data);
+        nowhere, "--frames 240 --seed 3 --screenshot 230:" + shot.string() + " --report " + report.string(),
+        data);
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.is_object()) << o.output;
@@ -152,7 +151,7 @@ TEST(HomeScenario, QuittingAGameFromThePauseDialogGoesHome) {
     // Escape pauses the game; QUIT is the pause dialog's third button.
     writeScript(script, "200 key ESCAPE\n280 press 384 718\n281 release 384 718\n");
     const auto o = runGame(
-        server.url("/date"), server.url("/alive"),
+        server.url(""),
         "--frames 400 --seed 3 --switch SHOULD_START_IN_GAME=true --switch SHOULD_AUTO_PLAY_GAME=true "
         "--script " +
             script.string() + " --screenshot 390:" + shot.string() + " --report " + report.string(),
@@ -182,7 +181,7 @@ TEST(HomeScenario, ScreenshotsAtBothPositionsAndSizes) {
         writeScript(script, "100 press 60 740\n102 move 60 600\n104 move 60 400\n106 move 60 200\n"
                             "108 release 60 200\n");
         const auto o =
-            runGame(server.url("/date"), server.url("/alive"),
+            runGame(server.url(""),
                     "--size " + size + " --frames 160 --seed 2 --script " + script.string() +
                         " --screenshot 90:" + top.string() + " --screenshot 150:" + bottom.string(),
                     data);
