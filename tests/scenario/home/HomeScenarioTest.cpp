@@ -130,15 +130,23 @@ TEST(HomeScenario, WithNothingAnsweringTheDailyRewardSaysNoInternetAndNothingEls
     EXPECT_FALSE(doc["serverDateErrors"].empty());
     EXPECT_FALSE(doc.contains("serverDates"));
     EXPECT_EQ(doc["dailyRewardButton"], "NO INTERNET!");
-    // The red words where the button would be, on the card's white.
+    // The words, whole, where the button would be, on the card's white, with no pill behind them.
     const auto image = platform::ImageFile::load(shot);
     ASSERT_TRUE(image);
-    int red = 0;
-    for (int x = 540; x < 700; ++x) {
-        const auto c = pixel(*image, x, 840);
-        red += (c.r > 0xC0 && c.g < 0xA0 && c.b < 0xA0) ? 1 : 0;
+    int left = 768;
+    int right = 0;
+    for (int x = 470; x < 744; ++x) {
+        for (int y = 820; y < 860; ++y) {
+            const auto c = pixel(*image, x, y);
+            if (c.r + c.g + c.b < 3 * 0xA0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
     }
-    EXPECT_GT(red, 10) << "the label's letters";
+    EXPECT_GT(right - left, 140) << "the label's letters, " << left << " to " << right;
+    EXPECT_GT(left, 480) << "inside the row";
+    EXPECT_LT(right, 736) << "inside the row";
     EXPECT_FALSE(isCoral(pixel(*image, 700, 830))) << "no button pill behind the label";
 }
 
