@@ -24,11 +24,13 @@
 #include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/display/screens/menus/BonusScreen.hpp"
 #include "game/display/screens/menus/HomeScreen.hpp"
+#include "game/display/screens/menus/MusicScreen.hpp"
+#include "game/display/ui/bonus/BonusInfoBox.hpp"
 #include "game/display/ui/bottombar/BottomBar.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
 #include "game/display/ui/music/ShortButton.hpp"
-#include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
@@ -42,6 +44,7 @@
 #include "platform/core/Clock.hpp"
 #include "platform/display/Stage.hpp"
 
+#include <array>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -250,6 +253,10 @@ void Main::onServerDateGot() {
         home->items[0]->onDateGot();
         reportDailyReward(*home);
     }
+    if (auto wheel = currentScreenAs<BonusScreen>()) {
+        wheel->onDateGot();
+        reportWheel(*wheel);
+    }
     if (auto bar = halcyon::StageUIController::getInstance().findComponentByClass<BottomBar>();
         bar && PersistentData::exists()) {
         bar->setBonusEnabled(PersistentData::getInstance().isWheelBonusAvailable(trusted));
@@ -261,6 +268,10 @@ void Main::onServerDateError() {
     if (auto home = currentScreenAs<HomeScreen>()) {
         home->items[0]->onDateError();
         reportDailyReward(*home);
+    }
+    if (auto wheel = currentScreenAs<BonusScreen>()) {
+        wheel->onDateError();
+        reportWheel(*wheel);
     }
 }
 
@@ -367,72 +378,79 @@ void Main::onBackButton() {
         halcyon::NavigationController::TRANSITION_TYPE_FADE, 1.0, 0xFFFFFF);
 }
 
-bool Main::videoWasForRevival() {
-    return halcyon::AdManager::getInstance().videoAdLocation == AdLocations::GAME;
+VideoRewards Main::videoRewards() {
+    return VideoRewards(VideoRewards::Screens{
+        .reviveGame =
+            [this] {
+                if (auto game = currentScreenAs<PianoScreen>()) {
+                    game->onVideoWatched();
+                }
+            },
+        .loseGame =
+            [this] {
+                if (auto game = currentScreenAs<PianoScreen>()) {
+                    game->onGameLost();
+                }
+            },
+        .reopenWheel = [this] { openBonusScreen(); },
+        .hideExtraSpin =
+            [this] {
+                if (auto wheel = currentScreenAs<BonusScreen>()) {
+                    wheel->hideExtraSpinButton();
+                }
+            },
+        .refreshLists =
+            [this] {
+                refreshHomeScreen();
+                if (auto songList = currentScreenAs<MusicScreen>()) {
+                    songList->list->refreshAllItems();
+                }
+            },
+    });
+}
+
+std::string Main::videoLocation() {
+    return halcyon::AdManager::getInstance().videoAdLocation.value_or("");
 }
 
 void Main::onRewardedVideoDidShow() {
-    // The revival video has earned its reward: the game goes on where it stopped.
-    const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
-    if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
-        game->onVideoWatched();
-    }
-    // A video towards a song or an item counts on its record.
-    const auto& target = Store::getInstance().targetVideoCurrencyStatus;
-    if (halcyon::AdManager::getInstance().videoAdLocation == AdLocations::ITEM && target) {
-        PersistentData::getInstance().setVideoCurrencyStatus(target->id, 1);
-    }
+    reportEvent("videoRewards", nlohmann::json{{"location", videoLocation()}});
+    videoRewards().onShow(videoLocation());
 }
 
 void Main::onRewardedVideoDidFinish() {
-    if (halcyon::AdManager::getInstance().videoAdLocation == AdLocations::ITEM) {
-        announceItemVideo();
-    } else if (videoWasForRevival()) {
-        halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
-        auto alert = std::make_shared<halcyon::AlertDialog>();
-        alert->setup("YAY!", "You've just got an\nextra life!", std::make_shared<halcyon::AlertIcon>(),
-                     halcyon::AlertIcon::TYPE_REWARD);
-        halcyon::StageUIController::getInstance().addComponent(alert, true);
-    }
-    UIBaseScreen::updateTopBarOfCurrentScreen(false);
-    refreshHomeScreen();
-}
-
-void Main::announceItemVideo() {
-    const auto target = Store::getInstance().targetVideoCurrencyStatus;
-    if (!target) {
-        return;
-    }
-    const std::string& colour = AppData::getInstance().specialColorHighlight;
-    const auto highlighted = [&colour](const std::string& text) {
-        return "<font color='" + colour + "'>" + text + "</font>";
-    };
-    std::string message;
-    if (target->checkCompletion(PersistentData::getInstance())) {
-        message = "You've just unlocked a " + highlighted("new " + target->type) + " for free!";
-    } else {
-        message = "Only " + highlighted(std::to_string(target->remainingWatchesToUnlock.value_or(0))) +
-                  " more video(s) to unlock this " + target->type + "!";
-    }
-    halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
-    auto alert = std::make_shared<halcyon::AlertDialog>();
-    alert->setup("YAY!", message, std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_REWARD);
-    halcyon::StageUIController::getInstance().addComponent(alert, true);
-    UIBaseScreen::updateTopBarOfCurrentScreen(false);
-    const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
-    if (auto* songList = dynamic_cast<MusicScreen*>(screen.get())) {
-        songList->list->refreshAllItems();
-    }
+    videoRewards().onFinish(videoLocation());
 }
 
 void Main::onRewardedVideoDidCancel() {
-    const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
-    if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
-        game->onGameLost();
-        return;
+    videoRewards().onCancel(videoLocation());
+}
+
+void Main::openBonusScreen() {
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "BonusScreen");
     }
-    UIBaseScreen::updateTopBarOfCurrentScreen(false);
-    refreshHomeScreen();
+    halcyon::NavigationController::getInstance().switchScreen<BonusScreen>();
+}
+
+double Main::nextWheelDraw() {
+    return random_.nextDouble();
+}
+
+void Main::onWheelPaid(int index, const WheelOption& option, const std::string& message) {
+    const char* kind = option.kind == WheelOption::Kind::Coins   ? "coins"
+                       : option.kind == WheelOption::Kind::Notes ? "notes"
+                                                                 : "song";
+    reportEvent(
+        "wheelSpins",
+        nlohmann::json{{"option", index + 1}, {"kind", kind}, {"value", option.value}, {"message", message}});
+}
+
+void Main::reportWheel(const BonusScreen& wheel) const {
+    static constexpr std::array<const char*, 6> names{"Loading",      "Ready",    "Waiting",
+                                                      "NoConnection", "Spinning", "Paid"};
+    reportEvent("wheelStates", nlohmann::json{{"state", names.at(static_cast<std::size_t>(wheel.state()))},
+                                              {"message", wheel.infoBox->message->text()}});
 }
 
 void Main::onApplicationDidEnterInBackground(halcyon::Event& /*event*/) {

@@ -2,8 +2,10 @@
 
 #include "framework/DebugSwitches.hpp"
 #include "framework/templates/Game.hpp"
+#include "game/controllers/VideoRewards.hpp"
 #include "game/display/screens/GameEnvironment.hpp"
 #include "game/display/screens/ResultsEnvironment.hpp"
+#include "game/display/screens/menus/BonusEnvironment.hpp"
 #include "game/display/screens/menus/HomeEnvironment.hpp"
 #include "game/models/AdLocations.hpp"
 
@@ -23,12 +25,17 @@ class Clock;
 namespace keyrush {
 
 class GameServices;
+class BonusScreen;
 class HomeScreen;
 
 // The game's application object: configures the framework, prepares the start song and opens
 // the game screen (or the results of a game a revive video interrupted), and answers the hooks
 // the rest of the program raises.
-class Main : public halcyon::Game, public GameEnvironment, public ResultsEnvironment, public HomeEnvironment {
+class Main : public halcyon::Game,
+             public GameEnvironment,
+             public ResultsEnvironment,
+             public HomeEnvironment,
+             public BonusEnvironment {
 public:
     static constexpr const char* AD_LOCATION_GAME = AdLocations::GAME;
     static constexpr const char* AD_LOCATION_FREE_BUTTON = AdLocations::FREE_BUTTON;
@@ -110,6 +117,10 @@ public:
     // Home environment.
     void openSongPlayer() override;
 
+    // Bonus environment.
+    [[nodiscard]] double nextWheelDraw() override;
+    void onWheelPaid(int index, const WheelOption& option, const std::string& message) override;
+
     [[nodiscard]] int gamesEnded() const { return gamesEnded_; }
 
 private:
@@ -126,9 +137,11 @@ private:
     static void refreshHomeScreen();
     // What the daily reward's button says, for the run's report.
     void reportDailyReward(const HomeScreen& home) const;
-    [[nodiscard]] static bool videoWasForRevival();
-    // The outcome of a video watched towards a song or an item, told and shown.
-    static void announceItemVideo();
+    [[nodiscard]] static std::string videoLocation();
+    // What each video pays, with this program's screens to act on.
+    [[nodiscard]] VideoRewards videoRewards();
+    void openBonusScreen();
+    void reportWheel(const BonusScreen& wheel) const;
 
     Options options_;
     platform::Random random_;

@@ -9,6 +9,7 @@
 #include "framework/display/ui/AlertIcon.hpp"
 #include "framework/natives/Notifications.hpp"
 #include "framework/natives/ads/AdManager.hpp"
+#include "framework/templates/Game.hpp"
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "framework/utils/Countdown.hpp"
@@ -31,11 +32,11 @@
 
 #include <random>
 
-HALCYON_REGISTER_CREATABLE_CLASS(keyrush::BonusScreen, halcyon::Screen, "keyrush.display.screens.menus::BonusScreen")
+HALCYON_REGISTER_CREATABLE_CLASS(keyrush::BonusScreen, halcyon::Screen,
+                                 "keyrush.display.screens.menus::BonusScreen")
 
 namespace keyrush {
 
-namespace A = halcyon;
 using Anim = halcyon::Animations;
 
 namespace {
@@ -60,7 +61,9 @@ constexpr double WHEEL_X = 384.0;
 constexpr double INFO_BOX_Y = 830.0;
 constexpr double EXTRA_SPIN_SIZE = 150.0;
 
-std::string upper(const std::string& text) { return halcyon::AlertDialog::toUpper(text); }
+std::string upper(const std::string& text) {
+    return halcyon::AlertDialog::toUpper(text);
+}
 
 } // namespace
 
@@ -78,7 +81,9 @@ BonusScreen::BonusScreen(BonusEnvironment& environment)
     build();
 }
 
-BonusScreen::~BonusScreen() { stopCountdown(); }
+BonusScreen::~BonusScreen() {
+    stopCountdown();
+}
 
 void BonusScreen::build() {
     addBottomBar();
@@ -102,7 +107,8 @@ void BonusScreen::build() {
     art->setPosition(-EXTRA_SPIN_SIZE / 2.0, -EXTRA_SPIN_SIZE / 2.0);
     extraSpinButton->addChild(art);
     auto text = std::make_shared<platform::TextLabel>(
-        platform::TextStyle::boldCentred(BonusArt::DISPLAY_FACE, 21.0, BonusArt::WHITE, 120.0), "EXTRA\nSPIN");
+        platform::TextStyle::boldCentred(BonusArt::DISPLAY_FACE, 21.0, BonusArt::WHITE, 120.0),
+        "EXTRA\nSPIN");
     text->setPosition(-60.0, -8.0);
     extraSpinButton->addChild(text);
     extraSpinButton->setMouseChildren(false);
@@ -170,12 +176,12 @@ void BonusScreen::onDateGot() {
     infoBox->showFrame(BonusInfoBox::FRAME_TIMER, "...");
     const auto remaining = progress.getWheelBonusRemainingMs(trusted).value_or(0);
     std::weak_ptr<BonusScreen> weak = std::static_pointer_cast<BonusScreen>(shared_from_this());
-    countdown = std::make_shared<halcyon::Countdown>(infoBox->message,
-                                                     halcyon::TimeSpan(static_cast<double>(remaining)), [weak] {
-                                                         if (auto screen = weak.lock()) {
-                                                             screen->onCountdownEnd();
-                                                         }
-                                                     });
+    countdown = std::make_shared<halcyon::Countdown>(
+        infoBox->message, halcyon::TimeSpan(static_cast<double>(remaining)), [weak] {
+            if (auto screen = weak.lock()) {
+                screen->onCountdownEnd();
+            }
+        });
     countdown->start();
 }
 
@@ -195,7 +201,9 @@ void BonusScreen::showNoConnection() {
     infoBox->setAlpha(NO_CONNECTION_ALPHA);
 }
 
-void BonusScreen::onCountdownEnd() { setup(); }
+void BonusScreen::onCountdownEnd() {
+    setup();
+}
 
 void BonusScreen::stopCountdown() {
     if (countdown) {
@@ -226,6 +234,9 @@ void BonusScreen::spin() {
     play(UISounds::WHEEL);
     canSpin = false;
     state_ = State::Spinning;
+    // Brings the held date up to now (answers are not heard while spinning), so the spin is
+    // stamped with when it happened rather than with when the screen was entered.
+    halcyon::ServerDate::getInstance().fetch(false);
     randOption = WheelDraw::choose([this] { return env_->nextWheelDraw(); });
     std::weak_ptr<BonusScreen> weak = std::static_pointer_cast<BonusScreen>(shared_from_this());
     wheel->onWheelSpin = [weak] {
@@ -234,7 +245,8 @@ void BonusScreen::spin() {
         }
     };
     wheel->rotateToTarget(randOption);
-    Anim::engine().to<platform::DisplayObject>(infoBox, INFO_SLIDE_TIME, {{Anim::y(), infoBoxY_ + INFO_SLIDE}});
+    Anim::engine().to<platform::DisplayObject>(infoBox, INFO_SLIDE_TIME,
+                                               {{Anim::y(), infoBoxY_ + INFO_SLIDE}});
 }
 
 void BonusScreen::onWheelSpin() {
@@ -255,7 +267,8 @@ void BonusScreen::onWheelSpin() {
     updateTopBarOfCurrentScreen(true);
 
     auto& progress = PersistentData::getInstance();
-    progress.setLastWheelSpinDate(halcyon::ServerDate::getInstance().dateMilliseconds());
+    progress.setLastWheelSpinDate(
+        halcyon::ServerDate::millisecondsOf(halcyon::ServerDate::getInstance().clone()));
     const auto& config = AppData::getInstance();
     halcyon::Notifications::getInstance().schedule(AppData::NOTIFICATION_ID_WHEEL,
                                                    config.wheelIntervalInMilliseconds / 1000.0,
@@ -278,7 +291,8 @@ std::string BonusScreen::pay(const WheelOption& option, double& sizeOffset) {
         if (const auto status = progress.getBonusLockedSong()) {
             std::string text = "You've unlocked: " + status->songName;
             if (status->instrumentId) {
-                if (const auto instrument = AppData::getInstance().findInstrumentById(*status->instrumentId)) {
+                if (const auto instrument =
+                        AppData::getInstance().findInstrumentById(*status->instrumentId)) {
                     text += " (" + instrument->name + ")";
                 }
             }
@@ -309,7 +323,8 @@ void BonusScreen::showExtraSpinButton() {
                                    if (auto button = weak.lock()) {
                                        Anim::engine().to<platform::DisplayObject>(
                                            button, EXTRA_PULSE_TIME,
-                                           {{Anim::scaleX(), 1.0 + EXTRA_PULSE}, {Anim::scaleY(), 1.0 + EXTRA_PULSE}},
+                                           {{Anim::scaleX(), 1.0 + EXTRA_PULSE},
+                                            {Anim::scaleY(), 1.0 + EXTRA_PULSE}},
                                            platform::TweenOptions{.ease = platform::Ease::SineInOut,
                                                                   .repeat = platform::TweenOptions::kForever,
                                                                   .yoyo = true});

@@ -51,7 +51,8 @@ BonusInfoBox::BonusInfoBox()
     addLookPart(timer, {FRAME_TIMER});
 
     caption = std::make_shared<platform::TextLabel>(
-        platform::TextStyle::boldCentred(BonusArt::TEXT_FACE, 22.0, BonusArt::SOFT_INK, 460.0), "NEXT SPIN IN");
+        platform::TextStyle::boldCentred(BonusArt::TEXT_FACE, 22.0, BonusArt::SOFT_INK, 460.0),
+        "NEXT SPIN IN");
     caption->setName("caption");
     caption->setPosition(-180.0, -46.0);
     addLookPart(caption, {FRAME_TIMER});
@@ -89,7 +90,9 @@ void BonusInfoBox::setMessageSizeOffset(double offset) {
     placeMessage();
 }
 
-void BonusInfoBox::onFrame(int /*frame*/) { placeMessage(); }
+void BonusInfoBox::onFrame(int /*frame*/) {
+    placeMessage();
+}
 
 void BonusInfoBox::placeMessage() {
     const MessagePlace place = placeOf(frame());

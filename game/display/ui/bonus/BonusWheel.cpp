@@ -56,7 +56,9 @@ BonusWheel::BonusWheel() {
     setOptions(WHEEL_OPTION_TABLE);
 }
 
-BonusWheel::~BonusWheel() { stopTask(); }
+BonusWheel::~BonusWheel() {
+    stopTask();
+}
 
 void BonusWheel::setOptions(const WheelOptions& chosen) {
     optionData = chosen;
@@ -79,11 +81,12 @@ void BonusWheel::drawDiscPicture() {
         item->setVisible(true);
     }
     const int size = static_cast<int>(std::ceil(2.0 * DISC_RADIUS * scale));
-    auto pixels = platform::Snapshot::draw(
-        *wheel, size, size,
-        platform::Affine::scaling(scale, scale) * platform::Affine::translation(DISC_RADIUS, DISC_RADIUS),
-        std::nullopt, platform::StageQuality::High, scale);
-    discPicture = std::make_shared<platform::Bitmap>(std::make_shared<platform::Picture>(std::move(pixels), scale));
+    auto pixels = platform::Snapshot::draw(*wheel, size, size,
+                                           platform::Affine::scaling(scale, scale) *
+                                               platform::Affine::translation(DISC_RADIUS, DISC_RADIUS),
+                                           std::nullopt, platform::StageQuality::High, scale);
+    discPicture =
+        std::make_shared<platform::Bitmap>(std::make_shared<platform::Picture>(std::move(pixels), scale));
     discPicture->setName("discPicture");
     discPicture->setSmoothing(true);
     discPicture->setPosition(-DISC_RADIUS, -DISC_RADIUS);
@@ -118,7 +121,9 @@ void BonusWheel::rotateToTarget(int index) {
     }
 }
 
-void BonusWheel::onTick(const halcyon::FrameEvent& event) { step(event.dt); }
+void BonusWheel::onTick(const halcyon::FrameEvent& event) {
+    step(event.dt);
+}
 
 void BonusWheel::step(double dt) {
     if (!spinning_ || !motion_) {

@@ -1,0 +1,213 @@
+// Frames of the bonus wheel screen while its wheel spins, on a 1080x1920 screen drawn with SDL's
+// software renderer into an off-screen surface, as a headless run draws it: the update (frame
+// tasks and animations) and the render (the stage drawn into the surface) are timed apart.
+//   bench_wheel_frames [frames] [--png PATH]
+#include "framework/Core.hpp"
+#include "framework/controllers/NavigationController.hpp"
+#include "framework/display/ViewPort.hpp"
+#include "framework/templates/Game.hpp"
+#include "framework/utils/SingletonRegistry.hpp"
+#include "game/display/screens/menus/BonusScreen.hpp"
+#include "game/display/ui/bonus/BonusWheel.hpp"
+#include "game/models/AppData.hpp"
+#include "game/models/PersistentData.hpp"
+#include "game/models/Singletons.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/FrameLoop.hpp"
+#include "platform/display/ImageFile.hpp"
+#include "platform/display/PictureLibrary.hpp"
+#include "platform/display/Renderer.hpp"
+#include "platform/display/SdlHandles.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/time/TimerScheduler.hpp"
+#include "platform/tween/TweenEngine.hpp"
+
+#include "tests/support/AllocationCounter.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+constexpr int kWarmUp = 120;
+
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The wheel's draws from a fixed sequence, so every run spins the same options.
+class BenchWheelGame : public halcyon::Game, public keyrush::BonusEnvironment {
+public:
+    using halcyon::Game::Game;
+    double nextWheelDraw() override {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11U) * 0x1.0p-53;
+    }
+    std::uint64_t seed = 11;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int frames = 1200;
+    std::string png;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+            png = argv[++i];
+        } else {
+            frames = std::max(10, std::atoi(argv[i]));
+        }
+    }
+
+    platform::SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+    platform::RendererPtr sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
+    if (!sdl) {
+        std::fprintf(stderr, "bench_wheel_frames: no software renderer: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    halcyon::SingletonRegistry::instance().resetAll();
+    keyrush::Singletons::resetAllForTests();
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("kr-wheel-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+
+    auto stage = std::make_shared<platform::Stage>();
+    stage->resize(kWidth, kHeight);
+    auto& library = platform::PictureLibrary::getInstance();
+    library.setDirectory(std::string(KEYRUSH_SOURCE_DIR) + "/assets/library");
+    library.setDisplayScale(stage->displayScale());
+    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
+    platform::VirtualClock clock;
+    auto tweens = std::make_shared<platform::TweenEngine>();
+    auto timers = std::make_shared<platform::TimerScheduler>(clock);
+    platform::FrameLoop loop;
+    loop.add(platform::FramePhase::Completions, [t = timers](double) { t->step(); });
+    loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
+    tweens->install(loop);
+    halcyon::CoreContext context;
+    context.stage = stage;
+    context.tweens = tweens;
+    context.timers = timers;
+    context.frameLoop = &loop;
+    context.osDescription = "Linux";
+    context.screenWidth = kWidth;
+    context.screenHeight = kHeight;
+    auto game = std::make_shared<BenchWheelGame>(std::move(context));
+    stage->addChild(game);
+
+    std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!keyrush::AppData::getInstance().loadDocument(nlohmann::ordered_json::parse(text.str())).ok()) {
+        std::fprintf(stderr, "bench_wheel_frames: the shipped configuration does not load\n");
+        return 1;
+    }
+    keyrush::PersistentData::Environment environment;
+    environment.storeFile = dataDir / "AppData.db";
+    keyrush::PersistentData::setEnvironment(environment);
+    // A player past the first spin, so the wheel carries a song option too.
+    keyrush::PersistentData::getInstance().setTotalWheelSpins(3);
+
+    halcyon::NavigationController::getInstance().switchScreen<keyrush::BonusScreen>();
+    auto screen = std::dynamic_pointer_cast<keyrush::BonusScreen>(
+        halcyon::NavigationController::getInstance().currentScreen());
+    if (!screen) {
+        std::fprintf(stderr, "bench_wheel_frames: no wheel screen\n");
+        return 1;
+    }
+
+    platform::Renderer renderer(sdl.get());
+    renderer.setSoftwareSurface(surface.get());
+    int target = 0;
+    auto update = [&] {
+        // The wheel always turning: a new spin as soon as one comes to rest.
+        if (!screen->wheel->spinning()) {
+            screen->wheel->rotateToTarget(target);
+            target = (target + 3) % 8;
+        }
+        clock.advance(1.0 / 60.0);
+        loop.runFrame(1.0 / 60.0);
+    };
+    auto render = [&] {
+        renderer.render(*stage);
+        SDL_RenderPresent(sdl.get());
+    };
+    screen->wheel->setAlpha(1.0);
+    for (int f = 0; f < kWarmUp; ++f) {
+        update();
+        render();
+    }
+
+    std::vector<double> updateMs;
+    std::vector<double> renderMs;
+    std::vector<double> frameMs;
+    updateMs.reserve(frames);
+    renderMs.reserve(frames);
+    frameMs.reserve(frames);
+    std::size_t renderAllocations = 0;
+    const std::size_t uploadsBefore = renderer.textureUploads();
+    const int discDraws = screen->wheel->discPictureDraws();
+    for (int f = 0; f < frames; ++f) {
+        const auto t0 = Clock::now();
+        update();
+        const auto t1 = Clock::now();
+        const std::size_t a0 = allocation_counter::count();
+        render();
+        renderAllocations += allocation_counter::count() - a0;
+        const auto t2 = Clock::now();
+        updateMs.push_back(msBetween(t0, t1));
+        renderMs.push_back(msBetween(t1, t2));
+        frameMs.push_back(msBetween(t0, t2));
+    }
+
+    std::printf("bonus wheel spinning, %d frames after %d warm-up, %dx%d, SDL software renderer, turned "
+                "pictures by affine spans\n",
+                frames, kWarmUp, kWidth, kHeight);
+    std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(updateMs, 0.5),
+                percentile(updateMs, 0.99));
+    std::printf("  render : median %.3f ms, p99 %.3f ms\n", percentile(renderMs, 0.5),
+                percentile(renderMs, 0.99));
+    std::printf("  frame  : median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(frameMs, 0.5),
+                percentile(frameMs, 0.99), percentile(frameMs, 1.0));
+    std::printf("  %zu texture uploads, %zu heap allocations while rendering, disc drawn again %d times\n",
+                renderer.textureUploads() - uploadsBefore, renderAllocations,
+                screen->wheel->discPictureDraws() - discDraws);
+    if (!png.empty()) {
+        const platform::PixelImage shot =
+            platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);
+        if (!platform::ImageFile::savePng(shot, png)) {
+            std::fprintf(stderr, "bench_wheel_frames: cannot write %s\n", png.c_str());
+        }
+    }
+    screen.reset();
+    halcyon::SingletonRegistry::instance().resetAll();
+    keyrush::Singletons::resetAllForTests();
+    game.reset();
+    std::filesystem::remove_all(dataDir);
+    return 0;
+}
