@@ -46,7 +46,8 @@ std::string tapAt(int frame, double x, double y) {
 // The music tab of the home screen, where the results' menu button leads (the tab bar shows its
 // home and music tabs).
 std::string tapMusicTab(int frame) {
-    return tapAt(frame, 564, 953);
+    // The middle of three tabs (home, music, bonus).
+    return tapAt(frame, 383, 953);
 }
 
 // A drag of the list from one height to another over 32 frames; the finger then rests for a
