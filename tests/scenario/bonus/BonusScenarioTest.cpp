@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <array>
 #include <ctime>
+#include <set>
 #include <string>
 
 namespace {
@@ -123,5 +129,166 @@ TEST(BonusScenario, TheWheelIsSpunPaidAndSpunAgainAfterTheExtraSpinVideo) {
     ASSERT_TRUE(image);
     screenshot_pixels::keep(*image, "wheel_waiting_scenario", 768, 1024);
 }
+
+} // namespace
+
+namespace {
+
+struct Size {
+    int width;
+    int height;
+    [[nodiscard]] std::string text() const { return std::to_string(width) + "x" + std::to_string(height); }
+    [[nodiscard]] double scale() const { return width / 768.0; }
+    // The wheel's centre in pixels, laid out as the screen lays it out.
+    [[nodiscard]] std::pair<double, double> hub() const {
+        const double extra = height / scale() - 1024.0;
+        const double top = -extra + 112.0;
+        const double bottom = 830.0 - 65.0 - 16.0;
+        const double centre = std::min((top + bottom) / 2.0, bottom - 306.0);
+        return {384.0 * scale(), (centre + extra) * scale()};
+    }
+};
+
+// A loopback port nothing listens on: bound once to find it, then closed.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A fresh saved record with these values, made by a first short start.
+void seedRecord(const std::string& base, const std::filesystem::path& data, const nlohmann::json& values) {
+    ASSERT_EQ(runGame(base, "--size 192x256 --frames 5", data).exitCode, 0);
+    auto opened = platform::LocalStore::open(data / "AppData.db");
+    ASSERT_TRUE(opened.store);
+    for (const auto& [key, value] : values.items()) {
+        opened.store->set(key, value);
+    }
+    ASSERT_TRUE(opened.store->save().ok());
+}
+
+// The segment colours of the disc, option 1 to 8, as drawn at full opacity.
+constexpr std::array<screenshot_pixels::Rgb, 8> kSegments{{{0xFF, 0xB8, 0xAC},
+                                                           {0xFF, 0xF4, 0xE4},
+                                                           {0xFF, 0xE0, 0x8A},
+                                                           {0xE6, 0xDC, 0xFF},
+                                                           {0xFF, 0xC7, 0xA8},
+                                                           {0xFF, 0xF4, 0xE4},
+                                                           {0xD9, 0xCC, 0xFF},
+                                                           {0xFF, 0xE9, 0xB8}}};
+
+class WheelScreenshots : public ::testing::TestWithParam<Size> {};
+
+// Ready, spinning and paid with each kind of prize (a fourth spin, so the wheel holds songs), on
+// runs of several seeds until each kind has been paid; every paid wheel rests on its option.
+TEST_P(WheelScreenshots, ReadySpinningAndPaidWithEachKindOfPrize) {
+    const Size size = GetParam();
+    const auto folder = scratch("shots-" + size.text());
+    bonus_scenario::ReferenceServer server(folder / "server");
+    ASSERT_GT(server.port(), 0) << server.startLog();
+    const auto [hubX, hubY] = size.hub();
+    const double s = size.scale();
+    std::set<std::string> kinds;
+    for (int seed = 1; seed <= 24 && kinds.size() < 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto data = folder / ("data-" + std::to_string(seed));
+        seedRecord(server.url(), data, {{"totalWheelSpins", 3}, {"isCurrentSpinExtra", true}});
+        const auto report = folder / "run.json";
+        const auto script = folder / "run.script";
+        const auto ready = folder / "ready.png";
+        const auto spinning = folder / "spinning.png";
+        const auto paid = folder / "paid.png";
+        const double hubDesignY = hubY / s - (size.height / s - 1024.0);
+        writeScript(script, tapAt(60, kBonusTabX, kTabY) + tapAt(120, kHubX, hubDesignY));
+        const auto o = runGame(server.url(),
+                               "--size " + size.text() + " --frames 515 --seed " + std::to_string(seed) +
+                                   " --script " + script.string() + " --screenshot 110:" + ready.string() +
+                                   " --screenshot 200:" + spinning.string() +
+                                   " --screenshot 510:" + paid.string() + " --report " + report.string(),
+                               data);
+        ASSERT_EQ(o.exitCode, 0) << o.output;
+        const auto doc = readJson(report);
+        ASSERT_TRUE(doc.is_object()) << o.output;
+        ASSERT_EQ(doc["wheelSpins"].size(), 1U) << doc.dump();
+        const auto& spin = doc["wheelSpins"][0];
+        const std::string kind = spin["kind"];
+        const int option = spin["option"].get<int>();
+        const auto paidImage = platform::ImageFile::load(paid.string());
+        ASSERT_TRUE(paidImage);
+        // The paid option's segment is under the pointer (between the hub and the option's label).
+        const auto under =
+            screenshot_pixels::at(*paidImage, static_cast<int>(hubX), static_cast<int>(hubY - 95 * s));
+        EXPECT_TRUE(screenshot_pixels::near(under, kSegments.at(static_cast<std::size_t>(option - 1)), 24))
+            << "option " << option << " under the pointer, found " << int(under.r) << "," << int(under.g)
+            << "," << int(under.b);
+        if (kinds.insert(kind).second) {
+            screenshot_pixels::keep(*paidImage, "wheel_paid_" + kind, size.width, size.height);
+        }
+        if (seed == 1) {
+            const auto readyImage = platform::ImageFile::load(ready.string());
+            const auto spinningImage = platform::ImageFile::load(spinning.string());
+            ASSERT_TRUE(readyImage && spinningImage);
+            screenshot_pixels::keep(*readyImage, "wheel_ready", size.width, size.height);
+            screenshot_pixels::keep(*spinningImage, "wheel_spinning", size.width, size.height);
+            // Ready at full strength: the hub's coral ring.
+            EXPECT_TRUE(screenshot_pixels::near(
+                screenshot_pixels::at(*readyImage, static_cast<int>(hubX), static_cast<int>(hubY - 55.7 * s)),
+                {0xFF, 0x6B, 0x5B}, 30));
+        }
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"coins", "notes", "song"}));
+}
+
+TEST_P(WheelScreenshots, WaitingAndWithoutConnection) {
+    const Size size = GetParam();
+    const auto folder = scratch("states-" + size.text());
+    bonus_scenario::ReferenceServer server(folder / "server");
+    ASSERT_GT(server.port(), 0) << server.startLog();
+    const auto [hubX, hubY] = size.hub();
+    const auto script = folder / "tab.script";
+    writeScript(script, tapAt(60, kBonusTabX, kTabY));
+    struct Case {
+        const char* name;
+        bool reachable;
+        const char* state;
+    };
+    for (const Case c : {Case{"waiting", true, "Waiting"}, Case{"no_connection", false, "NoConnection"}}) {
+        SCOPED_TRACE(c.name);
+        const auto data = folder / (std::string("data-") + c.name);
+        const std::int64_t anHourAgo = (static_cast<std::int64_t>(std::time(nullptr)) - 3600) * 1000;
+        seedRecord(server.url(), data,
+                   {{"lastWheelSpinDate", {{"$date", anHourAgo}}}, {"totalWheelSpins", 1}});
+        const auto report = folder / "run.json";
+        const auto shot = folder / (std::string(c.name) + ".png");
+        const std::string base =
+            c.reachable ? server.url() : "http://127.0.0.1:" + std::to_string(closedPort());
+        const auto o =
+            runGame(base,
+                    "--size " + size.text() + " --frames 200 --seed 2 --script " + script.string() +
+                        " --screenshot 190:" + shot.string() + " --report " + report.string(),
+                    data);
+        ASSERT_EQ(o.exitCode, 0) << o.output;
+        const auto doc = readJson(report);
+        ASSERT_TRUE(doc.is_object()) << o.output;
+        ASSERT_FALSE(doc["wheelStates"].empty()) << doc.dump();
+        EXPECT_EQ(doc["wheelStates"].back()["state"], c.state);
+        const auto image = platform::ImageFile::load(shot.string());
+        ASSERT_TRUE(image);
+        screenshot_pixels::keep(*image, std::string("wheel_") + c.name, size.width, size.height);
+        // Dimmed: the hub's coral ring is paler than at full strength.
+        const auto ring = screenshot_pixels::at(*image, static_cast<int>(hubX),
+                                                static_cast<int>(hubY - 55.7 * size.scale()));
+        EXPECT_FALSE(screenshot_pixels::near(ring, {0xFF, 0x6B, 0x5B}, 30));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WheelScreenshots, ::testing::Values(Size{768, 1024}, Size{1080, 1920}),
+                         [](const auto& p) { return p.param.text(); });
 
 } // namespace
