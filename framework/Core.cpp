@@ -18,6 +18,7 @@ Core::Core() = default;
 void Core::init(Game& game, CoreContext context) {
     game_ = &game;
     context_ = std::move(context);
+    setFrameRate(context_.frameRate);
     if (context_.stage) {
         std::weak_ptr<platform::Stage> weakStage = context_.stage;
         auto onStage = [weakStage](const std::string& type) {
