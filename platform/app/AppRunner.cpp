@@ -269,6 +269,7 @@ int AppRunner::run() {
         const auto f = pacer_.figures();
         report_.set("framePacing", {{"fps", options_.fps},
                                     {"vsync", vsync_},
+                                    {"presentWaits", pacer_.presentPaces()},
                                     {"intervals", f.intervals},
                                     {"meanMs", f.meanMs},
                                     {"medianMs", f.medianMs},

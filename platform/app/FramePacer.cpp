@@ -43,7 +43,24 @@ double FramePacer::beginFrame() {
     const double interval = start - lastStart_;
     lastStart_ = start;
     record(interval);
+    if (presentPaces_) {
+        checkPresentWaits(interval);
+    }
     return interval;
+}
+
+void FramePacer::checkPresentWaits(double interval) {
+    checkSum_ += interval;
+    if (++checkCount_ < CHECK_FRAMES) {
+        return;
+    }
+    if (checkSum_ < CHECK_SHARE * CHECK_FRAMES * step_) {
+        // The present returned without waiting for the display: hold frames here from now on.
+        presentPaces_ = false;
+        deadline_ = lastStart_ + step_;
+    }
+    checkCount_ = 0;
+    checkSum_ = 0;
 }
 
 void FramePacer::record(double interval) {

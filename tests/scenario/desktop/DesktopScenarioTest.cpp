@@ -28,6 +28,17 @@ Outcome runGame(const std::string& args, const std::string& dataDir) {
                " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir + " " + args);
 }
 
+bool haveVirtualDisplay() {
+    return run("command -v xvfb-run").exitCode == 0;
+}
+
+// The real window on a virtual display of its own; `env` goes before the program.
+Outcome runWindow(const std::string& env, const std::string& args, const std::string& dataDir) {
+    return run("LSAN_OPTIONS=detect_leaks=0 " + env + " xvfb-run -a -s '-screen 0 1920x1200x24' " +
+               std::string(KEYRUSH_EXECUTABLE) + " --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " +
+               dataDir + " " + args);
+}
+
 bool needsDevelopmentBuild(const Outcome& o) {
     return o.exitCode != 0 && o.output.find("debug switches are fixed") != std::string::npos;
 }
@@ -78,6 +89,24 @@ TEST(DesktopScenario, NotesSoundAtTheSameTimesAtThirtySixtyAndOneHundredTwentyFr
                 << "note " << i << " at " << (r == 0 ? 30 : 120) << " fps against 60 fps";
         }
     }
+}
+
+TEST(DesktopScenario, TheSoftwareRenderersWindowIsPacedToTheFrameRate) {
+    if (!haveVirtualDisplay()) {
+        GTEST_SKIP() << "needs xvfb-run";
+    }
+    // SDL's software renderer says its present waits for the display and returns at once.
+    const auto report = scratch("software-window.json");
+    const auto o = runWindow("SDL_RENDER_DRIVER=software", "--frames 600 --report " + report.string(),
+                             scratch("software-window-data").string());
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.contains("framePacing")) << doc.dump();
+    const auto& pacing = doc["framePacing"];
+    EXPECT_EQ(doc["renderer"].get<std::string>().rfind("software", 0), 0u) << doc["renderer"];
+    const double seconds = pacing["intervals"].get<double>() * pacing["meanMs"].get<double>() / 1000.0;
+    EXPECT_GE(seconds, 9.5) << pacing.dump();
+    EXPECT_NEAR(pacing["medianMs"].get<double>(), 1000.0 / 60.0, 1.0) << pacing.dump();
 }
 
 } // namespace

@@ -76,12 +76,37 @@ TEST(FramePacer, LeavesTheWaitingToAMatchingVerticalSync) {
     EXPECT_FALSE(pacer.refreshMatches(120));
     EXPECT_FALSE(pacer.refreshMatches(0));
     pacer.setPresentPaces(true);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 100; ++i) {
         (void)pacer.beginFrame();
-        t.now += 0.007;
+        t.now += 1.0 / 60.0; // the frame's work, then a present that waits for the display
     }
     EXPECT_EQ(t.sleeps, 0);
-    EXPECT_NEAR(pacer.figures().medianMs, 7.0, 0.1);
+    EXPECT_TRUE(pacer.presentPaces());
+    EXPECT_NEAR(pacer.figures().medianMs, 1000.0 / 60.0, 0.1);
+}
+
+TEST(FramePacer, TakesOverWhenThePresentSaysItWaitsButDoesNot) {
+    // Renderers that report vertical sync and return at once (SDL's software renderer), and
+    // one that stops waiting later (a hidden window on some compositors).
+    struct Case {
+        const char* label;
+        int waitingFrames;
+    };
+    for (const Case c : {Case{"never waits", 0}, Case{"stops waiting after 200 frames", 200}}) {
+        FakeTime t;
+        auto pacer = pacerOn(t, 60.0);
+        pacer.setPresentPaces(true);
+        constexpr int frames = 600;
+        const double start = t.now;
+        for (int i = 0; i <= frames; ++i) {
+            (void)pacer.beginFrame();
+            t.now += i < c.waitingFrames ? 1.0 / 60.0 : 0.003;
+        }
+        EXPECT_FALSE(pacer.presentPaces()) << c.label;
+        // Only the frames timed before the pacer took over ran short.
+        EXPECT_GT(t.now - start, (frames - FramePacer::CHECK_FRAMES) / 60.0) << c.label;
+        EXPECT_NEAR(pacer.figures().medianMs, 1000.0 / 60.0, 0.1) << c.label;
+    }
 }
 
 } // namespace
