@@ -10,11 +10,30 @@ HALCYON_REGISTER_CLASS(halcyon::Dialog, "halcyon.display.dialogs::Dialog")
 
 namespace halcyon {
 
-Dialog::Dialog() {
+double Dialog::restingPlace() {
     const auto& viewPort = ViewPort::getInstance();
-    restingY_ = -(viewPort.getExtraHeight() + viewPort.getOffsetHeight()) / 1.5;
+    return -(viewPort.getExtraHeight() + viewPort.getOffsetHeight()) / 1.5;
+}
+
+Dialog::Dialog() {
+    restingY_ = restingPlace();
     setY(restingY_ + ENTRY_DISTANCE);
     setAlpha(0.0);
+}
+
+void Dialog::relayout() {
+    const double moved = restingPlace() - restingY_;
+    restingY_ += moved;
+    // An entering dialog keeps animating towards its new place; a resting one moves there.
+    if (!entryStarted_ || isActive) {
+        setY(y() + moved);
+        return;
+    }
+    auto self = std::static_pointer_cast<Dialog>(shared_from_this());
+    Animations::stop(self);
+    setY(restingY_);
+    setAlpha(1.0);
+    activate();
 }
 
 void Dialog::startEntry() {

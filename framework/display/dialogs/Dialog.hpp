@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/display/Relayout.hpp"
 #include "platform/display/Clip.hpp"
 
 #include <memory>
@@ -12,7 +13,7 @@ class Shadow;
 // below, fading in over 0.2 s); activate() runs when it ends, so a dialog takes no taps
 // while it enters. Show one with StageUIController::addComponent, which puts its shadow
 // beneath it.
-class Dialog : public platform::Clip {
+class Dialog : public platform::Clip, public Relayout {
 public:
     static constexpr double ENTRY_TIME = 0.2;
     static constexpr double ENTRY_DISTANCE = 200.0;
@@ -24,6 +25,8 @@ public:
     virtual void activate() { isActive = true; }
     // Closes: drops everything registered for this dialog's class and removes it with its shadow.
     virtual void dispose();
+    // Moves to its resting place for the viewport as it is now (an entry under way ends there).
+    void relayout() override;
 
     std::shared_ptr<Shadow> shadow; // filled by StageUIController
     bool isActive = false;
@@ -32,6 +35,7 @@ protected:
     [[nodiscard]] double restingY() const { return restingY_; }
 
 private:
+    [[nodiscard]] static double restingPlace();
     double restingY_ = 0.0;
     bool entryStarted_ = false;
 };

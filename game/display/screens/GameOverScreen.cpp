@@ -117,9 +117,7 @@ void GameOverScreen::build() {
 
     // The layout fills the design area; on taller screens it is centred in the room the
     // top bar leaves.
-    const auto& viewPort = halcyon::ViewPort::getInstance();
-    targetY = -(viewPort.getExtraHeight() + viewPort.getOffsetHeight()) / 2.0;
-    setY(targetY);
+    placeForViewPort();
     addBackdrop();
 
     auto card = std::make_shared<platform::Bitmap>("keyrush.display.ui.GameOverCard");
@@ -177,6 +175,25 @@ void GameOverScreen::build() {
     uiSelectionController->append(bottomHud->shareBtn);
 }
 
+void GameOverScreen::placeForViewPort() {
+    const auto& viewPort = halcyon::ViewPort::getInstance();
+    targetY = -(viewPort.getExtraHeight() + viewPort.getOffsetHeight()) / 2.0;
+    setY(targetY);
+}
+
+void GameOverScreen::relayout() {
+    placeForViewPort();
+    if (backdrop_) {
+        const int index = getChildIndex(backdrop_);
+        removeChild(backdrop_.get());
+        backdrop_.reset();
+        addBackdrop();
+        if (backdrop_ && index >= 0) {
+            setChildIndex(backdrop_, index);
+        }
+    }
+}
+
 void GameOverScreen::addBackdrop() {
     // The menus' own background, once there is one, draws behind every menu screen.
     if (halcyon::StageUIController::getInstance().getBackgroundClass()) {
@@ -188,11 +205,13 @@ void GameOverScreen::addBackdrop() {
     if (bounds.height <= 0.0) {
         return;
     }
-    // Scaled alike both ways (its circles stay round) to cover the whole height, centred.
-    const double scale = std::max(1.0, (viewPort.getScreenHeight() + 2.0) / bounds.height);
+    // Scaled alike both ways (its circles stay round) to cover the whole screen, centred.
+    const double scale = std::max({1.0, (viewPort.getScreenHeight() + 2.0) / bounds.height,
+                                   (viewPort.getScreenWidth() + 2.0) / bounds.width});
     backdrop->setScale(scale);
     backdrop->setPosition((768.0 - bounds.width * scale) / 2.0, viewPort.getScreenTop() - targetY - 1.0);
     addChild(backdrop);
+    backdrop_ = backdrop;
 }
 
 void GameOverScreen::onEnter() {

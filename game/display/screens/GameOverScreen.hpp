@@ -58,6 +58,8 @@ public:
     ~GameOverScreen() override;
 
     void onEnter() override;
+    [[nodiscard]] bool canRelayout() const override { return true; }
+    void relayout() override;
     void onButtonSelect(const Element& element) override;
 
     // Seconds from entering until star `index` (from 0) of `stars` lights.
@@ -86,6 +88,7 @@ public:
 private:
     void build();
     void addBackdrop();
+    void placeForViewPort();
     void lightStar(int index);
     void bookGame();
     void showNewBest(int score);
@@ -102,6 +105,7 @@ private:
     std::shared_ptr<SongStatus> status_;
     std::string songTitle_;
     std::string instrumentId_;
+    std::shared_ptr<platform::DisplayObject> backdrop_;
     int previousBest_ = 0;
     bool booked_ = false;
     bool leaving_ = false;

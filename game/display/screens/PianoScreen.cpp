@@ -226,17 +226,20 @@ void PianoScreen::buildBackground() {
     // One picture of the paper colour behind the strips.
     auto fill = std::make_shared<platform::Bitmap>("keyrush.display.bmp.PianoPaper");
     const auto fb = fill->contentBounds();
-    fill->setScaleX(fb.width > 0 ? 768.0 / fb.width : 1.0);
+    // A window wider than the board shows its paper at both sides too.
+    const double width = halcyon::ViewPort::getInstance().getScreenWidth();
+    fill->setScaleX(fb.width > 0 ? width / fb.width : 1.0);
     fill->setScaleY(fb.height > 0 ? height / fb.height : 1.0);
     paper->addChild(fill);
     for (int i = 0; i < copies; ++i) {
         auto copy = std::make_shared<platform::Bitmap>("keyrush.display.bmp.PianoBackground");
         copy->setScaleX(b.width > 0 ? 768.0 / b.width : 1.0);
+        copy->setX(-halcyon::ViewPort::getInstance().getScreenLeft()); // the lanes' lines stay on the board
         copy->setScaleY(b.height > 0 ? 15.0 / b.height : 1.0);
         copy->setY(i * 15.0);
         paper->addChild(copy);
     }
-    paper->setY(visibleTop());
+    paper->setPosition(halcyon::ViewPort::getInstance().getScreenLeft(), visibleTop());
     paper->setMouseChildren(false);
     paper->setMouseEnabled(false);
     addChild(paper);
