@@ -23,6 +23,11 @@ std::filesystem::path scratch(const std::string& name) {
     return program_run::scratch("kr-desktop", name);
 }
 
+// A file left by an earlier run (scratch() clears what it names).
+std::filesystem::path written(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("kr-desktop-" + std::to_string(::getpid())) / name;
+}
+
 Outcome runGame(const std::string& args, const std::string& dataDir) {
     return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
                " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir + " " + args);
@@ -91,6 +96,37 @@ TEST(DesktopScenario, NotesSoundAtTheSameTimesAtThirtySixtyAndOneHundredTwentyFr
     }
 }
 
+TEST(DesktopScenario, TheFirstWindowIsTheLargestThreeByFourOnTheScreenAndFullScreenIsRemembered) {
+    if (!haveVirtualDisplay()) {
+        GTEST_SKIP() << "needs xvfb-run";
+    }
+    struct Case {
+        const char* label;
+        const char* screen;
+        bool fullscreenSaved;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"a laptop screen", "1366x768", false, "576x768"},
+        {"a monitor", "1920x1080", false, "810x1080"},
+        {"full screen, as chosen last time", "1366x768", true, "1366x768"},
+    };
+    for (const auto& c : cases) {
+        const auto data = scratch(std::string("first-window-data-") + (c.fullscreenSaved ? "fs" : c.screen));
+        std::filesystem::create_directories(data);
+        if (c.fullscreenSaved) {
+            std::ofstream(data / "window.json") << R"({"fullscreen": true})";
+        }
+        const auto report = scratch("first-window.json");
+        const auto o = run(
+            "LSAN_OPTIONS=detect_leaks=0 SDL_RENDER_DRIVER=software xvfb-run -a -s '-screen 0 " +
+            std::string(c.screen) + "x24' " + KEYRUSH_EXECUTABLE + " --install-dir " + KEYRUSH_SOURCE_DIR +
+            " --data-dir " + data.string() + " --frames 30 --report " + report.string());
+        ASSERT_EQ(o.exitCode, 0) << c.label << "\n" << o.output;
+        EXPECT_EQ(readJson(report)["size"], c.size) << c.label;
+    }
+}
+
 TEST(DesktopScenario, TheSoftwareRenderersWindowIsPacedToTheFrameRate) {
     if (!haveVirtualDisplay()) {
         GTEST_SKIP() << "needs xvfb-run";
@@ -107,6 +143,139 @@ TEST(DesktopScenario, TheSoftwareRenderersWindowIsPacedToTheFrameRate) {
     const double seconds = pacing["intervals"].get<double>() * pacing["meanMs"].get<double>() / 1000.0;
     EXPECT_GE(seconds, 9.5) << pacing.dump();
     EXPECT_NEAR(pacing["medianMs"].get<double>(), 1000.0 / 60.0, 1.0) << pacing.dump();
+}
+
+// What a player must see, wherever the window's shape puts it.
+using screenshot_pixels::countNear;
+using screenshot_pixels::Rgb;
+constexpr Rgb kPauseBars{0x3B, 0x2F, 0x4A};
+constexpr Rgb kScoreRed{0xE5, 0x48, 0x5C};
+constexpr Rgb kPressedBlue{0x53, 0x78, 0x94};
+constexpr Rgb kPaper{0xE6, 0xD7, 0xD0};
+constexpr Rgb kCoral{0xFF, 0x74, 0x63};
+constexpr Rgb kStarGold{0xFF, 0xB0, 0x20};
+
+struct Shot {
+    platform::PixelImage image;
+    [[nodiscard]] int w() const { return image.width; }
+    [[nodiscard]] int h() const { return image.height; }
+    // Pixels near a colour within a band of the window given in fractions of its size.
+    [[nodiscard]] int count(Rgb colour, double left, double top, double right, double bottom,
+                            int tolerance = 14) const {
+        return countNear(image, {left * w(), top * h()}, {right * w(), bottom * h()}, colour, tolerance);
+    }
+};
+
+Shot loadShot(const std::filesystem::path& path, const std::string& keepAs) {
+    Shot shot{platform::ImageFile::load(path.string()).value_or(platform::PixelImage{})};
+    if (!shot.image.empty()) {
+        screenshot_pixels::keep(shot.image, keepAs, shot.w(), shot.h());
+    }
+    return shot;
+}
+
+// The board in play: the pause button and the score at the top, pressed tiles reaching the
+// guideline near the bottom, and the paper at the sides of a wide window.
+void expectBoardInside(const Shot& shot, const std::string& label) {
+    ASSERT_FALSE(shot.image.empty()) << label;
+    // (A game resized in play keeps its layout, fitted whole: in a taller window it sits lower.)
+    EXPECT_GT(shot.count(kPauseBars, 0, 0, 0.5, 0.35), 80) << label << ": the pause button";
+    EXPECT_GT(shot.count(kScoreRed, 0.2, 0, 0.8, 0.35, 20), 80) << label << ": the score";
+    EXPECT_GT(shot.count(kPressedBlue, 0, 0.5, 1, 1, 16), 500) << label << ": pressed tiles at the guideline";
+    if (shot.w() * 4 > shot.h() * 3 + 8) {
+        EXPECT_GT(shot.count(kPaper, 0, 0.3, 0.02, 0.7, 6), 0) << label << ": paper at the left";
+        EXPECT_GT(shot.count(kPaper, 0.98, 0.3, 1, 0.7, 6), 0) << label << ": paper at the right";
+    }
+}
+
+// The results: the top bar's star counter at the top, the big play button at the bottom.
+void expectResultsInside(const Shot& shot, const std::string& label) {
+    ASSERT_FALSE(shot.image.empty()) << label;
+    EXPECT_GT(shot.count(kStarGold, 0, 0, 1, 0.12, 24), 200) << label << ": the top bar's stars";
+    EXPECT_GT(shot.count(kCoral, 0, 0.6, 1, 1, 30), 2000) << label << ": the play button";
+    EXPECT_GT(shot.count(kPauseBars, 0.2, 0.2, 0.8, 0.55, 20), 200) << label << ": the score";
+}
+
+struct WindowShape {
+    int width, height;
+    [[nodiscard]] std::string size() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+const WindowShape kShapes[] = {{1366, 768}, {1920, 1080}, {1000, 700}, {600, 1000}, {768, 1024}};
+
+TEST(DesktopScenario, EveryWindowShapeShowsTheBoardThePauseDialogAndTheResultsWhole) {
+    for (const auto& shape : kShapes) {
+        const std::string name = "shape-" + shape.size();
+        const auto script = scratch(name + ".txt");
+        std::ofstream(script) << "150 key ESCAPE\n";
+        const auto o =
+            runGame("--size " + shape.size() + " --frames 200 --seed 3 --script " + script.string() +
+                        " --switch SHOULD_AUTO_PLAY_GAME=true --screenshot 120:" +
+                        scratch(name + "-board.png").string() +
+                        " --screenshot 200:" + scratch(name + "-pause.png").string(),
+                    scratch(name + "-data").string());
+        if (needsDevelopmentBuild(o)) {
+            GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+        }
+        ASSERT_EQ(o.exitCode, 0) << o.output;
+        expectBoardInside(loadShot(written(name + "-board.png"), "board"), shape.size());
+        const Shot pause = loadShot(written(name + "-pause.png"), "pause");
+        // RESUME is filled, RESTART and QUIT are outlined below it: all three on screen.
+        EXPECT_GT(pause.count(kCoral, 0, 0, 1, 1, 30), 3000) << shape.size() << ": the pause dialog";
+        EXPECT_GT(pause.count(kCoral, 0, 0.55, 1, 1, 30), 300) << shape.size() << ": the QUIT button";
+
+        const auto results = runGame("--size " + shape.size() +
+                                         " --frames 500 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true"
+                                         " --switch AUTO_PLAY_TILES_BEFORE_END=5 --screenshot 500:" +
+                                         scratch(name + "-results.png").string(),
+                                     scratch(name + "-results-data").string());
+        ASSERT_EQ(results.exitCode, 0) << results.output;
+        expectResultsInside(loadShot(written(name + "-results.png"), "results"), shape.size());
+    }
+}
+
+TEST(DesktopScenario, AGameResizedInPlayKeepsItsTimesAndTheResultsLayOutAgain) {
+    const auto script = scratch("resized.txt");
+    std::ofstream(script) << "100 resize 1000 700\n"
+                             "160 resize 600 1000\n"
+                             "220 resize 1920 1080\n"
+                             "620 resize 600 1000\n"
+                             "660 resize 1366 768\n";
+    const auto report = scratch("resized.json");
+    const auto o = runGame("--size 768x1024 --frames 700 --seed 3 --script " + script.string() +
+                               " --switch SHOULD_AUTO_PLAY_GAME=true --switch AUTO_PLAY_TILES_BEFORE_END=12" +
+                               " --screenshot 130:" + scratch("resized-130.png").string() +
+                               " --screenshot 190:" + scratch("resized-190.png").string() +
+                               " --screenshot 250:" + scratch("resized-250.png").string() +
+                               " --screenshot 650:" + scratch("resized-650.png").string() +
+                               " --screenshot 700:" + scratch("resized-700.png").string() + " --report " +
+                               report.string(),
+                           scratch("resized-data").string());
+    if (needsDevelopmentBuild(o)) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto reference = scratch("unresized.json");
+    ASSERT_EQ(runGame("--size 768x1024 --frames 700 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true"
+                      " --switch AUTO_PLAY_TILES_BEFORE_END=12 --report " +
+                          reference.string(),
+                      scratch("unresized-data").string())
+                  .exitCode,
+              0);
+    // The song kept its time through the resizes: every note as in the window left alone.
+    const auto heard = heardNotes(readJson(report));
+    const auto expected = heardNotes(readJson(reference));
+    ASSERT_GT(expected.size(), 10u);
+    ASSERT_EQ(heard.size(), expected.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].serial, expected[i].serial) << i;
+        EXPECT_DOUBLE_EQ(heard[i].sinceFirstMs, expected[i].sinceFirstMs) << i;
+    }
+    EXPECT_EQ(readJson(report)["screens"], readJson(reference)["screens"]);
+    expectBoardInside(loadShot(written("resized-130.png"), "resized-board"), "1000x700 in play");
+    expectBoardInside(loadShot(written("resized-190.png"), "resized-board"), "600x1000 in play");
+    expectBoardInside(loadShot(written("resized-250.png"), "resized-board"), "1920x1080 in play");
+    expectResultsInside(loadShot(written("resized-650.png"), "resized-results"), "results at 600x1000");
+    expectResultsInside(loadShot(written("resized-700.png"), "resized-results"), "results at 1366x768");
 }
 
 } // namespace
