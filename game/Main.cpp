@@ -27,8 +27,8 @@
 #include "game/models/Store.hpp"
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Note.hpp"
-#include "game/models/music/primitives/Track.hpp"
 #include "game/models/music/primitives/Song.hpp"
+#include "game/models/music/primitives/Track.hpp"
 
 #include "platform/core/Clock.hpp"
 #include "platform/display/Stage.hpp"
@@ -221,6 +221,7 @@ void Main::onGameOpen() {
     UIBaseScreen::removeMenuBars();
     halcyon::EventManager::getInstance().removeAllEventListeners();
     halcyon::Animations::stopAll();
+    ui.resumeDialogs(); // an alert shown while loading (a damaged save) must still close
     ui.removeComponentByClass<halcyon::LoadingDialog>();
     openGameScreen(false);
 }

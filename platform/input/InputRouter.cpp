@@ -118,15 +118,34 @@ void InputRouter::touchEnd(int id, Point p) {
     }
 }
 
+std::shared_ptr<DisplayObject> InputRouter::topInputHolder() const {
+    for (int i = stage_.numChildren() - 1; i >= 0; --i) {
+        const auto& child = stage_.getChildAt(i);
+        if (child && child->visible() && child->holdsInput()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 void InputRouter::keyDown(int keyCode) {
     Event e(Event::KEY_DOWN);
     e.keyCode = keyCode;
+    if (auto holder = topInputHolder()) {
+        holder->dispatchEvent(e);
+        return;
+    }
     stage_.dispatchEvent(e);
 }
 
 void InputRouter::keyUp(int keyCode) {
     Event e(Event::KEY_UP);
     e.keyCode = keyCode;
+    if (auto holder = topInputHolder()) {
+        holder->dispatchEvent(e);
+        e = Event(Event::KEY_UP);
+        e.keyCode = keyCode;
+    }
     stage_.dispatchEvent(e);
 }
 

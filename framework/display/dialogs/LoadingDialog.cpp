@@ -31,6 +31,7 @@ private:
 } // namespace
 
 LoadingDialog::LoadingDialog() {
+    setHoldsInput(true); // nothing beneath takes taps or keys while loading
     shadow = std::make_shared<Shadow>();
     shadow->setName("shadow");
     addChild(shadow);

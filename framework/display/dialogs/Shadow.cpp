@@ -10,6 +10,7 @@ namespace halcyon {
 Shadow::Shadow()
     : SolidRectangle(0.0, 0.0, 1.0, 1.0, COLOR, OPACITY) {
     setMouseEnabled(true); // a dimmed screen takes the taps meant for what lies below
+    setHoldsInput(true);
     relayout();
 }
 

@@ -10,6 +10,7 @@ namespace halcyon {
 TransitionCurtain::TransitionCurtain(std::uint32_t rgb)
     : SolidRectangle(0.0, 0.0, 1.0, 1.0, rgb) {
     setMouseEnabled(true); // nothing below takes taps while the screens change
+    setHoldsInput(true);
     relayout();
 }
 

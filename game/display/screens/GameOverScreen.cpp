@@ -1,6 +1,7 @@
 #include "game/display/screens/GameOverScreen.hpp"
 
 #include "framework/Core.hpp"
+#include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
@@ -21,6 +22,8 @@
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Song.hpp"
 #include "platform/display/Bitmap.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/input/KeyCodes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -407,6 +410,23 @@ void GameOverScreen::announceUnlock(const std::string& name,
             halcyon::StageUIController::getInstance().addComponent(dialog);
         })
         .start();
+}
+
+void GameOverScreen::activate() {
+    UIBaseScreen::activate();
+    if (const auto& stage = halcyon::Core::getInstance().stage()) {
+        auto self = std::static_pointer_cast<GameOverScreen>(shared_from_this());
+        halcyon::EventManager::getInstance().addEventListener(
+            stage, halcyon::Event::KEY_DOWN, halcyon::EventCallback::bind(self, &GameOverScreen::onKeyDown),
+            self);
+    }
+}
+
+void GameOverScreen::onKeyDown(halcyon::Event& event) {
+    if (isActive &&
+        (event.keyCode == platform::KeyCodes::ENTER || event.keyCode == platform::KeyCodes::SPACE)) {
+        onButtonSelect(bottomHud->playBtn);
+    }
 }
 
 void GameOverScreen::onButtonSelect(const Element& element) {

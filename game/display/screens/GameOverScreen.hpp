@@ -61,6 +61,8 @@ public:
     [[nodiscard]] bool canRelayout() const override { return true; }
     void relayout() override;
     void onButtonSelect(const Element& element) override;
+    // Once the buttons are in, Enter or Space plays again, as the big button does.
+    void activate() override;
 
     // Seconds from entering until star `index` (from 0) of `stars` lights.
     [[nodiscard]] static double starLightTime(int index, int stars);
@@ -89,6 +91,7 @@ private:
     void build();
     void addBackdrop();
     void placeForViewPort();
+    void onKeyDown(halcyon::Event& event);
     void lightStar(int index);
     void bookGame();
     void showNewBest(int score);

@@ -33,15 +33,23 @@ Outcome runGame(const std::string& args, const std::string& dataDir) {
                " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir + " " + args);
 }
 
+// A display number of this process's own: the machine runs other virtual displays at the same
+// time, and xvfb-run's own choice races with theirs.
+std::string displayNumber() {
+    static int next = 0;
+    return "-a -n " + std::to_string(200 + (::getpid() % 4000) * 8 + (next++ % 8));
+}
+
 bool haveVirtualDisplay() {
     return run("command -v xvfb-run").exitCode == 0;
 }
 
-// The real window on a virtual display of its own; `env` goes before the program.
+// The real window (X11, whatever the tests' environment asks of SDL) on a virtual display of its
+// own; `env` goes before the program.
 Outcome runWindow(const std::string& env, const std::string& args, const std::string& dataDir) {
-    return run("LSAN_OPTIONS=detect_leaks=0 " + env + " xvfb-run -a -s '-screen 0 1920x1200x24' " +
-               std::string(KEYRUSH_EXECUTABLE) + " --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " +
-               dataDir + " " + args);
+    return run("LSAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " + env + " xvfb-run " + displayNumber() +
+               " -s '-screen 0 1920x1200x24' " + std::string(KEYRUSH_EXECUTABLE) + " --install-dir " +
+               KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir + " " + args);
 }
 
 bool needsDevelopmentBuild(const Outcome& o) {
@@ -96,6 +104,73 @@ TEST(DesktopScenario, NotesSoundAtTheSameTimesAtThirtySixtyAndOneHundredTwentyFr
     }
 }
 
+TEST(DesktopScenario, AnOpenAlertKeepsClicksTouchesAndKeysFromTheGameBeneath) {
+    // A damaged save: the game opens under the alert that says so.
+    struct Case {
+        const char* label;
+        const char* script;
+        int startFrame; // 0: the game never starts
+    };
+    const Case cases[] = {
+        {"a click inside the alert, a touch on the START tile under its shadow, Space closing it, Space "
+         "starting",
+         "40 press 384 480\n41 release 384 480\n50 touch-begin 1 96 640\n51 touch-end 1 96 640\n"
+         "60 key SPACE\n90 key SPACE\n",
+         90},
+        {"Enter closes the alert; the START tile then takes the touch",
+         "60 key ENTER\n80 touch-begin 1 96 640\n81 touch-end 1 96 640\n", 80},
+        {"clicking the alert's OK closes it; a second Space starts",
+         "40 press 384 690\n41 release 384 690\n70 key SPACE\n", 70},
+        {"keys held on the alert never reach the game", "40 key-down D\n41 key SPACE\n60 key-up D\n", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto data = scratch("damaged-" + std::to_string(++n));
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "AppData.db") << std::string(4096, 'x'); // not a database
+        const auto script = scratch("damaged.txt");
+        std::ofstream(script) << c.script;
+        const auto report = scratch("damaged.json");
+        const auto o =
+            runGame("--frames 150 --seed 5 --script " + script.string() + " --report " + report.string(),
+                    data.string());
+        ASSERT_EQ(o.exitCode, 0) << c.label << "\n" << o.output;
+        const auto doc = readJson(report);
+        if (c.startFrame == 0) {
+            EXPECT_FALSE(doc.contains("gameStarts")) << c.label << ": " << doc.dump();
+            EXPECT_FALSE(doc.contains("failures")) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(doc.contains("gameStarts")) << c.label;
+        ASSERT_EQ(doc["gameStarts"].size(), 1u) << c.label;
+        EXPECT_EQ(doc["gameStarts"][0]["frame"], c.startFrame) << c.label;
+        // Nothing before the start was taken by the board: the first tile is not lost unseen.
+        if (doc.contains("failures")) {
+            EXPECT_GT(doc["failures"][0]["frame"].get<int>(), c.startFrame + 30) << c.label;
+        }
+    }
+}
+
+TEST(DesktopScenario, EnterOnTheResultsPlaysAgainOnceTheButtonsAreIn) {
+    for (const char* key : {"ENTER", "SPACE"}) {
+        const auto script = scratch("results-key.txt");
+        // 480: the buttons are in.
+        std::ofstream(script) << "480 key " << key << "\n";
+        const auto report = scratch("results-key.json");
+        const auto o = runGame("--frames 490 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --switch "
+                               "AUTO_PLAY_TILES_BEFORE_END=5 --script " +
+                                   script.string() + " --report " + report.string(),
+                               scratch(std::string("results-key-data-") + key).string());
+        if (needsDevelopmentBuild(o)) {
+            GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+        }
+        ASSERT_EQ(o.exitCode, 0) << o.output;
+        EXPECT_EQ(readJson(report)["screens"],
+                  nlohmann::json::array({"PlayablePianoScreen", "GameOverScreen", "PlayablePianoScreen"}))
+            << key;
+    }
+}
+
 TEST(DesktopScenario, TheFirstWindowIsTheLargestThreeByFourOnTheScreenAndFullScreenIsRemembered) {
     if (!haveVirtualDisplay()) {
         GTEST_SKIP() << "needs xvfb-run";
@@ -118,10 +193,11 @@ TEST(DesktopScenario, TheFirstWindowIsTheLargestThreeByFourOnTheScreenAndFullScr
             std::ofstream(data / "window.json") << R"({"fullscreen": true})";
         }
         const auto report = scratch("first-window.json");
-        const auto o = run(
-            "LSAN_OPTIONS=detect_leaks=0 SDL_RENDER_DRIVER=software xvfb-run -a -s '-screen 0 " +
-            std::string(c.screen) + "x24' " + KEYRUSH_EXECUTABLE + " --install-dir " + KEYRUSH_SOURCE_DIR +
-            " --data-dir " + data.string() + " --frames 30 --report " + report.string());
+        const auto o =
+            run("LSAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software xvfb-run " +
+                displayNumber() + " -s '-screen 0 " + std::string(c.screen) + "x24' " + KEYRUSH_EXECUTABLE +
+                " --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + data.string() +
+                " --frames 30 --report " + report.string());
         ASSERT_EQ(o.exitCode, 0) << c.label << "\n" << o.output;
         EXPECT_EQ(readJson(report)["size"], c.size) << c.label;
     }
