@@ -221,6 +221,43 @@ TEST(DesktopScenario, TheSoftwareRenderersWindowIsPacedToTheFrameRate) {
     EXPECT_NEAR(pacing["medianMs"].get<double>(), 1000.0 / 60.0, 1.0) << pacing.dump();
 }
 
+TEST(DesktopScenario, NotesStayOnTheSongsGridAtOddRowHeightsThroughASpeedUp) {
+    // Rows of 256 units at 768x1024; of 341 at 1080x1920, 257 at 768x1030, 255 at 1023x767.
+    auto play = [](const std::string& size) {
+        const auto report = scratch("grid-" + size + ".json");
+        const auto o = runGame("--size " + size +
+                                   " --frames 3200 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
+                                   report.string(),
+                               scratch("grid-" + size + "-data").string());
+        EXPECT_EQ(o.exitCode, 0) << o.output;
+        return readJson(report);
+    };
+    const auto reference = play("768x1024");
+    if (reference.is_null() || !reference.contains("notes")) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    const auto& expected = reference["notes"];
+    ASSERT_GE(reference["speedUps"].size(), 1u) << "the second, faster pass has begun";
+    for (const std::string size : {"1080x1920", "768x1030", "1023x767"}) {
+        const auto doc = play(size);
+        const auto& notes = doc["notes"];
+        ASSERT_GE(doc["speedUps"].size(), 1u) << size;
+        const int speedUp = doc["speedUps"][0]["frame"].get<int>();
+        const std::size_t n = std::min(notes.size(), expected.size());
+        ASSERT_GT(n, 200u) << size;
+        for (std::size_t i = 1; i < n; ++i) {
+            ASSERT_EQ(notes[i]["serial"], expected[i]["serial"]) << size << " note " << i;
+            if (notes[i - 1]["frame"].get<int>() < speedUp && notes[i]["frame"].get<int>() >= speedUp) {
+                continue; // the bonus stage between the passes lasts as long as the screen is tall
+            }
+            const double gap = notes[i]["timeMs"].get<double>() - notes[i - 1]["timeMs"].get<double>();
+            const double expectedGap =
+                expected[i]["timeMs"].get<double>() - expected[i - 1]["timeMs"].get<double>();
+            ASSERT_NEAR(gap, expectedGap, 0.023) << size << ": note " << i << " after the one before it";
+        }
+    }
+}
+
 // What a player must see, wherever the window's shape puts it.
 using screenshot_pixels::countNear;
 using screenshot_pixels::Rgb;
