@@ -31,8 +31,10 @@
 #include "game/models/music/primitives/Track.hpp"
 
 #include "platform/core/Clock.hpp"
+#include "platform/core/ProcessClock.hpp"
 #include "platform/display/Stage.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -146,6 +148,10 @@ bool Main::selectSavedSong() {
         const auto instrument =
             AppData::getInstance().findInstrumentById(PersistentData::getInstance().selectedInstrumentId());
         options_.reportSet("instrument", instrument ? instrument->id : std::string());
+    }
+    if (options_.reportSet) { // the song-loading figure: from here to the first game frame
+        options_.reportSet("selectSongMs",
+                           std::round(platform::ProcessClock::millisecondsSinceStart() * 10.0) / 10.0);
     }
     auto self = std::static_pointer_cast<Main>(shared_from_this());
     std::weak_ptr<Main> weak = self;
