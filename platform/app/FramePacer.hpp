@@ -40,6 +40,10 @@ public:
     // must take.
     static constexpr int CHECK_FRAMES = 12;
     static constexpr double CHECK_SHARE = 0.8;
+    // The stretch before a deadline spent spinning instead of sleeping.
+    static constexpr double MIN_SPIN_SECONDS = 0.0003;
+    static constexpr double MAX_SPIN_SECONDS = 0.004;
+    [[nodiscard]] double spinSeconds() const { return spinSeconds_; }
 
     // Call at the start of each frame: waits for its deadline (unless the present paces) and
     // returns the time since the previous frame started.
@@ -51,11 +55,14 @@ public:
 private:
     void record(double interval);
     void checkPresentWaits(double interval);
+    void learnOvershoot(double overshoot);
 
     double step_;
     std::function<double()> now_;
     std::function<void(double)> sleep_;
     bool presentPaces_ = false;
+    double spinSeconds_ = 0.002; // until sleeps have been seen
+    double overshoot_ = 0.0;
     int checkCount_ = 0;
     double checkSum_ = 0;
     bool started_ = false;

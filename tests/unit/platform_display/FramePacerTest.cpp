@@ -1,6 +1,8 @@
 #include "platform/app/FramePacer.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 using platform::FramePacer;
@@ -45,6 +47,28 @@ TEST(FramePacer, HoldsFramesToTheirDeadlinesWithoutDrift) {
         EXPECT_NEAR(t.now - 0.004 - start, frames / fps, 1e-4) << fps;
         EXPECT_NEAR(f.medianMs, 1000.0 / fps, 0.1) << fps;
         EXPECT_LT(f.maxMs, 1000.0 / fps + 0.1) << fps;
+    }
+}
+
+TEST(FramePacer, SpinsOnlyAsLongAsSleepsAreSeenToOvershoot) {
+    struct Case {
+        const char* label;
+        double overshoot;
+        double spinAtMost;
+    };
+    for (const Case c : {Case{"an idle machine", 0.00005, 0.0004}, Case{"a busy one", 0.0015, 0.0026},
+                         Case{"sleeps far off", 0.006, FramePacer::MAX_SPIN_SECONDS}}) {
+        FakeTime t;
+        t.sleepOvershoot = c.overshoot;
+        auto pacer = pacerOn(t, 60.0);
+        for (int i = 0; i <= 300; ++i) {
+            (void)pacer.beginFrame();
+            t.now += 0.004;
+        }
+        EXPECT_LE(pacer.spinSeconds(), c.spinAtMost + 1e-9) << c.label;
+        EXPECT_GE(pacer.spinSeconds(), std::min(c.overshoot, FramePacer::MAX_SPIN_SECONDS)) << c.label;
+        // Still on time: no frame late by more than what sleeps overshoot beyond the spin.
+        EXPECT_LT(pacer.figures().p99Ms, 1000.0 / 60.0 + 0.1) << c.label;
     }
 }
 
