@@ -14,6 +14,7 @@
 #include "platform/core/Clock.hpp"
 #include "platform/core/CompletionQueue.hpp"
 #include "platform/core/FrameLoop.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -162,15 +163,16 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     if (const auto wavError = session.audio().audioOutError(); !wavError.empty()) {
         return fail("cannot write " + options->at("--out") + ": " + wavError);
     }
-    out_ << nlohmann::ordered_json{{"wav", options->at("--out")},
-                                   {"song", song->name},
-                                   {"instrument", instrument->id},
-                                   {"ticks", ticks - 1}, // the last call only reported the end
-                                   {"notes", notes},
-                                   {"secondsPerTick", secondsPerTick},
-                                   {"firstTickAt", firstTickAt},
-                                   {"missingSamples", missing}}
-                .dump(2)
+    out_ << platform::JsonFile::text(
+                nlohmann::ordered_json{{"wav", options->at("--out")},
+                                       {"song", song->name},
+                                       {"instrument", instrument->id},
+                                       {"ticks", ticks - 1}, // the last call only reported the end
+                                       {"notes", notes},
+                                       {"secondsPerTick", secondsPerTick},
+                                       {"firstTickAt", firstTickAt},
+                                       {"missingSamples", missing}},
+                2)
          << "\n";
     return 0;
 }
