@@ -15,7 +15,8 @@ class Stage;
 // hit the same object, mouseOut when the pointer leaves the object it was over; touchBegin/
 // touchEnd with ids, the primary finger also acting as the pointer; keyDown and keyUp on the stage,
 // or, while a layer that holds the input (a dialog) is shown, keyDown on the topmost such layer
-// (a key released then still reaches the stage too, so nothing beneath stays held).
+// (a key released then still reaches the stage too, so nothing beneath stays held), and pointer
+// events outside it (on its shadow) are given to it as well.
 class InputRouter {
 public:
     explicit InputRouter(Stage& stage)
@@ -36,6 +37,7 @@ public:
 private:
     std::shared_ptr<DisplayObject> targetAt(Point p);
     std::shared_ptr<DisplayObject> topInputHolder() const;
+    static bool isWithin(const DisplayObject& node, const DisplayObject& ancestor);
     void send(DisplayObject& target, const std::string& type, Point p, int touchId, bool primary);
     void moveOver(const std::shared_ptr<DisplayObject>& target, Point p, int touchId, bool primary);
 
