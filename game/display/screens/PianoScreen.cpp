@@ -959,8 +959,20 @@ void PianoScreen::_onBonusTilePress(const std::shared_ptr<BonusTile>& tile) {
 
 // Failure and revival -----------------------------------------------------------------------
 
+void PianoScreen::releaseHeldTiles() {
+    // The loop stops here: a tile still held would otherwise be let go (or fill on) after a revival
+    // hid it, so it is let go now with the points a let-go gives at this moment.
+    for (const auto& e : displayingTiles) {
+        auto tile = asTile(e);
+        if (tile && tile->isPressed) {
+            _onTileRelease(tile->touchID);
+        }
+    }
+}
+
 void PianoScreen::onWrongTile(const std::shared_ptr<Tile>& tile, int lane) {
     setEnabled(false);
+    releaseHeldTiles();
     onFailure();
     env_->onFailure("wrongTile");
     playEffect(UISounds::LOSE);
@@ -977,6 +989,7 @@ void PianoScreen::onWrongTile(const std::shared_ptr<Tile>& tile, int lane) {
 
 void PianoScreen::onTileMissed() {
     setEnabled(false);
+    releaseHeldTiles();
     onFailure();
     env_->onFailure("missedTile");
     const double rise = TILE_HEIGHT + tileSpeed / 2.0;

@@ -266,7 +266,8 @@ void Tile::soundNotesAt(double offset) {
 }
 
 void Tile::checkNextTickToPlay() {
-    if (data != nullptr && (hasBeenPressed || isDone) && currentTick >= nextTickToPlay &&
+    // A tile hidden by a revival was played before the failure: its remaining notes would come out of order.
+    if (data != nullptr && !isHidden && (hasBeenPressed || isDone) && currentTick >= nextTickToPlay &&
         nextTickToPlay < data->lengthInTicks &&
         y() - nextTickToPlay * TileGeometry::TILE_HEIGHT >= host_.guidelineY()) {
         auto twin = brother.lock();
