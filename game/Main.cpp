@@ -27,15 +27,18 @@
 #include "game/models/Store.hpp"
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Note.hpp"
-#include "game/models/music/primitives/Track.hpp"
 #include "game/models/music/primitives/Song.hpp"
+#include "game/models/music/primitives/Track.hpp"
 
 #include "platform/core/Clock.hpp"
 #include "platform/display/Stage.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 HALCYON_REGISTER_CLASS(keyrush::Main, "keyrush::Main")
 
@@ -74,22 +77,26 @@ bool Main::start() {
     desktop.adPresenter = std::make_shared<halcyon::DemoAdPresenter>(core.stage());
     services_ = std::make_shared<GameServices>(std::move(desktop));
     appData.setServiceSetup(services_);
-    std::ifstream file(options_.installDir / "assets" / "config.json", std::ios::binary);
+    const auto configFile = options_.installDir / "assets" / "config.json";
+    std::ifstream file(configFile, std::ios::binary);
+    if (!file) {
+        const std::string reason = std::strerror(errno);
+        reportConfigurationFailure({"configuration: cannot read " + configFile.string() + ": " + reason},
+                                   "The game's content cannot be read:\n" + configFile.string());
+        return false;
+    }
     std::stringstream text;
     text << file.rdbuf();
     const auto result = appData.loadDocumentText(text.str());
     if (!result.ok()) {
+        std::vector<std::string> lines;
         for (const auto& problem : result.problems) {
-            const std::string line = "configuration: " + problem.toString();
-            debugLine(line);
-            if (options_.reportAdd) {
-                options_.reportAdd("errors", line);
-            }
+            lines.push_back("configuration: " + problem.toString());
         }
+        reportConfigurationFailure(lines, "The game's content is damaged:\n" + configFile.string());
         return false;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(options_.dataDir, ignored);
+    reportUnwritableDataDir();
     const auto& values = options_.switches.values();
     PersistentData::Environment environment;
     environment.storeFile = options_.dataDir / "AppData.db";
@@ -103,7 +110,9 @@ bool Main::start() {
     PersistentData::setEnvironment(std::move(environment));
     auto& progress = PersistentData::getInstance();
     if (progress.storeWasDamaged()) {
-        GameServices::alertDamagedProgress(options_.dataDir.string());
+        GameServices::alertDamagedProgress(progress.storeMovedAsideTo().empty()
+                                               ? (options_.dataDir / "AppData.db").string()
+                                               : progress.storeMovedAsideTo());
     }
     // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
     auto& notifications = halcyon::Notifications::getInstance();
@@ -117,6 +126,36 @@ bool Main::start() {
         return true;
     }
     return selectSavedSong();
+}
+
+void Main::reportUnwritableDataDir() const {
+    // The game still runs (progress is then kept for this launch only); the log says which folder and why.
+    std::error_code made;
+    std::filesystem::create_directories(options_.dataDir, made);
+    std::string reason;
+    if (made) {
+        reason = made.message();
+    } else if (::access(options_.dataDir.c_str(), W_OK | X_OK) != 0) {
+        reason = std::strerror(errno);
+    } else {
+        return;
+    }
+    halcyon::Core::getInstance().print("[PersistentData] The data folder " + options_.dataDir.string() +
+                                       " cannot be written: " + reason);
+}
+
+void Main::reportConfigurationFailure(const std::vector<std::string>& lines, const std::string& message) {
+    for (const auto& line : lines) {
+        debugLine(line);
+        if (options_.reportAdd) {
+            options_.reportAdd("errors", line);
+        }
+    }
+    // Without content there is no game to show: the window says why instead of staying empty.
+    auto dialog = std::make_shared<halcyon::AlertDialog>();
+    dialog->setup("Sorry!", message, std::make_shared<halcyon::AlertIcon>(),
+                  halcyon::AlertIcon::TYPE_EXCLAMATION_MARK);
+    halcyon::StageUIController::getInstance().addComponent(dialog, true);
 }
 
 namespace {

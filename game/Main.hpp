@@ -110,6 +110,9 @@ private:
     bool selectSavedSong();
     // The saved record holds the result of a game a revive video interrupted: show it.
     [[nodiscard]] bool recoverInterruptedGame();
+    void reportUnwritableDataDir() const;
+    // Logs and reports each line and shows the player an alert with the message.
+    void reportConfigurationFailure(const std::vector<std::string>& lines, const std::string& message);
     [[nodiscard]] bool currentScreenIsGame() const;
     [[nodiscard]] static bool videoWasForRevival();
 

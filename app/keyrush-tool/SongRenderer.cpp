@@ -1,6 +1,7 @@
 #include "app/keyrush-tool/SongRenderer.hpp"
 
 #include "app/keyrush-tool/ToolSupport.hpp"
+#include "framework/Core.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
@@ -19,7 +20,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
+#include <set>
 
 namespace keyrush {
 
@@ -48,6 +51,8 @@ public:
         audio_->install(loop_);
         loop_.add(platform::FramePhase::Completions, [this](double) { completions_.drain(); });
         halcyon::NativeSounds::setPlayer(std::make_shared<halcyon::MixerSoundPlayer>(*audio_));
+        // Standard output carries the render's JSON summary; the program's log goes with the errors.
+        halcyon::Core::getInstance().setLogSink([](const std::string& line) { std::cerr << line << "\n"; });
     }
     ~RenderSession() {
         halcyon::SingletonRegistry::instance().resetAll();
@@ -96,9 +101,9 @@ int SongRenderer::run(const std::vector<std::string>& args) {
         return 1;
     }
     AppData& appData = AppData::getInstance();
-    const auto song = appData.findSongByName(options->at("--song"));
+    const auto song = tool::findSong(options->at("--song"), err_);
     if (!song) {
-        return fail("no song is named \"" + options->at("--song") + "\"");
+        return 1;
     }
     const auto instrument = appData.findInstrumentById(options->at("--instrument"));
     if (!instrument) {
@@ -123,11 +128,25 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     if (!loaded) {
         return fail("the samples did not finish loading");
     }
-    nlohmann::json missing = nlohmann::json::array();
+    std::set<std::string> missing;
     for (const auto& entry : sounds.targetCache->queue) {
-        if (!sounds.targetCache->contains(entry.id)) {
-            missing.push_back(entry.url);
+        const auto held = sounds.targetCache->cache.find(entry.id);
+        if (held == sounds.targetCache->cache.end() || held->second < 0) {
+            missing.insert(entry.url);
         }
+    }
+    if (!missing.empty()) {
+        // A render with holes would sound like a song with wrong notes: nothing is written.
+        session.audio().closeAudioOut();
+        std::error_code ignored;
+        std::filesystem::remove(options->at("--out"), ignored);
+        err_ << "keyrush-tool: " << missing.size() << (missing.size() == 1 ? " sample" : " samples") << " of "
+             << instrument->id << " for \"" << song->name
+             << "\" cannot be read or decoded (run ./setup to make them):\n";
+        for (const auto& url : missing) {
+            err_ << "  " << (installDir / url).string() << "\n";
+        }
+        return 1;
     }
 
     const double secondsPerTick = song->getMillisecondsPerTick(PlatformId::DESKTOP) / 1000.0;
@@ -169,7 +188,7 @@ int SongRenderer::run(const std::vector<std::string>& args) {
                                    {"notes", notes},
                                    {"secondsPerTick", secondsPerTick},
                                    {"firstTickAt", firstTickAt},
-                                   {"missingSamples", missing}}
+                                   {"missingSamples", nlohmann::json::array()}}
                 .dump(2)
          << "\n";
     return 0;

@@ -72,6 +72,8 @@ private:
     void openHeadless();
     void pollEvents();
     void takeScreenshots();
+    // A failure of the run's own outputs: said on standard error and listed in the report.
+    void fail(const std::string& message);
     void resizeToOutput();
     void recordShownMarks();
 

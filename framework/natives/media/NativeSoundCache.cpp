@@ -39,9 +39,14 @@ void NativeSoundCache::loadNext() {
     // Skipped entries (missing files, serials already held) go on at once, in a loop.
     while (nextIndex_ < queue.size()) {
         const Entry& entry = queue[nextIndex_];
-        if (player_.fileExists(entry.url) && !cache.contains(entry.id)) {
+        const bool exists = player_.fileExists(entry.url);
+        if (exists && !cache.contains(entry.id)) {
             player_.load(entry.url);
             return; // wait for the notification
+        }
+        // Said once per file: every song selection would otherwise repeat it for every note.
+        if (!exists && reportedMissing_.insert(entry.url).second) {
+            Core::getInstance().print("[NativeSoundCache] Missing sample file: " + entry.url);
         }
         Core::getInstance().log(*this, "Sound: " + entry.id + "has already been loaded!");
         ++nextIndex_;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ private:
     std::size_t nextIndex_ = 0;
     bool loading_ = false;
     std::function<void()> onFinished_;
+    std::set<std::string> reportedMissing_;
 };
 
 } // namespace halcyon

@@ -119,6 +119,20 @@ TEST(KeyrushToolTest, FailsWithAMessageAndExitOne) {
          "no instrument"},
         {{"check-config", fixture("missing.json")}, "cannot read"},
         {{"sample-names", "--config", fixture("bad.json")}, "does not load"},
+        // A document that loads but that check-config rejects is refused by every command.
+        {{"clock", "--config", fixture("unchecked.json"), "--song", "Scale"}, "outside the notation"},
+        {{"tiles", "--config", fixture("unchecked.json"), "--song", "Scale", "--instrument", "piano"},
+         "outside the notation"},
+        {{"sample-names", "--config", fixture("unchecked.json")}, "outside the notation"},
+        {{"render", "--config", fixture("unchecked.json"), "--song", "Scale", "--instrument", "piano",
+          "--out", "/dev/null"},
+         "outside the notation"},
+        // No song of that name or key: the songs are listed.
+        {{"tiles", "--config", fixture("small.json"), "--song", "Nothing", "--instrument", "piano"},
+         "  Carry (carry)\n"},
+        {{"render", "--config", fixture("small.json"), "--song", "Nothing", "--instrument", "piano", "--out",
+          "/dev/null"},
+         "  Scale (scale)\n"},
     };
     for (const auto& c : cases) {
         const ToolRun run = runTool(c.args);
@@ -126,6 +140,50 @@ TEST(KeyrushToolTest, FailsWithAMessageAndExitOne) {
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "") << c.inMessage;
     }
+}
+
+TEST(KeyrushToolTest, HelpGoesToTheOutputWithExitZero) {
+    for (const char* flag : {"--help", "-h"}) {
+        const ToolRun run = runTool({flag});
+        EXPECT_EQ(run.exitCode, 0) << flag;
+        EXPECT_NE(run.out.find("keyrush-tool render --config FILE"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(KeyrushToolTest, SongIsFoundByItsKeyAsByItsName) {
+    const std::string config = std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json";
+    const Json byName = parsed(runTool(
+        {"tiles", "--config", config, "--song", "Twinkle Twinkle Little Star", "--instrument", "piano"}));
+    const Json byKey =
+        parsed(runTool({"tiles", "--config", config, "--song", "twinkle", "--instrument", "piano"}));
+    EXPECT_FALSE(byName["tiles"].empty());
+    EXPECT_EQ(byName, byKey);
+}
+
+// Rendering without every sample would write a song with silent holes: it fails instead, naming each
+// sample once, whether missing or not decodable, and leaves no file behind.
+TEST(KeyrushToolTest, RenderWithoutItsSamplesFailsNamingEachOnce) {
+    namespace fs = std::filesystem;
+    const fs::path install = fs::temp_directory_path() / ("kr-tool-install-" + std::to_string(::getpid()));
+    fs::remove_all(install);
+    fs::create_directories(install / "instruments" / "piano");
+    std::ofstream(install / "instruments" / "piano" / "l8-36.mp3") << "not an mp3 at all";
+    const fs::path wav = install / "out.wav";
+    const ToolRun run =
+        runTool({"render", "--config", fixture("small.json"), "--song", "scale", "--instrument", "piano",
+                 "--out", wav.string(), "--install-dir", install.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("4 samples of piano"), std::string::npos) << run.err;
+    for (const char* name : {"l8-36", "l8-38", "l8-40", "l8-43"}) {
+        const std::string line = "  " + (install / "instruments" / "piano" / name).string() + ".mp3\n";
+        const auto first = run.err.find(line);
+        EXPECT_NE(first, std::string::npos) << name << "\n" << run.err;
+        EXPECT_EQ(run.err.find(line, first + 1), std::string::npos) << name << " named twice";
+    }
+    EXPECT_FALSE(fs::exists(wav));
+    fs::remove_all(install);
 }
 
 TEST(KeyrushToolTest, ClockPrintsEveryCallUntilTheEnd) {
