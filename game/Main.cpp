@@ -119,6 +119,14 @@ bool Main::start() {
     notifications.setSound(UISounds::NOTIFICATION_CAF);
     notifications.setEnabled(progress.notificationsEnabled());
     appData.registerDailyNotifications(core.debugLevel());
+    // Development grants, at every start, where the content flow would make them.
+    if (values.AMOUNT_OF_NOTES > 0) {
+        progress.earnNotes(values.AMOUNT_OF_NOTES);
+    }
+    if (values.AMOUNT_OF_COINS > 0) {
+        progress.earnCoins(values.AMOUNT_OF_COINS);
+    }
+    Store::getInstance().shouldDumpTileSequenceInfo = values.SHOULD_DUMP_TILE_SEQUENCE_INFO;
     auto& ads = halcyon::AdManager::getInstance();
     ads.cacheInterstitial();
     ads.cacheRewardedVideo();

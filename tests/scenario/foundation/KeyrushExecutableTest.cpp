@@ -1,5 +1,6 @@
 // The keyrush executable run as a person or a script would run it.
 #include "platform/display/ImageFile.hpp"
+#include "platform/store/LocalStore.hpp"
 #include "tests/support/ProgramRun.hpp"
 
 #include <cstdio>
@@ -163,6 +164,35 @@ TEST(KeyrushExecutable, LogNamesTheDamagedFileMovedAside) {
     const Outcome o = run("--headless --frames 3 --data-dir " + data.string());
     EXPECT_NE(o.output.find("it was kept as " + (data / "AppData.db.damaged-").string()), std::string::npos)
         << o.output;
+    std::filesystem::remove_all(data);
+}
+
+// Development switches that act at start-up: the grants are saved, the tile sequence is printed.
+TEST(KeyrushExecutable, StartUpSwitchesGrantAndDump) {
+    const auto data = program_run::scratch("kr-exe", "switches");
+    const Outcome o = run("--headless --frames 3 --data-dir " + data.string() +
+                          " --switch AMOUNT_OF_COINS=500 --switch AMOUNT_OF_NOTES=70"
+                          " --switch SHOULD_DUMP_TILE_SEQUENCE_INFO=true");
+    if (o.output.find("debug switches are fixed") != std::string::npos) {
+        GTEST_SKIP() << "a release build without development switches";
+    }
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    EXPECT_NE(o.output.find("[WARNING] Initializing with debug coins."), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("[TileSequence] Dump info: \n- Tile [0]: \n-- Starts At: 0\n-- Tick 0 / "),
+              std::string::npos)
+        << o.output;
+    auto record = [&data] {
+        auto opened = platform::LocalStore::open(data / "AppData.db");
+        return opened.store->record();
+    };
+    EXPECT_EQ(record()["playerCoins"], 500);
+    EXPECT_EQ(record()["playerNotes"], 70);
+    // At every start.
+    ASSERT_EQ(
+        run("--headless --frames 3 --data-dir " + data.string() + " --switch AMOUNT_OF_COINS=500").exitCode,
+        0);
+    EXPECT_EQ(record()["playerCoins"], 1000);
+    EXPECT_EQ(record()["playerNotes"], 70);
     std::filesystem::remove_all(data);
 }
 
