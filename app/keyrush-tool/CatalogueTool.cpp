@@ -36,7 +36,7 @@ constexpr const char* USAGE =
     "  keyrush-tool check-config FILE\n"
     "  keyrush-tool sample-names --config FILE\n"
     "  keyrush-tool render --config FILE --song NAME --instrument ID --out FILE.wav "
-    "[--install-dir DIR]\n"
+    "[--install-dir DIR] [--voices all|melody|accompaniment]\n"
     "  keyrush-tool leaderboards --data-dir DIR\n"
     "  keyrush-tool --help\n";
 

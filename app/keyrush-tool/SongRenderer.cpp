@@ -92,10 +92,16 @@ int SongRenderer::fail(const std::string& message) {
 
 int SongRenderer::run(const std::vector<std::string>& args) {
     std::string error;
-    const auto options =
-        tool::readOptions(args, {"--config", "--song", "--instrument", "--out"}, error, {"--install-dir"});
+    const auto options = tool::readOptions(args, {"--config", "--song", "--instrument", "--out"}, error,
+                                           {"--install-dir", "--voices"});
     if (!options) {
         return fail(error);
+    }
+    // The melody is the main voice (with its support voices), the accompaniment every other voice:
+    // rendered apart, their levels can be compared.
+    const std::string voices = options->count("--voices") != 0 ? options->at("--voices") : "all";
+    if (voices != "all" && voices != "melody" && voices != "accompaniment") {
+        return fail("--voices is all, melody or accompaniment, not \"" + voices + "\"");
     }
     if (!tool::loadCatalogue(options->at("--config"), err_)) {
         return 1;
@@ -158,6 +164,10 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     double due = firstTickAt;
     controller.setCallbacks(
         [&](int, const Note& note) {
+            const bool accompaniment = note.track == nullptr || note.track->trackType != Track::TYPE_MAIN;
+            if ((voices == "melody" && accompaniment) || (voices == "accompaniment" && !accompaniment)) {
+                return;
+            }
             if (!note.isRest()) {
                 ++notes;
             }
@@ -184,6 +194,7 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     out_ << nlohmann::ordered_json{{"wav", options->at("--out")},
                                    {"song", song->name},
                                    {"instrument", instrument->id},
+                                   {"voices", voices},
                                    {"ticks", ticks - 1}, // the last call only reported the end
                                    {"notes", notes},
                                    {"secondsPerTick", secondsPerTick},

@@ -127,6 +127,9 @@ TEST(KeyrushToolTest, FailsWithAMessageAndExitOne) {
         {{"render", "--config", fixture("unchecked.json"), "--song", "Scale", "--instrument", "piano",
           "--out", "/dev/null"},
          "outside the notation"},
+        {{"render", "--config", fixture("small.json"), "--song", "Scale", "--instrument", "piano", "--out",
+          "/dev/null", "--voices", "bass"},
+         "--voices is all, melody or accompaniment"},
         // No song of that name or key: the songs are listed.
         {{"tiles", "--config", fixture("small.json"), "--song", "Nothing", "--instrument", "piano"},
          "  Carry (carry)\n"},
