@@ -57,7 +57,8 @@ TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeed
     const auto report = scratch("two-passes.json");
     const auto data = scratch("two-passes-data");
     const auto o =
-        runGame("--size 192x256 --frames 5600 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
+        // Two passes of the song and their bonus stages, stopping before the third pass ends.
+        runGame("--size 192x256 --frames 4200 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
                     report.string(),
                 data.string());
     const auto doc = readJson(report);
@@ -111,11 +112,11 @@ TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameInTheResul
     EXPECT_EQ(doc["games"][0]["gameStars"], 0);
     ASSERT_EQ(doc["failures"].size(), 1u);
     EXPECT_EQ(doc["failures"][0]["kind"], "missedTile");
-    // The first tile leaves the screen about 42 frames after the start, then the failure shows
+    // The first tile leaves the screen about 64 frames after the start, then the failure shows
     // for 0.9 s before the game ends.
     const int endFrame = doc["games"][0]["frame"].get<int>();
-    EXPECT_GT(endFrame, 35 + 40 + 50);
-    EXPECT_LT(endFrame, 35 + 50 + 60);
+    EXPECT_GT(endFrame, 35 + 58 + 50);
+    EXPECT_LT(endFrame, 35 + 68 + 60);
     EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "GameOverScreen"}));
     ASSERT_EQ(doc["results"].size(), 1u) << "the results booked the game once";
     EXPECT_EQ(doc["results"][0]["score"], 0);

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -303,6 +305,58 @@ TEST(KeyrushToolTest, TheShippedCatalogueChecksClean) {
         runTool({"sample-names", "--config", std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json"}));
     EXPECT_EQ(names.size(), 5u);
     EXPECT_FALSE(names.contains("vocals"));
+}
+
+// The songs a new player meets first play briskly on the start instrument: mostly single taps, holds
+// where the music holds, well over two tiles a second. Every song keeps its name, id and key, on which
+// saved statuses and leaderboards hang; new songs come after these.
+TEST(KeyrushToolTest, FreeAndEarlySongsAreMostlyBriskSingleTaps) {
+    const std::string config = std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json";
+    std::ifstream in(config);
+    const Json doc = Json::parse(in);
+    const std::vector<std::tuple<std::string, std::string, int>> kept = {
+        {"odeToJoy", "Ode to Joy", 1},        {"twinkle", "Twinkle Twinkle Little Star", 2},
+        {"frereJacques", "Frere Jacques", 3}, {"jingleBells", "Jingle Bells", 4},
+        {"minuetInG", "Minuet in G", 5},      {"brahmsLullaby", "Brahms' Lullaby", 6},
+        {"canonInD", "Canon in D", 7},        {"greensleeves", "Greensleeves", 8},
+        {"furElise", "Fur Elise", 9},         {"amazingGrace", "Amazing Grace", 10}};
+    std::vector<std::string> slugs;
+    for (const auto& [slug, song] : doc["songs"].items()) {
+        slugs.push_back(slug);
+    }
+    ASSERT_GE(slugs.size(), kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto& [slug, name, id] = kept[k];
+        EXPECT_EQ(slugs[k], slug);
+        EXPECT_EQ(doc["songs"][slug]["name"], name);
+        EXPECT_EQ(doc["songs"][slug]["id"], id);
+    }
+    for (const char* slug : {"odeToJoy", "twinkle", "frereJacques", "jingleBells"}) {
+        const Json tiles =
+            parsed(runTool({"tiles", "--config", config, "--song", slug, "--instrument", "piano"}))["tiles"];
+        ASSERT_FALSE(tiles.empty()) << slug;
+        int singles = 0;
+        int holds = 0;
+        double rows = 0.0;
+        const bool pairs = doc["songs"][slug].value("allowParallelTiles", false);
+        for (const Json& tile : tiles) {
+            // In a song that allows pairs, a one-row tile with a note half a row in shows as two tiles.
+            const bool pair = pairs && std::any_of(tile["slots"].begin(), tile["slots"].end(),
+                                                   [](const Json& slot) { return slot["slot"] == 4; });
+            if (tile["length"].get<double>() == 1.0) {
+                singles += pair ? 0 : 1;
+            } else {
+                ++holds;
+            }
+            rows = std::max(rows, tile["startsAt"].get<double>() + tile["length"].get<double>());
+        }
+        const double rowsPerSecond = doc["songs"][slug]["tempo"].get<double>() * 4.6 / 120.0;
+        const double tilesPerSecond = static_cast<double>(tiles.size()) / (rows / rowsPerSecond);
+        EXPECT_GE(singles, 3 * static_cast<int>(tiles.size()) / 5)
+            << slug << ": " << singles << " single taps";
+        EXPECT_GT(holds, 0) << slug << " holds where the music holds";
+        EXPECT_GT(tilesPerSecond, 2.2) << slug;
+    }
 }
 
 } // namespace
