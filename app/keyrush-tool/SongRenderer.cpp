@@ -97,8 +97,9 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     if (!options) {
         return fail(error);
     }
-    // The melody is the main voice (with its support voices), the accompaniment every other voice:
-    // rendered apart, their levels can be compared.
+    // The melody is what the tiles play at full volume (the main, support and secondary voices), the
+    // accompaniment the other voices, played at the song's backTrackVolumeAdjust: rendered apart,
+    // their levels can be compared.
     const std::string voices = options->count("--voices") != 0 ? options->at("--voices") : "all";
     if (voices != "all" && voices != "melody" && voices != "accompaniment") {
         return fail("--voices is all, melody or accompaniment, not \"" + voices + "\"");
@@ -164,7 +165,7 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     double due = firstTickAt;
     controller.setCallbacks(
         [&](int, const Note& note) {
-            const bool accompaniment = note.track == nullptr || note.track->trackType != Track::TYPE_MAIN;
+            const bool accompaniment = note.track != nullptr && note.track->trackType == Track::TYPE_OTHER;
             if ((voices == "melody" && accompaniment) || (voices == "accompaniment" && !accompaniment)) {
                 return;
             }
