@@ -290,6 +290,9 @@ void PianoScreen::buildInterface() {
     songInfoHud = addChild(std::make_shared<SongInfoHud>());
     // Above the start row, whatever the screen's height.
     songInfoHud->setPosition(384.0, 1024.0 - 2.0 * TILE_HEIGHT - 24.0 - songInfoHud->panelHeight());
+    // On a tall screen the score sits higher than the card's top: the card covers it until it scrolls away.
+    const double scoreTop = scoreDisplay->y() - 66.0 * scoreDisplay->scaleY() - 12.0;
+    songInfoHud->extendUpTo(scoreTop - songInfoHud->y());
     std::string songName = song_->name;
     std::string instrumentName;
     if (auto cache = Store::getInstance().nativeAudioCache; cache && cache->instrument) {

@@ -2,6 +2,8 @@
 
 #include "game/display/ui/CoinBox.hpp"
 #include "game/display/ui/ScoreDisplay.hpp"
+#include "game/display/ui/SongInfoBox.hpp"
+#include "game/display/ui/SongInfoHud.hpp"
 #include "game/display/ui/StarHud.hpp"
 
 namespace keyrush::test {
@@ -106,6 +108,36 @@ TEST_F(GameDisplayTest, StarRowLightsAndUnlightsOnlyWhatChanges) {
         << "an already lit star is left alone";
     EXPECT_EQ(hud->star(0)->name(), "star0");
     EXPECT_EQ(hud->star(4)->name(), "star4");
+}
+
+// The song panel at the start of a game, on screens from 4:3 to 9:16, with a long song name: the name
+// fits its pill (smaller, not cut), the pills stay inside the card and the card hides the score.
+TEST_F(GameDisplayTest, SongPanelFitsALongNameKeepsItsPillsInsideAndCoversTheScore) {
+    for (const double proportion : {1024.0 / 768.0, 1.5, 1.7777}) {
+        SCOPED_TRACE(proportion);
+        useProportion(proportion);
+        selectRun(3);
+        Store::getInstance().selectedSong->name = "Twinkle Twinkle Little Star";
+        open();
+        const auto& hud = screen->songInfoHud;
+        ASSERT_TRUE(hud);
+        const auto& label = hud->songBox->label;
+        EXPECT_EQ(label->text(), "TWINKLE TWINKLE LITTLE STAR");
+        EXPECT_LT(label->drawnSize(), SongInfoBox::TEXT_SIZE);
+        EXPECT_GE(label->drawnSize(), SongInfoBox::MIN_TEXT_SIZE);
+        EXPECT_FALSE(label->elided());
+        EXPECT_LE(label->contentBounds().width, SongInfoBox::TEXT_WIDTH + 1.0);
+        const auto card = hud->background->boundsIn(hud.get());
+        for (const auto& box : {hud->songBox, hud->instrumentBox, hud->scoreBox}) {
+            const auto pill = box->boundsIn(hud.get());
+            EXPECT_GE(pill.x, card.x + 1.0);
+            EXPECT_LE(pill.x + pill.width, card.x + card.width - 1.0);
+        }
+        const auto cardOnScreen = hud->background->boundsIn(screen.get());
+        const auto score = screen->scoreDisplay->boundsIn(screen.get());
+        EXPECT_GT(score.y, cardOnScreen.y) << "the score's top is behind the card";
+        screen.reset();
+    }
 }
 
 } // namespace

@@ -13,10 +13,12 @@ class SongNamePlate : public platform::Clip {
 public:
     static constexpr double TEXT_WIDTH = 520.0;
     static constexpr double TEXT_SIZE = 34.0;
+    static constexpr double MIN_TEXT_SIZE = 24.0;
 
     SongNamePlate();
 
-    // Shows the title, smaller when it would not fit on the plate at the usual size.
+    // Shows the title, smaller when it would not fit on the plate at the usual size, cut short
+    // with an ellipsis when it does not fit even at the smallest.
     void setTitle(const std::string& title);
 
     std::shared_ptr<platform::TextLabel> songName;
