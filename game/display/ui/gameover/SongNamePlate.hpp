@@ -11,9 +11,10 @@ namespace keyrush {
 // The coral title plate of the results, centred on its position, with the text `songName`.
 class SongNamePlate : public platform::Clip {
 public:
-    static constexpr double TEXT_WIDTH = 520.0;
+    // Between the two rivets of the plate's art (at 238 units either side of its centre).
+    static constexpr double TEXT_WIDTH = 440.0;
     static constexpr double TEXT_SIZE = 34.0;
-    static constexpr double MIN_TEXT_SIZE = 24.0;
+    static constexpr double MIN_TEXT_SIZE = 22.0;
 
     SongNamePlate();
 
