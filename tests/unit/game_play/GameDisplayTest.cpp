@@ -5,6 +5,9 @@
 #include "game/display/ui/SongInfoBox.hpp"
 #include "game/display/ui/SongInfoHud.hpp"
 #include "game/display/ui/StarHud.hpp"
+#include "platform/display/PictureLibrary.hpp"
+
+#include <algorithm>
 
 namespace keyrush::test {
 namespace {
@@ -138,6 +141,55 @@ TEST_F(GameDisplayTest, SongPanelFitsALongNameKeepsItsPillsInsideAndCoversTheSco
         EXPECT_GT(score.y, cardOnScreen.y) << "the score's top is behind the card";
         screen.reset();
     }
+}
+
+// The score's digit pictures fill the display's spacing: centred 100 units apart (the game's spacing),
+// neighbouring digits stand close, their strokes never touching, whatever the pair.
+TEST_F(GameDisplayTest, ScoreDigitsFitTheirSpacing) {
+    struct Ink {
+        double left;
+        double right;
+    };
+    std::vector<Ink> inks;
+    for (int digit = 0; digit <= 9; ++digit) {
+        const auto picture = platform::PictureLibrary::getInstance().picture("keyrush.display.bmp.igscore" +
+                                                                             std::to_string(digit));
+        ASSERT_TRUE(picture);
+        picture->prepare(2.0);
+        const auto& pixels = picture->pixels();
+        int first = pixels.width;
+        int last = -1;
+        for (int y = 0; y < pixels.height; ++y) {
+            for (int x = 0; x < pixels.width; ++x) {
+                if (pixels.rgba[(static_cast<std::size_t>(y) * pixels.width + x) * 4 + 3] > 64) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        ASSERT_GE(last, first) << digit;
+        // In units from the digit's centre (the display centres each picture on its place).
+        const double unit = 1.0 / picture->pixelsPerUnit();
+        inks.push_back({first * unit - picture->width() / 2.0, (last + 1) * unit - picture->width() / 2.0});
+    }
+    constexpr double spacing = 100.0;
+    double widest = 0.0;
+    for (int a = 0; a <= 9; ++a) {
+        for (int b = 0; b <= 9; ++b) {
+            const double gap =
+                spacing + inks[static_cast<std::size_t>(b)].left - inks[static_cast<std::size_t>(a)].right;
+            EXPECT_GE(gap, 4.0) << a << b;
+            widest = std::max(widest, gap);
+        }
+    }
+    for (int digit = 0; digit <= 9; ++digit) {
+        if (digit == 1) {
+            continue; // a one is narrow in any face
+        }
+        const auto& ink = inks[static_cast<std::size_t>(digit)];
+        EXPECT_GE(ink.right - ink.left, 0.78 * spacing) << digit << " fills its place";
+    }
+    EXPECT_LE(widest, 56.0) << "no pair stands far apart, not even two ones";
 }
 
 } // namespace
