@@ -153,9 +153,15 @@ void Mixer::renderChunk(float* out, int frames) {
             mixVoice(voice, from, target);
         }
     }
+    // Most of the time nothing comes near the ceiling: the gain is 1 without looking frame by frame.
+    float loudest = 0.0f;
+    for (std::int64_t frame = blockStart; frame < target; ++frame) {
+        loudest = std::max({loudest, std::fabs(ahead(frame, 0)), std::fabs(ahead(frame, 1))});
+    }
+    const bool quiet = loudest <= kLimiterThreshold && released_ == 1.0f && heldUnderOne_ == 0;
     for (int i = 0; i < frames; ++i) {
         const std::int64_t frame = blockStart + i;
-        const float gain = limiterGainFor(frame);
+        const float gain = quiet ? 1.0f : limiterGainFor(frame);
         float left = ahead(frame, 0) * gain;
         float right = ahead(frame, 1) * gain;
         if (!std::isfinite(left) || !std::isfinite(right)) {
@@ -170,11 +176,13 @@ void Mixer::renderChunk(float* out, int frames) {
 }
 
 void Mixer::render(float* out, int frames) {
-    for (int done = 0; done < frames;) {
+    // Even a call for no frames takes the queued commands.
+    int done = 0;
+    do {
         const int chunk = std::min(kChunkFrames, frames - done);
         renderChunk(out + static_cast<std::ptrdiff_t>(done) * 2, chunk);
         done += chunk;
-    }
+    } while (done < frames);
 }
 
 } // namespace platform

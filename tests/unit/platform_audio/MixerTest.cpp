@@ -193,6 +193,15 @@ TEST(Mixer, LimiterLooksAheadInsteadOfFlatteningPeaks) {
     }
 }
 
+// A render of no frames still takes the queued commands (a caller may count voices between buffers).
+TEST(Mixer, ARenderOfNoFramesTakesTheCommands) {
+    Mixer mixer;
+    mixer.start(1, audio_test::constant(0.25f, 1000), 1.0f, 1.0f);
+    mixer.render(nullptr, 0);
+    EXPECT_EQ(mixer.activeVoices(), 1);
+    EXPECT_EQ(mixer.renderedFrames(), 0);
+}
+
 // Below the limiter's threshold the mix is the exact sum.
 TEST(Mixer, QuietVoicesSumExactly) {
     Mixer mixer;
