@@ -24,15 +24,16 @@ def samples(path):
 
 
 def ceiling_figures(path):
-    at, run, longest = 0, 0, 0
+    at, run, longest, peak = 0, 0, 0, 0
     for s in samples(path):
+        peak = max(peak, abs(s))
         if abs(s) >= CEILING:
             at += 1
             run += 1
             longest = max(longest, run)
         else:
             run = 0
-    return at, longest
+    return at, longest, peak / 32768.0
 
 
 def rms_db(path):
@@ -55,13 +56,13 @@ def main():
     start = doc["settings"]["startInstrument"]
     with tempfile.TemporaryDirectory() as tmp:
         wav = tmp + "/r.wav"
-        print("| song | instrument | samples at ceiling | longest run |")
-        print("|---|---|---|---|")
+        print("| song | instrument | samples at ceiling | longest run | peak |")
+        print("|---|---|---|---|---|")
         for song in songs:
             for instrument in instruments:
                 render(tool, config, install, song, instrument, wav)
-                at, longest = ceiling_figures(wav)
-                print(f"| {song} | {instrument} | {at} | {longest} |")
+                at, longest, peak = ceiling_figures(wav)
+                print(f"| {song} | {instrument} | {at} | {longest} | {peak:.2f} |")
         print()
         print(f"| song | backTrackVolumeAdjust | melody dB | accompaniment dB | melody above accompaniment |")
         print("|---|---|---|---|---|")
@@ -73,8 +74,8 @@ def main():
             adjust = doc["songs"][song]["backTrackVolumeAdjust"]
             print(f"| {song} | {adjust} | {melody:.1f} | {accompaniment:.1f} | {melody - accompaniment:.1f} dB |")
     for path in sys.argv[4:]:
-        at, longest = ceiling_figures(path)
-        print(f"\n{path}: {at} samples at the ceiling, longest run {longest}")
+        at, longest, peak = ceiling_figures(path)
+        print(f"\n{path}: {at} samples at the ceiling, longest run {longest}, peak {peak:.2f}")
 
 
 if __name__ == "__main__":
