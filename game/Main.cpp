@@ -18,10 +18,12 @@
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/controllers/AudioCache.hpp"
+#include "game/controllers/ImageCache.hpp"
 #include "game/display/generics/UIBaseScreen.hpp"
 #include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/Store.hpp"
@@ -56,6 +58,9 @@ Main::Main(halcyon::CoreContext context, Options options)
     halcyon::ViewPort::getInstance().measureScreen(core.screenWidth(), core.screenHeight());
     if (const auto& stage = core.stage()) {
         stage->setQuality(platform::StageQuality::Low);
+    }
+    if (options_.switches.values().SHOULD_DUMP_SONG_PLAYER_DATA) {
+        SongPlayerDialog::setDumpOutput([this](const std::string& line) { debugLine(line); });
     }
     const std::string warnings = options_.switches.startupWarnings();
     if (!warnings.empty()) {
@@ -97,6 +102,10 @@ bool Main::start() {
         return false;
     }
     reportUnwritableDataDir();
+    // Album pictures and the promotion icon load in the background from here on.
+    auto& pictures = ImageCache::getInstance();
+    pictures.setFolders({options_.installDir, options_.dataDir});
+    pictures.init();
     const auto& values = options_.switches.values();
     PersistentData::Environment environment;
     environment.storeFile = options_.dataDir / "AppData.db";
@@ -366,6 +375,12 @@ void Main::onRewardedVideoDidCancel() {
     const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
     if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
         game->onGameLost();
+    }
+}
+
+void Main::onApplicationDidEnterInBackground(halcyon::Event& /*event*/) {
+    if (auto player = halcyon::StageUIController::getInstance().findComponentByClass<SongPlayerDialog>()) {
+        player->stopForBackground();
     }
 }
 

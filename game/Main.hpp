@@ -72,6 +72,7 @@ public:
     void onRewardedVideoDidShow() override;
     void onRewardedVideoDidFinish() override;
     void onRewardedVideoDidCancel() override;
+    void onApplicationDidEnterInBackground(halcyon::Event& event) override;
     void onNativeSoundLoadProgress(int percent) override;
 
     // Game environment.

@@ -6,6 +6,7 @@
 #include "game/models/AppData.hpp"
 #include "game/models/ConfigChecker.hpp"
 #include "game/models/music/metadata/TileSequence.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,7 @@ constexpr const char* USAGE =
     "  keyrush-tool render --config FILE --song NAME --instrument ID --out FILE.wav "
     "[--install-dir DIR] [--voices all|melody|accompaniment]\n"
     "  keyrush-tool leaderboards --data-dir DIR\n"
+    "  keyrush-tool import-midi FILE.mid [--melody TRACK|auto] [--base-length 8|16] [--max-voices N] ...\n"
     "  keyrush-tool --help\n";
 
 // Whole numbers print as integers, halves and other fractions as they are.
@@ -145,7 +147,7 @@ int CatalogueTool::notes(const std::vector<std::string>& args) {
     for (const Note& note : song.tracks.front()->notes) {
         list.push_back(noteJson(note));
     }
-    out_ << list.dump(2) << "\n";
+    out_ << platform::JsonFile::text(list, 2) << "\n";
     return 0;
 }
 
@@ -175,7 +177,7 @@ int CatalogueTool::clock(const std::vector<std::string>& args) {
         controller.onTick();
         calls.push_back(Json{{"tick", tick}, {"notes", current}, {"end", ended}});
     }
-    out_ << calls.dump(2) << "\n";
+    out_ << platform::JsonFile::text(calls, 2) << "\n";
     return 0;
 }
 
@@ -217,7 +219,7 @@ int CatalogueTool::tiles(const std::vector<std::string>& args) {
         list.push_back(Json{
             {"startsAt", number(tile.startsAt)}, {"length", number(tile.lengthInTicks)}, {"slots", slots}});
     }
-    out_ << Json{{"tiles", list}}.dump(2) << "\n";
+    out_ << platform::JsonFile::text(Json{{"tiles", list}}, 2) << "\n";
     return 0;
 }
 
@@ -234,7 +236,7 @@ int CatalogueTool::checkConfig(const std::vector<std::string>& args) {
     for (const ConfigProblem& problem : problems) {
         list.push_back(problemJson(problem));
     }
-    out_ << Json{{"problems", list}}.dump(2) << "\n";
+    out_ << platform::JsonFile::text(Json{{"problems", list}}, 2) << "\n";
     if (problems.empty()) {
         return 0;
     }
@@ -287,7 +289,7 @@ int CatalogueTool::sampleNames(const std::vector<std::string>& args) {
         }
         result[instrument.id] = Json(names[index]);
     }
-    out_ << result.dump(2) << "\n";
+    out_ << platform::JsonFile::text(result, 2) << "\n";
     return 0;
 }
 

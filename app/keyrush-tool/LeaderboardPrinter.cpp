@@ -2,6 +2,7 @@
 
 #include "app/keyrush-tool/ToolSupport.hpp"
 #include "platform/ext/LeaderboardBook.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <ostream>
 
@@ -23,7 +24,7 @@ int LeaderboardPrinter::run(const std::vector<std::string>& args) {
         err_ << "keyrush-tool: " << dataDir.string() << " is not a folder\n";
         return 1;
     }
-    out_ << platform::LeaderboardBook(dataDir).read().dump(2) << "\n";
+    out_ << platform::JsonFile::text(platform::LeaderboardBook(dataDir).read(), 2) << "\n";
     return 0;
 }
 

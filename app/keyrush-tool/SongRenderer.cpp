@@ -15,6 +15,7 @@
 #include "platform/core/Clock.hpp"
 #include "platform/core/CompletionQueue.hpp"
 #include "platform/core/FrameLoop.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -192,16 +193,17 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     if (const auto wavError = session.audio().audioOutError(); !wavError.empty()) {
         return fail("cannot write " + options->at("--out") + ": " + wavError);
     }
-    out_ << nlohmann::ordered_json{{"wav", options->at("--out")},
-                                   {"song", song->name},
-                                   {"instrument", instrument->id},
-                                   {"voices", voices},
-                                   {"ticks", ticks - 1}, // the last call only reported the end
-                                   {"notes", notes},
-                                   {"secondsPerTick", secondsPerTick},
-                                   {"firstTickAt", firstTickAt},
-                                   {"missingSamples", nlohmann::json::array()}}
-                .dump(2)
+    out_ << platform::JsonFile::text(
+                nlohmann::ordered_json{{"wav", options->at("--out")},
+                                       {"song", song->name},
+                                       {"instrument", instrument->id},
+                                       {"voices", voices},
+                                       {"ticks", ticks - 1}, // the last call only reported the end
+                                       {"notes", notes},
+                                       {"secondsPerTick", secondsPerTick},
+                                       {"firstTickAt", firstTickAt},
+                                       {"missingSamples", nlohmann::json::array()}},
+                2)
          << "\n";
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "app/keyrush-tool/CatalogueTool.hpp"
+#include "app/keyrush-tool/ImportMidiCommand.hpp"
 #include "app/keyrush-tool/LeaderboardPrinter.hpp"
 #include "app/keyrush-tool/SongRenderer.hpp"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
         int code = 0;
         if (!args.empty() && args.front() == "render") {
             code = keyrush::SongRenderer(std::cout, std::cerr).run(args);
+        } else if (!args.empty() && args.front() == "import-midi") {
+            code = keyrush::ImportMidiCommand(std::cout, std::cerr).run(args);
         } else if (!args.empty() && args.front() == "leaderboards") {
             code = keyrush::LeaderboardPrinter(std::cout, std::cerr).run(args);
         } else {

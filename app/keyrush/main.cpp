@@ -1,4 +1,5 @@
 #include "game/Main.hpp"
+#include "game/controllers/ImageCache.hpp"
 #include "framework/Core.hpp"
 #include "framework/DebugSwitches.hpp"
 #include "framework/controllers/AudioPool.hpp"
@@ -10,6 +11,7 @@
 #include "platform/app/InputScript.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/core/CompletionQueue.hpp"
+#include "platform/io/PictureLoader.hpp"
 
 #include <iostream>
 
@@ -50,6 +52,13 @@ int runGame(const platform::AppOptions& options) {
     }
     audio.install(loop);
     const SoundServices sounds(audio);
+    // A window decodes pictures on a worker; a headless run decodes them between frames, so
+    // every run shows them on the same frame.
+    std::shared_ptr<platform::PictureLoader> pictureLoader;
+    if (!options.headless) {
+        pictureLoader = std::make_shared<platform::PictureLoader>(completions);
+        keyrush::ImageCache::getInstance().useLoader(pictureLoader);
+    }
 
     const halcyon::RunnerBridge bridge(runner);
     halcyon::CoreContext context = bridge.coreContext();

@@ -7,7 +7,42 @@
 // click (same file names): a click starts on one sample, so its onset is exact whatever
 // else sounds, where a piano note's soft attack under a ringing chord is not.
 //
-//   bench_note_timing [--fps N] [--frames N] [--keep DIR]
+// With --song-player it measures the song player instead: the dialog is driven in-process on
+// the headless audio driver (the home screen that opens it is not part of the program yet),
+// the start song played from its first tick, every onset against the song's start plus
+// n x millisecondsPerTick.
+//
+// With --listen the song player plays the shipped piano samples instead of clicks, for a person to
+// listen to (with --keep DIR, DIR/player.wav).
+//
+//   bench_note_timing [--fps N] [--frames N] [--keep DIR] [--song-player | --listen]
+#include "framework/Core.hpp"
+#include "framework/controllers/AudioPool.hpp"
+#include "framework/controllers/StageUIController.hpp"
+#include "framework/display/ViewPort.hpp"
+#include "framework/natives/media/NativeSounds.hpp"
+#include "framework/natives/media/PlatformSoundAdapters.hpp"
+#include "framework/templates/Game.hpp"
+#include "framework/utils/SingletonRegistry.hpp"
+#include "game/controllers/SongController.hpp"
+#include "game/display/ui/songplayer/SongPlayerDialog.hpp"
+#include "game/models/AppData.hpp"
+#include "game/models/PersistentData.hpp"
+#include "game/models/Singletons.hpp"
+#include "game/models/music/primitives/Note.hpp"
+#include "game/models/music/primitives/Song.hpp"
+#include "game/models/music/primitives/Track.hpp"
+#include "platform/audio/AudioSystem.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/CompletionQueue.hpp"
+#include "platform/core/FrameLoop.hpp"
+#include "platform/display/PictureLibrary.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/input/InputRouter.hpp"
+#include "platform/time/Timer.hpp"
+#include "platform/time/TimerScheduler.hpp"
+#include "platform/tween/TweenEngine.hpp"
+
 #include "platform/audio/AudioFormat.hpp"
 #include "platform/audio/Mp3Decoder.hpp"
 #include "platform/audio/WavWriter.hpp"
@@ -306,14 +341,239 @@ int run(int fps, int frames, const std::filesystem::path& dir) {
     return unmatched == 0 && !errors.empty() ? 0 : 1;
 }
 
+// The song player heard: the dialog over a bare menu frame with the real note player, mixer
+// and headless driver, the frame clock stepped at the given rate. Returns what is needed to
+// place the ideal onsets: when the timer started and the ticks that start a note.
+struct PlayerRun {
+    double startSeconds = 0;
+    int millisecondsPerTick = 0;
+    std::vector<int> noteTicks; // 1-based ticks of the first pass that start at least one note
+    std::string song;
+    int frames = 0;
+};
+
+std::optional<PlayerRun> runSongPlayer(int fps, const std::filesystem::path& install,
+                                       const std::filesystem::path& data,
+                                       const std::filesystem::path& wavPath) {
+    namespace fs = std::filesystem;
+    PlayerRun result;
+    platform::VirtualClock clock;
+    platform::CompletionQueue completions;
+    platform::FrameLoop loop;
+    loop.add(platform::FramePhase::Completions, [&completions](double) { completions.drain(); });
+    platform::AudioSystem::Options options;
+    options.headless = true;
+    options.installDir = install;
+    options.audioOut = wavPath;
+    auto audio = std::make_unique<platform::AudioSystem>(completions, clock, options);
+    audio->install(loop);
+    halcyon::NativeSounds::setPlayer(std::make_shared<halcyon::MixerSoundPlayer>(*audio));
+    halcyon::AudioPool::setOutput(std::make_shared<halcyon::MixerEffectOutput>(*audio));
+    {
+        platform::PictureLibrary::getInstance().setDirectory((install / "assets" / "library").string());
+        auto stage = std::make_shared<platform::Stage>();
+        stage->resize(192, 256);
+        platform::PictureLibrary::getInstance().setDisplayScale(stage->displayScale());
+        auto tweens = std::make_shared<platform::TweenEngine>();
+        auto timers = std::make_shared<platform::TimerScheduler>(clock);
+        timers->install(loop);
+        loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
+        tweens->install(loop);
+        halcyon::CoreContext context;
+        context.stage = stage;
+        context.tweens = tweens;
+        context.timers = timers;
+        context.frameLoop = &loop;
+        context.osDescription = "Linux 6.1.0 x86_64";
+        auto game = std::make_shared<halcyon::Game>(std::move(context));
+        halcyon::ViewPort::getInstance().measureScreen(192, 256);
+        halcyon::Core::getInstance().setSoundEffects(halcyon::AudioPool::getShared());
+        stage->addChild(game);
+        platform::InputRouter input(*stage);
+
+        std::ifstream in(install / "assets" / "config.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        auto& appData = keyrush::AppData::getInstance();
+        if (!appData.loadDocumentText(text.str()).ok()) {
+            std::cerr << "the shipped configuration does not load\n";
+            return std::nullopt;
+        }
+        for (const auto& instrument : appData.instruments) {
+            halcyon::NativeSounds::getInstance().addCache(instrument.id);
+        }
+        keyrush::PersistentData::Environment environment;
+        environment.storeFile = data / "AppData.db";
+        environment.random01 = [] {
+            return 0.5;
+        };
+        keyrush::PersistentData::setEnvironment(environment);
+        auto& progress = keyrush::PersistentData::getInstance();
+        progress.setSelectedSongName(appData.startSong);
+        progress.setSelectedInstrumentId("piano");
+
+        const double step = 1.0 / fps;
+        const auto frame = [&] {
+            clock.advance(step);
+            loop.runFrame(step);
+            ++result.frames;
+        };
+        auto dialog = keyrush::SongPlayerDialog::open();
+        for (int i = 0; i < 10 * fps && !dialog->isCurrentSongCached; ++i) {
+            frame();
+        }
+        if (!dialog->isCurrentSongCached || !dialog->song) {
+            std::cerr << "the song player's samples did not load\n";
+            return std::nullopt;
+        }
+        frame();
+        const auto bounds = dialog->btnPlay->boundsIn(nullptr);
+        const platform::Point centre{bounds.x + bounds.width / 2.0, bounds.y + bounds.height / 2.0};
+        input.mouseDown(centre);
+        input.mouseUp(centre);
+        if (!dialog->playerEnabled() || !dialog->timer) {
+            std::cerr << "play did not start the player\n";
+            return std::nullopt;
+        }
+        result.song = dialog->song->name;
+        result.millisecondsPerTick = dialog->millisecondsPerTick;
+        result.startSeconds =
+            static_cast<double>(dialog->timer->nextDueMs() - dialog->timer->periodMs()) / 1000.0;
+        // The ticks that sound: the song's clock walked once, as the player walks it.
+        keyrush::SongController walk(*dialog->song);
+        int tick = 0;
+        bool ended = false;
+        bool sounded = false;
+        walk.setCallbacks(
+            [&sounded](int, const keyrush::Note& note) {
+                if (!note.isRest() &&
+                    (note.track == nullptr || note.track->trackType != keyrush::Track::TYPE_BACK_VOCAL)) {
+                    sounded = true;
+                }
+            },
+            [&ended] { ended = true; });
+        while (!ended && tick < 100000) {
+            ++tick;
+            sounded = false;
+            walk.onTick();
+            if (sounded) {
+                result.noteTicks.push_back(tick);
+            }
+        }
+        const double seconds = tick * result.millisecondsPerTick / 1000.0 + 0.5;
+        for (int i = 0; i < static_cast<int>(seconds * fps); ++i) {
+            frame();
+        }
+        dialog->dispose();
+        frame();
+    }
+    halcyon::SingletonRegistry::instance().resetAll();
+    keyrush::Singletons::resetAllForTests();
+    audio.reset(); // closes the WAV
+    halcyon::NativeSounds::setPlayer(nullptr);
+    halcyon::AudioPool::setOutput(nullptr);
+    (void)fs::exists(wavPath);
+    return result;
+}
+
+// The song player heard with the shipped piano samples, for people to listen to (--keep DIR
+// keeps DIR/player.wav): how many notes, how loud.
+int listenToPlayer(int fps, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "data");
+    const auto wavPath = dir / "player.wav";
+    const auto played = runSongPlayer(fps, KEYRUSH_SOURCE_DIR, dir / "data", wavPath);
+    const auto wav = played ? readWav(wavPath) : std::nullopt;
+    if (!played || !wav) {
+        std::cerr << "no audio from the song player\n";
+        return 1;
+    }
+    float peak = 0;
+    double energy = 0;
+    for (const float v : wav->mono) {
+        peak = std::max(peak, std::abs(v));
+        energy += static_cast<double>(v) * v;
+    }
+    std::printf(
+        "song player with the shipped piano, %d fps: %s, %zu ticks with notes, %.1f s, peak %.2f, rms %.3f\n",
+        fps, played->song.c_str(), played->noteTicks.size(),
+        static_cast<double>(wav->mono.size()) / wav->rate, peak,
+        std::sqrt(energy / static_cast<double>(wav->mono.size())));
+    return peak > 0.05F ? 0 : 1;
+}
+
+int runPlayer(int fps, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    const auto install = dir / "install";
+    const auto clickOnset = makeClickInstall(install);
+    if (!clickOnset) {
+        std::cerr << "cannot make the click samples\n";
+        return 1;
+    }
+    std::filesystem::create_directories(dir / "data");
+    const auto wavPath = dir / "player.wav";
+    const auto played = runSongPlayer(fps, install, dir / "data", wavPath);
+    const auto wav = played ? readWav(wavPath) : std::nullopt;
+    if (!played || !wav) {
+        std::cerr << "no audio from the song player\n";
+        return 1;
+    }
+    const double rate = wav->rate;
+    const auto quiet = static_cast<std::int64_t>(0.005 * rate);
+    const auto offset = static_cast<double>(*clickOnset);
+    std::vector<double> errors;
+    std::vector<double> frameErrors;
+    int unmatched = 0;
+    const double frame = 1.0 / fps;
+    for (const int tick : played->noteTicks) {
+        // The ideal: the song's start plus n ticks, the output latency of the headless driver being 0.
+        const double ideal = played->startSeconds + tick * played->millisecondsPerTick / 1000.0;
+        const double due = ideal * rate + offset;
+        const auto window = static_cast<std::int64_t>(0.020 * rate);
+        const auto at = onsetIn(wav->mono, static_cast<std::int64_t>(due) - window,
+                                static_cast<std::int64_t>(due) + window, quiet);
+        if (std::getenv("KEYRUSH_VERBOSE") != nullptr) {
+            std::printf("tick %d ideal %.4f s found %lld\n", tick, ideal, static_cast<long long>(at));
+        }
+        if (at < 0) {
+            ++unmatched;
+            continue;
+        }
+        errors.push_back((static_cast<double>(at) - offset) / rate - ideal);
+        // A player that started each note with the frame that fired its tick.
+        frameErrors.push_back(std::ceil(ideal / frame - 1e-9) * frame - ideal);
+    }
+    const auto f = figuresOf(errors);
+    const auto q = figuresOf(frameErrors);
+    std::printf("song player, %d fps: %s, %zu ticks with notes at %d ms a tick, %d not found\n", fps,
+                played->song.c_str(), errors.size(), played->millisecondsPerTick, unmatched);
+    std::printf("  onset vs start + n x millisecondsPerTick: median |error| %.3f ms, max %.3f ms\n",
+                f.medianAbsMs, f.maxAbsMs);
+    std::printf("  had notes started at their frame:          median %.3f ms, max %.3f ms\n", q.medianAbsMs,
+                q.maxAbsMs);
+    return unmatched == 0 && !errors.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int fps = 60;
     int frames = 5600;
     std::filesystem::path keep;
+    bool songPlayer = false;
+    bool listen = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--song-player") {
+            songPlayer = true;
+        } else if (std::string(argv[i]) == "--listen") {
+            listen = true;
+        }
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
+        if (flag == "--song-player" || flag == "--listen") {
+            --i; // a flag without a value
+            continue;
+        }
         if (flag == "--fps") {
             fps = std::stoi(argv[i + 1]);
         } else if (flag == "--frames") {
@@ -325,7 +585,9 @@ int main(int argc, char** argv) {
     const auto dir = keep.empty() ? std::filesystem::temp_directory_path() /
                                         ("kr-note-timing-" + std::to_string(::getpid()))
                                   : keep;
-    const int code = run(fps, frames, dir);
+    const int code = listen       ? listenToPlayer(fps, dir)
+                     : songPlayer ? runPlayer(fps, dir)
+                                  : run(fps, frames, dir);
     if (keep.empty()) {
         std::filesystem::remove_all(dir);
     }

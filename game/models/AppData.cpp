@@ -1,6 +1,7 @@
 #include "game/models/AppData.hpp"
 
 #include "game/models/appdata/ConfigReader.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -136,23 +137,18 @@ void AppData::setServiceSetup(std::shared_ptr<ServiceSetup> services) {
 }
 
 std::optional<Json> AppData::parseDocument(std::string_view text, std::vector<ConfigProblem>& problems) {
-    try {
-        Json document = Json::parse(text.begin(), text.end());
-        if (!document.is_object()) {
-            problems.push_back({"", "", std::nullopt,
-                                std::string("the document must be a JSON object, found ") +
-                                    ConfigReader::typeName(document)});
-            return std::nullopt;
-        }
-        return document;
-    } catch (const Json::parse_error& error) {
-        problems.push_back({"", "",
-                            error.byte > 0 ? std::optional<std::size_t>(error.byte - 1) : std::nullopt,
-                            std::string("invalid JSON: ") + error.what()});
-    } catch (const std::exception& error) {
-        problems.push_back({"", "", std::nullopt, std::string("invalid JSON: ") + error.what()});
+    auto parsed = platform::JsonFile::parseOrderedLocated(text);
+    if (!parsed.value) {
+        problems.push_back({"", "", parsed.where, "invalid JSON: " + parsed.error});
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!parsed.value->is_object()) {
+        problems.push_back({"", "", std::nullopt,
+                            std::string("the document must be a JSON object, found ") +
+                                ConfigReader::typeName(*parsed.value)});
+        return std::nullopt;
+    }
+    return std::move(parsed.value);
 }
 
 LoadResult AppData::loadDocumentText(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "game/models/AppData.hpp"
 #include "game/models/userdata/JsonValues.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <cmath>
 #include <random>
@@ -42,8 +43,8 @@ Json parseStatusText(const Json& record, const char* key) {
     if (!text) {
         return Json::object();
     }
-    Json parsed = Json::parse(*text, nullptr, false);
-    return parsed.is_object() ? parsed : Json::object();
+    auto parsed = platform::JsonFile::parse(*text);
+    return parsed && parsed.value().is_object() ? std::move(parsed).value() : Json::object();
 }
 
 double defaultRandom01() {
@@ -545,7 +546,7 @@ void PersistentData::writeSongStatuses() {
             }
         }
     }
-    store("songStatuses", text.dump());
+    store("songStatuses", platform::JsonFile::text(text));
 }
 
 void PersistentData::writeItemStatuses() {
@@ -553,7 +554,7 @@ void PersistentData::writeItemStatuses() {
     for (const auto& [itemId, status] : itemStatuses_) {
         text[itemId] = status->toJson();
     }
-    store("itemStatuses", text.dump());
+    store("itemStatuses", platform::JsonFile::text(text));
 }
 
 void PersistentData::writeVideoCurrencyStatuses() {
@@ -561,7 +562,7 @@ void PersistentData::writeVideoCurrencyStatuses() {
     for (const auto& [id, status] : videoCurrencyStatuses_) {
         text[id] = status->toJson();
     }
-    store("videoCurrencyStatuses", text.dump());
+    store("videoCurrencyStatuses", platform::JsonFile::text(text));
 }
 
 // --- timed bonuses and recovery ---

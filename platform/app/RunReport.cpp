@@ -1,5 +1,7 @@
 #include "platform/app/RunReport.hpp"
 
+#include "platform/io/JsonFile.hpp"
+
 #include <fstream>
 
 namespace platform {
@@ -34,7 +36,7 @@ bool RunReport::write(const std::string& path) const {
     if (!out) {
         return false;
     }
-    out << doc_.dump(2) << '\n';
+    out << JsonFile::text(doc_, 2) << '\n';
     out.flush();
     return static_cast<bool>(out);
 }

@@ -1,5 +1,6 @@
 #include "platform/display/Renderer.hpp"
 
+#include "platform/display/AffineBlit.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Picture.hpp"
 
@@ -63,9 +64,13 @@ void Renderer::clear(std::uint32_t rgb) {
     SDL_RenderClear(target_);
 }
 
+bool Renderer::surfaceWritable() const {
+    return surface_ != nullptr && (surface_->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                                   surface_->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
 bool Renderer::blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::uint8_t alpha) {
-    if (surface_ == nullptr || (surface_->format->format != SDL_PIXELFORMAT_ARGB8888 &&
-                                surface_->format->format != SDL_PIXELFORMAT_RGB888)) {
+    if (!surfaceWritable()) {
         return false;
     }
     SDL_Rect r{};
@@ -151,7 +156,9 @@ void Renderer::walk(DisplayObject& node, const Affine& parent, float parentAlpha
     if (picture && !picture->pixels().empty()) {
         if (TextureEntry* entry = textureFor(picture)) {
             const bool smooth = node.smoothing() && quality_ == StageQuality::High;
-            if (!copies_ || !copyQuad(*entry, smooth, m, *picture, alpha)) {
+            const bool copied = copies_ && (copyQuad(*entry, smooth, m, *picture, alpha) ||
+                                            affineQuad(*entry, smooth, m, *picture, alpha));
+            if (!copied) {
                 addQuad(*entry, smooth, m, *picture, alpha);
             }
         }
@@ -277,6 +284,56 @@ bool Renderer::copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const
     }
     ++quads_;
     return true;
+}
+
+bool Renderer::affineQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture,
+                          float alpha) {
+    if (!surfaceWritable()) {
+        return false;
+    }
+    const double ppu = picture.pixelsPerUnit();
+    const Rect box = m.mapRect({0.0, 0.0, picture.width(), picture.height()});
+    const SDL_Rect whole{0, 0, targetW_, targetH_};
+    const auto clampInt = [](double v) {
+        return static_cast<int>(std::clamp(v, -1e6, 1e6));
+    };
+    const SDL_Rect bounds{clampInt(std::floor(box.x)), clampInt(std::floor(box.y)),
+                          clampInt(std::ceil(box.width)) + 1, clampInt(std::ceil(box.height)) + 1};
+    SDL_Rect visible{};
+    if (SDL_IntersectRect(&bounds, &whole, &visible) == SDL_FALSE) {
+        return true; // nothing of it on the target
+    }
+    flush();
+    Command c;
+    c.affine = true;
+    c.smooth = smooth;
+    c.alpha = alphaByte(alpha);
+    c.entry = &entry;
+    c.target = visible;
+    c.transform = m * Affine::scaling(1.0 / ppu, 1.0 / ppu);
+    commands_.push_back(c);
+    ++quads_;
+    return true;
+}
+
+void Renderer::drawAffine(const Command& c) {
+    const std::shared_ptr<Picture> picture = c.entry->owner.lock();
+    if (!picture) {
+        return;
+    }
+    // What SDL queued so far lands first; then the pixels are ours until the next drawing.
+    SDL_RenderFlush(target_);
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
+        return;
+    }
+    const double ppu = picture->pixelsPerUnit();
+    AffineBlit::draw(
+        {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch},
+        {&picture->pixels(), picture->width() * ppu, picture->height() * ppu}, c.transform, c.alpha,
+        c.smooth);
+    if (SDL_MUSTLOCK(surface_)) {
+        SDL_UnlockSurface(surface_);
+    }
 }
 
 void Renderer::addQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture,
@@ -413,6 +470,10 @@ void Renderer::execute() {
 
 void Renderer::run(const Command& c) {
     ++drawCalls_;
+    if (c.affine) {
+        drawAffine(c);
+        return;
+    }
     if (c.geometry) {
         setScaleMode(*c.entry, c.smooth);
         SDL_RenderGeometry(target_, c.entry->texture.get(), vertices_.data(),

@@ -21,11 +21,11 @@ class Picture;
 // call, premultiplied textures (blend ONE, ONE_MINUS_SRC_ALPHA). SDL's software renderer fills
 // triangles pixel by pixel, so there upright quads become rectangle copies instead (opaque spans
 // unblended, one-colour pictures as fills, repeated rows copied rather than stretched; see
-// CopyPlan), with straight-alpha textures in the target's pixel format; rotated quads still go
-// through geometry. There a frame's drawings are held to its end, so rows that later opaque ones
-// cover are never drawn (the clear under a full-screen picture), and stretches that repeat from
-// frame to frame are kept ready-made. Buffers are kept between frames, so a steady frame
-// allocates nothing.
+// CopyPlan), with straight-alpha textures in the target's pixel format, and turned or mirrored
+// quads are drawn by AffineBlit straight into the surface when one is given. There a frame's drawings are
+// held to its end, so rows that later opaque ones cover are never drawn (the clear under a full-screen
+// picture), and stretches that repeat from frame to frame are kept ready-made. Buffers are kept between
+// frames, so a steady frame allocates nothing.
 class Renderer {
 public:
     // Copies: the software renderer's rectangle copies where they apply. Geometry: every quad
@@ -57,6 +57,8 @@ public:
 private:
     // False when the fill cannot be done on the surface (SDL then does it).
     bool blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::uint8_t alpha);
+    // Whether drawings can be blended into the software surface's pixels ourselves.
+    [[nodiscard]] bool surfaceWritable() const;
 
     struct TextureEntry {
         std::weak_ptr<Picture> owner;
@@ -78,6 +80,7 @@ private:
     struct Command {
         CopyPlan::Kind kind = CopyPlan::Kind::Blend;
         bool geometry = false; // a batch of indices_[first, first + count)
+        bool affine = false;   // a turned picture under `transform` (texels to pixels)
         bool opaqueSource = false;
         bool smooth = false;
         Uint8 alpha = 255;
@@ -85,6 +88,7 @@ private:
         TextureEntry* entry = nullptr;
         SDL_Rect source{};
         SDL_Rect target{};
+        Affine transform{};
         int first = 0;
         int count = 0;
     };
@@ -92,6 +96,9 @@ private:
     TextureEntry* textureFor(const std::shared_ptr<Picture>& picture);
     void upload(TextureEntry& entry, const PixelImage& px);
     void addQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
+    // Plans any other quad as a drawing into the surface; false when there is no surface to draw into.
+    bool affineQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
+    void drawAffine(const Command& c);
     // Plans an upright quad as copies; false when it is not one.
     bool copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void setScaleMode(TextureEntry& entry, bool smooth);

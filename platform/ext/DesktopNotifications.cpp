@@ -1,6 +1,7 @@
 #include "platform/ext/DesktopNotifications.hpp"
 
 #include "platform/io/AtomicFile.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
@@ -71,11 +72,11 @@ std::vector<DesktopNotifications::Scheduled> DesktopNotifications::pending() con
     }
     std::stringstream text;
     text << in.rdbuf();
-    const auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!parsed.is_array()) {
+    const auto parsed = JsonFile::parse(text.str());
+    if (!parsed || !parsed.value().is_array()) {
         return list;
     }
-    for (const auto& entry : parsed) {
+    for (const auto& entry : parsed.value()) {
         if (entry.is_object()) {
             try {
                 list.push_back(fromJson(entry));
@@ -94,7 +95,7 @@ IoStatus DesktopNotifications::write(const std::vector<Scheduled>& list) const {
     }
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    const std::string text = array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = JsonFile::text(array, 2) + "\n";
     return AtomicFile::write(file_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ext/LeaderboardBook.hpp"
 
 #include "platform/io/AtomicFile.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -17,8 +18,8 @@ nlohmann::json LeaderboardBook::read() const {
     }
     std::stringstream text;
     text << in.rdbuf();
-    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    return parsed.is_object() ? parsed : nlohmann::json::object();
+    auto parsed = JsonFile::parse(text.str());
+    return parsed && parsed.value().is_object() ? std::move(parsed).value() : nlohmann::json::object();
 }
 
 IoStatus LeaderboardBook::submit(const std::string& leaderboardId, const std::string& playerId, int score,
@@ -35,7 +36,7 @@ IoStatus LeaderboardBook::submit(const std::string& leaderboardId, const std::st
     entry["lastSubmittedAt"] = atMs;
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    const std::string text = book.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = JsonFile::text(book, 2) + "\n";
     return AtomicFile::write(file_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 

@@ -1,5 +1,7 @@
 #include "platform/store/LocalStore.hpp"
 
+#include "platform/io/JsonFile.hpp"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -170,12 +172,12 @@ bool LocalStore::loadRecord(bool& restoredFromBackup) {
     bool intact = true;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        auto value = nlohmann::json::parse(columnText(rows.get(), 1), nullptr, false);
-        if (value.is_discarded()) {
+        auto value = JsonFile::parse(columnText(rows.get(), 1));
+        if (!value) {
             intact = false;
             break;
         }
-        record_[columnText(rows.get(), 0)] = std::move(value);
+        record_[columnText(rows.get(), 0)] = std::move(value).value();
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         intact = false;
@@ -187,9 +189,9 @@ bool LocalStore::loadRecord(bool& restoredFromBackup) {
     record_ = nlohmann::json::object();
     const Statement backups = prepare(db_.get(), "SELECT record FROM record_backups ORDER BY seq DESC;");
     while (backups && sqlite3_step(backups.get()) == SQLITE_ROW) {
-        auto value = nlohmann::json::parse(columnText(backups.get(), 0), nullptr, false);
-        if (!value.is_discarded() && value.is_object()) {
-            record_ = std::move(value);
+        auto value = JsonFile::parse(columnText(backups.get(), 0));
+        if (value && value.value().is_object()) {
+            record_ = std::move(value).value();
             restoredFromBackup = true;
             return true;
         }
@@ -241,7 +243,7 @@ SaveResult LocalStore::save() {
         }
         for (const auto& [key, value] : record_.items()) {
             // Text that is not valid UTF-8 is saved with replacement characters rather than failing.
-            const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            const std::string text = JsonFile::text(value);
             sqlite3_bind_text(insert.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(insert.get(), 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(insert.get()) != SQLITE_DONE) {
@@ -253,7 +255,7 @@ SaveResult LocalStore::save() {
     {
         const Statement backup =
             prepare(db_.get(), "INSERT INTO record_backups(saved_at, record) VALUES(?1, ?2);");
-        const std::string text = record_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::string text = JsonFile::text(record_);
         if (!backup) {
             return fail();
         }

@@ -64,6 +64,45 @@ TEST(KeyrushExecutable, CommandLineMistakesExitWithTwoAndSayWhy) {
     std::filesystem::remove(script);
 }
 
+struct HostileConfiguration {
+    const char* label;
+    std::string text;
+    const char* inError;
+};
+
+// A configuration that cannot be used stops the game with its clear error, in the report too:
+// nothing crashes on the way, whatever the document holds.
+TEST(KeyrushExecutable, HostileConfigurationsEndWithAReport) {
+    const HostileConfiguration cases[] = {
+        {"100000 levels under a song's key",
+         "{\"settings\": {}, \"songs\": {\"s\": {\"mainTrack\": " + std::string(100000, '[') +
+             std::string(100000, ']') + "}}}",
+         "deeper than 128 levels"},
+        {"bytes that are not UTF-8", "{\"settings\": {\"gameName\": \"caf\xe9\xff\"}}", "invalid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::filesystem::path install = temp("install");
+        std::filesystem::remove_all(install);
+        std::filesystem::create_directories(install / "assets");
+        std::ofstream(install / "assets" / "config.json", std::ios::binary) << c.text;
+        const std::string report = temp("hostile-report.json");
+        std::filesystem::remove(report);
+        const Outcome o = program_run::run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
+                                           " --headless --frames 5 --install-dir " + install.string() +
+                                           " --data-dir " + temp("hostile-data") + " --report " + report);
+        EXPECT_NE(o.exitCode, 0);
+        EXPECT_LT(o.exitCode, 128) << "a signal: " << o.output.substr(0, 400);
+        const auto doc = program_run::readJson(report);
+        ASSERT_TRUE(doc.is_object()) << "no report: " << o.output.substr(0, 400);
+        ASSERT_FALSE(doc["errors"].empty());
+        EXPECT_NE(doc["errors"][0].get<std::string>().find(c.inError), std::string::npos) << doc.dump();
+        std::filesystem::remove_all(install);
+        std::filesystem::remove(report);
+        std::filesystem::remove_all(temp("hostile-data"));
+    }
+}
+
 TEST(KeyrushExecutable, WindowWithoutADisplayPointsAtHeadless) {
     const Outcome o = run("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(o.exitCode, 1);

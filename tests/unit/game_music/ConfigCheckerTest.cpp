@@ -1,5 +1,7 @@
 #include "game/models/ConfigChecker.hpp"
 
+#include "game/models/AppData.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,6 +97,17 @@ TEST(ConfigCheckerTest, ReportsInvalidJsonWithItsPosition) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].position, 16u) << "the comma";
     EXPECT_NE(problems[0].message.find("invalid JSON"), std::string::npos);
+}
+
+// A document nested far too deep is one problem, not a crash while it is read or copied.
+TEST(ConfigCheckerTest, RefusesADocumentNestedTooDeep) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string text = "{\"settings\": {}, \"songs\": {\"s\": {\"name\": " + deep + "}}}";
+    const auto problems = ConfigChecker::checkText(text);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].position, text.find('[') + 125) << "the 129th bracket, three of them braces";
+    EXPECT_NE(problems[0].message.find("deeper than 128 levels"), std::string::npos) << problems[0].message;
+    EXPECT_FALSE(AppData::getInstance().loadDocumentText(text).ok());
 }
 
 TEST(ConfigCheckerTest, FlagsAnEmptyMainTrackAndDuplicateSongIds) {

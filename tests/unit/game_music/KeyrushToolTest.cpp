@@ -250,6 +250,35 @@ TEST(KeyrushToolTest, CheckConfigListsEachProblemWithItsPosition) {
                                               "songs.carry.mainTrack"}));
 }
 
+struct HostileDocument {
+    const char* label;
+    std::string text;
+    const char* inMessage;
+};
+
+// Documents from outside that once crashed the checker or left it without output: each is
+// one problem, printed as JSON.
+TEST(KeyrushToolTest, CheckConfigAnswersHostileDocumentsWithJson) {
+    const HostileDocument cases[] = {
+        {"200000 levels deep", "{\"songs\": " + std::string(200000, '[') + std::string(200000, ']') + "}",
+         "deeper than 128 levels"},
+        {"bytes that are not UTF-8", "{\"settings\": {\"gameName\": \"caf\xe9\xff\"}}", "invalid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("keyrush-hostile-" + std::to_string(getpid()) + ".json");
+        std::ofstream(path, std::ios::binary) << c.text;
+        const ToolRun run = runTool({"check-config", path.string()});
+        std::filesystem::remove(path);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const Json out = Json::parse(run.out, nullptr, false);
+        ASSERT_FALSE(out.is_discarded()) << run.out.substr(0, 300);
+        ASSERT_EQ(out["problems"].size(), 1u) << run.out.substr(0, 300);
+        EXPECT_NE(out["problems"][0]["message"].get<std::string>().find(c.inMessage), std::string::npos);
+    }
+}
+
 TEST(KeyrushToolTest, SampleNamesPerInstrument) {
     const Json names = parsed(runTool({"sample-names", "--config", fixture("small.json")}));
     const Json expected = Json::parse(R"({

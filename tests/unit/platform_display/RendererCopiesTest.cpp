@@ -94,6 +94,44 @@ Difference compare(const PixelImage& a, const PixelImage& b, int radius = 1) {
     return d;
 }
 
+// For turned pictures: every channel of every pixel must lie within the range the other image
+// takes `radius` pixels around it. Turned pictures are sampled between texels where SDL's geometry
+// takes the nearest one, and SDL places their edges up to a few pixels off at large sizes, so
+// values between two neighbours count as found; a colour, an alpha or a place that is wrong does not.
+int worstOutsideRange(const PixelImage& a, const PixelImage& b, int radius) {
+    if (a.width != b.width || a.height != b.height) {
+        return 255;
+    }
+    int worst = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const PixelImage& from = pass == 0 ? a : b;
+        const PixelImage& to = pass == 0 ? b : a;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 4;
+                const std::uint8_t* p = from.rgba.data() + at;
+                if (std::equal(p, p + 4, to.rgba.data() + at)) {
+                    continue; // the same pixel in both: most of the picture
+                }
+                for (int k = 0; k < 4; ++k) {
+                    int lo = 255;
+                    int hi = 0;
+                    for (int qy = std::max(0, y - radius); qy <= std::min(a.height - 1, y + radius); ++qy) {
+                        for (int qx = std::max(0, x - radius); qx <= std::min(a.width - 1, x + radius);
+                             ++qx) {
+                            const int v = to.rgba[(static_cast<std::size_t>(qy) * a.width + qx) * 4 + k];
+                            lo = std::min(lo, v);
+                            hi = std::max(hi, v);
+                        }
+                    }
+                    worst = std::max({worst, lo - p[k], p[k] - hi});
+                }
+            }
+        }
+    }
+    return worst;
+}
+
 PixelImage drawn(Stage& stage, Renderer::Paths paths, std::size_t* drawCalls = nullptr,
                  bool blendIntoSurface = true) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, stage.pixelWidth(), stage.pixelHeight(), 32,
@@ -203,6 +241,7 @@ struct SceneCase {
     int height;
     int radius; // how far an edge may move: one pixel, more under a stretch
     std::function<void(Stage&)> build;
+    bool turned = false; // holds turned or mirrored pictures (compared by range)
 };
 
 std::shared_ptr<Bitmap> add(Stage& stage, PixelImage img, double x, double y, double pixelsPerUnit = 1.0) {
@@ -232,13 +271,48 @@ const std::vector<SceneCase>& scenes() {
              add(s, gradientImage(200, 100), 260, 240)->setAlpha(0.6);
              add(s, tileImage(192, 128), 380.7, 300.2)->setAlpha(0.35);
          }},
-        {"Rotated", 768, 1024, 1,
+        {"Rotated", 768, 1024, 2,
          [](Stage& s) {
              add(s, gradientImage(300, 300), 100, 100);
              add(s, tileImage(192, 128), 250, 250)->setRotation(30);
              add(s, discImage(120), 500, 120)->setRotation(90);
              add(s, gradientImage(100, 80), 600, 600)->setRotation(180);
-         }},
+         },
+         true},
+        // A wheel's disc: a large smoothed picture at an odd angle, over art and under a pointer.
+        {"LargeTurnedDiscSmoothed", 1080, 1920, 3,
+         [](Stage& s) {
+             add(s, gradientImage(768, 1024), 0, 0);
+             auto disc = add(s, gradientImage(560, 560), 384, 500, 1.40625);
+             disc->setRotation(17.3);
+             auto cover = add(s, discImage(560), 384, 500, 1.40625);
+             cover->setRotation(-52.0);
+             add(s, tileImage(192, 128), 300, 100)->setRotation(200.5);
+         },
+         true},
+        {"TurnedTranslucentAndMirrored", 768, 1024, 2,
+         [](Stage& s) {
+             add(s, gradientImage(400, 400), 50, 50);
+             auto faded = add(s, tileImage(192, 128), 300, 200);
+             faded->setRotation(-41.0);
+             faded->setAlpha(0.45);
+             auto mirrored = add(s, gradientImage(150, 90), 500, 700);
+             mirrored->setScaleX(-1.3);
+             auto upside = add(s, discImage(90), 200, 800);
+             upside->setScaleY(-0.8);
+             upside->setRotation(12.0);
+         },
+         true},
+        {"TurnedNearestAndClipped", 768, 1024, 2,
+         [](Stage& s) {
+             s.setQuality(StageQuality::Low);
+             add(s, gradientImage(300, 200), 600, -80)->setRotation(33.0);
+             add(s, tileImage(192, 128), -60, 900)->setRotation(-70.0);
+             auto big = add(s, gradientImage(64, 64), 100, 300);
+             big->setScale(2.7);
+             big->setRotation(5.0);
+         },
+         true},
         {"StretchedTiles", 768, 1024, 2,
          [](Stage& s) {
              add(s, gradientImage(768, 1024), 0, 0); // something to see through the margins
@@ -305,6 +379,10 @@ TEST_P(RendererCopies, DrawTheSamePixelsAsGeometryWithinRounding) {
     c.build(*stage);
     const PixelImage copies = drawn(*stage, Renderer::Paths::Copies);
     const PixelImage geometry = drawn(*stage, Renderer::Paths::Geometry);
+    if (c.turned) {
+        EXPECT_LE(worstOutsideRange(copies, geometry, c.radius), FLAT_TOLERANCE) << c.name;
+        return;
+    }
     const Difference d = compare(copies, geometry, c.radius);
     EXPECT_LE(d.worstFlat, FLAT_TOLERANCE) << c.name << " at " << d.flatX << "," << d.flatY;
     EXPECT_LE(d.worstEdge, EDGE_TOLERANCE) << c.name;
@@ -316,6 +394,21 @@ std::string sceneName(const ::testing::TestParamInfo<std::size_t>& scene) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RendererCopies, ::testing::Range<std::size_t>(0, scenes().size()),
                          sceneName);
+
+TEST(RendererCopiesCompare, TheRangeSeesATurnedPictureMovedOrFadedWrongly) {
+    auto stage = std::make_shared<Stage>();
+    stage->setBackgroundColor(0xFFFFFF);
+    auto tile = add(*stage, tileImage(192, 128), 300, 300);
+    tile->setRotation(30.0);
+    const PixelImage at300 = drawn(*stage, Renderer::Paths::Geometry);
+    tile->setX(304);
+    EXPECT_GT(worstOutsideRange(at300, drawn(*stage, Renderer::Paths::Copies), 2), FLAT_TOLERANCE);
+    tile->setX(300);
+    tile->setAlpha(0.9);
+    EXPECT_GT(worstOutsideRange(at300, drawn(*stage, Renderer::Paths::Copies), 2), FLAT_TOLERANCE);
+    tile->setAlpha(1.0);
+    EXPECT_LE(worstOutsideRange(at300, drawn(*stage, Renderer::Paths::Copies), 2), FLAT_TOLERANCE);
+}
 
 TEST(RendererCopiesCompare, SeesAShiftOfTwoPixelsAndAWrongAlpha) {
     auto stage = std::make_shared<Stage>();
@@ -331,6 +424,27 @@ TEST(RendererCopiesCompare, SeesAShiftOfTwoPixelsAndAWrongAlpha) {
     tile->setX(100);
     tile->setAlpha(0.95);
     EXPECT_GT(compare(at100, drawn(*stage, Renderer::Paths::Copies)).worstFlat, FLAT_TOLERANCE);
+}
+
+TEST(RendererCopiesDraw, ATurnedPictureReachingFarOutsideTheTargetDrawsOnlyWhatIsVisible) {
+    // SDL's own software geometry can fault on quads like this one; ours only walks visible rows.
+    auto stage = std::make_shared<Stage>();
+    stage->resize(300, 400);
+    stage->setBackgroundColor(0xFFFFFF);
+    auto huge = add(*stage, gradientImage(64, 64), -5000, -3000);
+    huge->setScale(400.0);
+    huge->setRotation(37.0);
+    std::size_t calls = 0;
+    const PixelImage img = drawn(*stage, Renderer::Paths::Copies, &calls);
+    EXPECT_EQ(calls, 2u); // the clear and the turned picture
+    int painted = 0;
+    for (int y = 0; y < img.height; y += 10) {
+        for (int x = 0; x < img.width; x += 10) {
+            const Rgba p = pixelAt(img, x, y);
+            painted += (p.r != 0xFF || p.g != 0xFF || p.b != 0xFF) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(painted, 0);
 }
 
 TEST(RendererCopiesDraw, AnOpaquePictureOverEverythingReplacesTheClear) {

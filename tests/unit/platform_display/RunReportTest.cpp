@@ -33,4 +33,20 @@ TEST(RunReport, CollectsEntriesAndWritesJson) {
     EXPECT_FALSE(r.write("/nonexistent-dir/x.json"));
 }
 
+// An error that quotes bad input (bytes that are not UTF-8) must not cost the whole report.
+TEST(RunReport, WritesBytesThatAreNotUtf8AsReplacementCharacters) {
+    RunReport r;
+    r.addError("configuration: invalid JSON near 'caf\xe9\xff'");
+    r.setFramesRun(1);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("kr-report-bytes-" + std::to_string(::getpid()) + ".json");
+    ASSERT_TRUE(r.write(path.string()));
+    std::ifstream in(path);
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::filesystem::remove(path);
+    ASSERT_FALSE(doc.is_discarded());
+    EXPECT_EQ(doc["errors"][0], "configuration: invalid JSON near 'caf\xef\xbf\xbd\xef\xbf\xbd'");
+    EXPECT_EQ(doc["frames"], 1);
+}
+
 } // namespace

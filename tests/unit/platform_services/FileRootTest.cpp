@@ -161,7 +161,6 @@ TEST(JsonFileTest, ParseErrorsAndBadTextAreResults) {
         EXPECT_FALSE(parsed.ok());
         EXPECT_FALSE(parsed.error().empty());
     }
-    EXPECT_FALSE(JsonFile::dump(nlohmann::json("\xff\xfe")).ok());
 
     TempFolder temp;
     const FileRoot user(temp.path(), FileRoot::Access::ReadWrite);
@@ -169,6 +168,68 @@ TEST(JsonFileTest, ParseErrorsAndBadTextAreResults) {
     EXPECT_EQ(JsonFile::read(user, "a/b.json").value()["coins"], 12);
     ASSERT_TRUE(user.writeText("broken.json", "{oops"));
     EXPECT_FALSE(JsonFile::read(user, "broken.json").ok());
+}
+
+std::string nested(std::size_t depth, const std::string& open, const std::string& inner,
+                   const std::string& close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += open;
+    }
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += close;
+    }
+    return text;
+}
+
+struct DepthCase {
+    const char* label;
+    std::string text;
+    bool accepted;
+};
+
+// Building, copying or freeing a document a hundred thousand levels deep exhausts the stack,
+// so the reader refuses it before building anything.
+TEST(JsonFileTest, RefusesNestingBeyondTheLimit) {
+    const std::size_t limit = JsonFile::MAX_DEPTH;
+    const DepthCase cases[] = {
+        {"arrays at the limit", nested(limit, "[", "1", "]"), true},
+        {"objects at the limit", nested(limit, "{\"a\":", "1", "}"), true},
+        {"one array too deep", nested(limit + 1, "[", "", "]"), false},
+        {"100000 arrays under a key", "{\"songs\":{\"x\":" + nested(100000, "[", "", "]") + "}}", false},
+        {"200000 objects", nested(200000, "{\"k\":", "0", "}"), false},
+        {"unclosed and deep", nested(300000, "[", "", ""), false},
+        {"brackets inside strings do not count", "[\"" + std::string(100000, '[') + "\\\"[\"]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto parsed = JsonFile::parseLocated(c.text);
+        EXPECT_EQ(parsed.value.has_value(), c.accepted) << parsed.error;
+        if (!c.accepted && c.text.size() > 1000) {
+            EXPECT_NE(parsed.error.find("deeper than 128 levels"), std::string::npos) << parsed.error;
+            ASSERT_TRUE(parsed.where.has_value());
+            EXPECT_TRUE(c.text[*parsed.where] == '[' || c.text[*parsed.where] == '{') << *parsed.where;
+        }
+        EXPECT_EQ(JsonFile::parse(c.text).ok(), c.accepted);
+    }
+}
+
+// A string that is not UTF-8 (from a file name, a foreign record, a message quoting bad input)
+// is written with replacement characters: the rest of the document is never lost to it.
+TEST(JsonFileTest, WritesInvalidBytesAsReplacementCharacters) {
+    const nlohmann::json value{{"name", "caf\xe9 \xff\xfe"}, {"ok", "fine"}};
+    const auto dumped = JsonFile::dump(value);
+    ASSERT_TRUE(dumped.ok()) << dumped.error();
+    EXPECT_EQ(dumped.value(), "{\"name\":\"caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\",\"ok\":\"fine\"}");
+    EXPECT_TRUE(JsonFile::parse(dumped.value()).ok()) << "what is written reads back";
+    EXPECT_EQ(JsonFile::text(nlohmann::ordered_json{{"z", "\xc3"}, {"a", 1}}, -1),
+              "{\"z\":\"\xef\xbf\xbd\",\"a\":1}");
+
+    TempFolder temp;
+    const FileRoot user(temp.path(), FileRoot::Access::ReadWrite);
+    ASSERT_TRUE(JsonFile::write(user, "bad.json", value));
+    EXPECT_EQ(JsonFile::read(user, "bad.json").value()["ok"], "fine");
 }
 
 } // namespace

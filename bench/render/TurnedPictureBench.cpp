@@ -1,0 +1,123 @@
+// Frame time of a large turned picture (a bonus wheel's disc, 1000 pixels across) turning a
+// little every frame over a full-screen background, at 1080x1920 on SDL's software renderer:
+// drawn straight into the surface by the renderer's affine spans, beside SDL's own geometry.
+//   bench_turned_picture [frames] [--nearest]   (--nearest: low quality, unsmoothed sampling)
+#include "platform/display/Bitmap.hpp"
+#include "platform/display/Renderer.hpp"
+#include "platform/display/SdlHandles.hpp"
+#include "platform/display/Stage.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+using Clock = std::chrono::steady_clock;
+
+// A disc of eight coloured segments with a soft edge, premultiplied.
+PixelImage wheelImage(int d) {
+    PixelImage img;
+    img.width = d;
+    img.height = d;
+    img.rgba.resize(img.stride() * d);
+    const double r = d / 2.0 - 2.0;
+    for (int y = 0; y < d; ++y) {
+        for (int x = 0; x < d; ++x) {
+            const double dx = x + 0.5 - d / 2.0;
+            const double dy = y + 0.5 - d / 2.0;
+            const double cover = std::clamp(r - std::hypot(dx, dy) + 0.5, 0.0, 1.0);
+            const int segment = static_cast<int>((std::atan2(dy, dx) + M_PI) / (2 * M_PI) * 8) % 8;
+            const std::uint32_t rgb = segment % 2 == 0 ? 0xF2705Eu : 0xFFF4E0u;
+            const auto a = static_cast<unsigned>(cover * 255.0 + 0.5);
+            std::uint8_t* p = img.rgba.data() + (static_cast<std::size_t>(y) * d + x) * 4;
+            p[0] = static_cast<std::uint8_t>(((rgb >> 16) & 0xFF) * a / 255);
+            p[1] = static_cast<std::uint8_t>(((rgb >> 8) & 0xFF) * a / 255);
+            p[2] = static_cast<std::uint8_t>((rgb & 0xFF) * a / 255);
+            p[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return img;
+}
+
+PixelImage backgroundImage() {
+    PixelImage img;
+    img.width = 8;
+    img.height = 8;
+    img.rgba.assign(img.stride() * 8, 0);
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = 0x6C;
+        img.rgba[i + 1] = 0x5C;
+        img.rgba[i + 2] = 0xE7;
+        img.rgba[i + 3] = 0xFF;
+    }
+    return img;
+}
+
+double percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(q * v.size())) - 1);
+    return v[i];
+}
+
+void run(Renderer::Paths paths, int frames, bool nearest) {
+    auto stage = std::make_shared<Stage>();
+    stage->resize(1080, 1920);
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888));
+    RendererPtr sw(SDL_CreateSoftwareRenderer(surface.get()));
+    Renderer renderer(sw.get(), paths);
+    renderer.setSoftwareSurface(surface.get());
+    const double scale = stage->displayScale();
+    auto background = stage->addChild(std::make_shared<Bitmap>(std::make_shared<Picture>(backgroundImage())));
+    background->setPosition(0, stage->visibleTop());
+    background->setScaleX(768.0 / 8.0);
+    background->setScaleY(stage->visibleHeight() / 8.0);
+    // 710 design units across, rasterised at the display's scale, turned about its centre.
+    auto holder = stage->addChild(std::make_shared<Container>());
+    holder->setPosition(384, 560);
+    auto disc = holder->addChild(std::make_shared<Bitmap>(
+        std::make_shared<Picture>(wheelImage(static_cast<int>(710 * scale)), scale)));
+    disc->setPosition(-355, -355);
+    if (nearest) {
+        stage->setQuality(StageQuality::Low);
+    }
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(frames));
+    for (int f = 0; f < frames; ++f) {
+        holder->setRotation(f * 7.3);
+        const auto t0 = Clock::now();
+        renderer.render(*stage);
+        SDL_RenderPresent(sw.get());
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::printf("%-9s %s frames %d  median %.2f ms  p99 %.2f ms  max %.2f ms\n",
+                paths == Renderer::Paths::Copies ? "affine" : "geometry", nearest ? "nearest " : "bilinear",
+                frames, percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int frames = 600;
+    bool nearest = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--nearest") {
+            nearest = true;
+        } else {
+            frames = std::max(1, std::atoi(argv[i]));
+        }
+    }
+    if (SDL_Init(0) != 0) {
+        std::fprintf(stderr, "bench_turned_picture: SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    run(Renderer::Paths::Copies, frames, nearest);
+    run(Renderer::Paths::Geometry, std::max(1, frames / 4), nearest);
+    SDL_Quit();
+    return 0;
+}

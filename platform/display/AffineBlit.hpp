@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/core/PixelImage.hpp"
+#include "platform/display/Affine.hpp"
+
+#include <cstdint>
+
+namespace platform {
+
+// Draws premultiplied pixels under any affine map (turned, mirrored, sheared) straight into a
+// 32-bit ARGB or XRGB buffer, blended source-over. Each target row is cut to the span the picture
+// covers before any pixel is read, so the work is the covered area only, and no coordinate far
+// outside the target is ever formed (SDL's software triangle filler is slow on large turned
+// pictures and can fault on ones reaching far outside its target). Pixels are sampled at their
+// centres, nearest or bilinear; a pixel belongs to the picture when its centre maps inside it.
+class AffineBlit {
+public:
+    struct Target {
+        std::uint32_t* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        int pitch = 0; // bytes from one row to the next
+    };
+    struct Source {
+        const PixelImage* pixels = nullptr;
+        // The picture's extent in texels, at most the image's size: vector art rasterised at a
+        // fractional size holds one more, partly covered row or column.
+        double texelsWide = 0.0;
+        double texelsHigh = 0.0;
+    };
+
+    // `texelToPixel` maps texel coordinates of the source to target pixels; `alpha` fades the
+    // whole drawing (255 leaves it as it is).
+    static void draw(const Target& target, const Source& source, const Affine& texelToPixel,
+                     std::uint8_t alpha, bool smooth);
+};
+
+} // namespace platform
