@@ -37,6 +37,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -168,11 +169,16 @@ void Main::reportConfigurationFailure(const std::vector<std::string>& lines, con
             options_.reportAdd("errors", line);
         }
     }
-    // Without content there is no game to show: the window says why instead of staying empty.
-    auto dialog = std::make_shared<halcyon::AlertDialog>();
-    dialog->setup("Sorry!", message, std::make_shared<halcyon::AlertIcon>(),
-                  halcyon::AlertIcon::TYPE_EXCLAMATION_MARK);
-    halcyon::StageUIController::getInstance().addComponent(dialog, true);
+    // Without content there is no game to show: the window says why instead of staying empty. An
+    // install without its pictures cannot draw the alert either; the log and the report still say why.
+    try {
+        auto dialog = std::make_shared<halcyon::AlertDialog>();
+        dialog->setup("Sorry!", message, std::make_shared<halcyon::AlertIcon>(),
+                      halcyon::AlertIcon::TYPE_EXCLAMATION_MARK);
+        halcyon::StageUIController::getInstance().addComponent(dialog, true);
+    } catch (const std::exception& error) {
+        debugLine(std::string("configuration: the alert cannot be shown: ") + error.what());
+    }
 }
 
 namespace {
