@@ -116,6 +116,8 @@ private:
     void reportConfigurationFailure(const std::vector<std::string>& lines, const std::string& message);
     [[nodiscard]] bool currentScreenIsGame() const;
     [[nodiscard]] static bool videoWasForRevival();
+    // The outcome of a video watched towards a song or an item, told and shown.
+    static void announceItemVideo();
 
     Options options_;
     platform::Random random_;
