@@ -31,8 +31,9 @@ std::string temp(const std::string& name) {
 TEST(KeyrushExecutable, HeadlessRunWritesScreenshotAndReport) {
     const std::string shot = temp("start.png");
     const std::string report = temp("report.json");
-    const Outcome o =
-        run("--headless --size 1080x1920 --frames 31 --screenshot 30:" + shot + " --report " + report);
+    const Outcome o = run(
+        "--headless --size 1080x1920 --frames 31 --switch SHOULD_START_IN_GAME=true --screenshot 30:" + shot +
+        " --report " + report);
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto img = platform::ImageFile::load(shot);
     ASSERT_TRUE(img);
@@ -178,7 +179,8 @@ TEST(KeyrushExecutable, LogNamesEachMissingSampleOnceAndTheUnwritableDataFolder)
     }
     const auto blocker = install / "a-file";
     std::ofstream(blocker) << "not a folder";
-    const Outcome o = run("--headless --frames 240 --switch SHOULD_AUTO_PLAY_GAME=true --data-dir " +
+    const Outcome o = run("--headless --frames 240 --switch SHOULD_START_IN_GAME=true "
+                          "--switch SHOULD_AUTO_PLAY_GAME=true --data-dir " +
                           (blocker / "data").string() + " --install-dir " + install.string());
     EXPECT_NE(o.output.find("The data folder " + (blocker / "data").string() +
                             " cannot be written: Not a directory"),
@@ -211,7 +213,7 @@ TEST(KeyrushExecutable, StartUpSwitchesGrantAndDump) {
     const auto data = program_run::scratch("kr-exe", "switches");
     const Outcome o = run("--headless --frames 3 --data-dir " + data.string() +
                           " --switch AMOUNT_OF_COINS=500 --switch AMOUNT_OF_NOTES=70"
-                          " --switch SHOULD_DUMP_TILE_SEQUENCE_INFO=true");
+                          " --switch SHOULD_DUMP_TILE_SEQUENCE_INFO=true --switch SHOULD_START_IN_GAME=true");
     if (o.output.find("debug switches are fixed") != std::string::npos) {
         GTEST_SKIP() << "a release build without development switches";
     }
