@@ -1,5 +1,6 @@
 #include "game/Main.hpp"
 
+#include "framework/natives/Leaderboards.hpp"
 #include "framework/natives/Notifications.hpp"
 #include "framework/natives/ads/AdManager.hpp"
 #include "framework/natives/ads/DemoAdPresenter.hpp"
@@ -122,6 +123,10 @@ bool Main::start() {
     auto& ads = halcyon::AdManager::getInstance();
     ads.cacheInterstitial();
     ads.cacheRewardedVideo();
+    // The desktop counts as signed in to the game service as soon as it is set up.
+    if (halcyon::Leaderboards::getInstance().signedIn) {
+        onSignIn();
+    }
     if (recoverInterruptedGame()) {
         return true;
     }
@@ -193,6 +198,13 @@ bool Main::recoverInterruptedGame() {
     halcyon::StageUIController::getInstance().addComponent(dialog, true);
     halcyon::Core::getInstance().soundEffects().play(UISounds::MINI_WOOSH);
     return true;
+}
+
+void Main::onSignIn() {
+    const auto& appData = AppData::getInstance();
+    if (appData.serverBackupEnabled && PersistentData::exists()) {
+        services_->startCloudBackup(appData.backendBaseUrl);
+    }
 }
 
 void Main::openHomeScreen() {

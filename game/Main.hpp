@@ -74,6 +74,7 @@ public:
     void onRewardedVideoDidCancel() override;
     void onApplicationDidEnterInBackground(halcyon::Event& event) override;
     void onNativeSoundLoadProgress(int percent) override;
+    void onSignIn() override;
 
     // Game environment.
     [[nodiscard]] double nowMilliseconds() const override;
