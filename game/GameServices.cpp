@@ -14,9 +14,10 @@
 #include "framework/natives/ads/ApplovinAdapter.hpp"
 #include "framework/natives/ads/ChartboostAdapter.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
-#include "platform/ads/AdNetworkSdks.hpp"
+#include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/userdata/JsonValues.hpp"
+#include "platform/ads/AdNetworkSdks.hpp"
 #include "platform/ext/Browser.hpp"
 #include "platform/ext/DesktopIdentity.hpp"
 #include "platform/ext/DesktopNotifications.hpp"
@@ -79,6 +80,9 @@ void GameServices::setupCloudBackup(const std::string& applicationId, const std:
 }
 
 void GameServices::startCloudBackup(const std::string& backendBaseUrl) {
+    if (!AppData::exists() || !AppData::getInstance().serverBackupEnabled) {
+        return; // nothing at all is sent with the backup off
+    }
     if (!desktop_.dataDir.empty() && halcyon::Leaderboards::getInstance().getBackupPlayerID().empty()) {
         halcyon::Leaderboards::setDesktopIdentity(platform::DesktopIdentity::loadOrCreate(desktop_.dataDir));
     }

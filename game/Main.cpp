@@ -201,9 +201,8 @@ bool Main::recoverInterruptedGame() {
 }
 
 void Main::onSignIn() {
-    const auto& appData = AppData::getInstance();
-    if (appData.serverBackupEnabled && PersistentData::exists()) {
-        services_->startCloudBackup(appData.backendBaseUrl);
+    if (PersistentData::exists()) {
+        services_->startCloudBackup(AppData::getInstance().backendBaseUrl);
     }
 }
 

@@ -15,9 +15,10 @@ std::shared_ptr<platform::LeaderboardBook>& bookSlot() {
     static std::shared_ptr<platform::LeaderboardBook> book;
     return book;
 }
+// Never destroyed: whoever owns the game's services may let go of them during the exit.
 std::string& identitySlot() {
-    static std::string identity;
-    return identity;
+    static auto* identity = new std::string();
+    return *identity;
 }
 std::int64_t epochMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
