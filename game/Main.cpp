@@ -24,6 +24,7 @@
 #include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
@@ -207,13 +208,11 @@ void Main::onSignIn() {
 }
 
 void Main::openHomeScreen() {
-    // The home screen is not part of this program yet: a game of the selected song stands in,
-    // opened at once when its tiles and samples are ready, else after selecting it.
-    if (Store::getInstance().tileSequence) {
-        onGameOpen();
-        return;
+    // Until the home screen is part of this program, the menus open at the song list.
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "MusicScreen");
     }
-    selectSavedSong();
+    halcyon::NavigationController::getInstance().switchScreen<MusicScreen>();
 }
 
 void Main::onGameBooked(const GameBooking& booking) {
@@ -322,9 +321,18 @@ void Main::onRewardedVideoDidShow() {
     if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
         game->onVideoWatched();
     }
+    // A video towards a song or an item counts on its record.
+    const auto& target = Store::getInstance().targetVideoCurrencyStatus;
+    if (halcyon::AdManager::getInstance().videoAdLocation == AdLocations::ITEM && target) {
+        PersistentData::getInstance().setVideoCurrencyStatus(target->id, 1);
+    }
 }
 
 void Main::onRewardedVideoDidFinish() {
+    if (halcyon::AdManager::getInstance().videoAdLocation == AdLocations::ITEM) {
+        announceItemVideo();
+        return;
+    }
     if (!videoWasForRevival()) {
         return;
     }
@@ -333,6 +341,33 @@ void Main::onRewardedVideoDidFinish() {
     alert->setup("YAY!", "You've just got an\nextra life!", std::make_shared<halcyon::AlertIcon>(),
                  halcyon::AlertIcon::TYPE_REWARD);
     halcyon::StageUIController::getInstance().addComponent(alert, true);
+}
+
+void Main::announceItemVideo() {
+    const auto target = Store::getInstance().targetVideoCurrencyStatus;
+    if (!target) {
+        return;
+    }
+    const std::string& colour = AppData::getInstance().specialColorHighlight;
+    const auto highlighted = [&colour](const std::string& text) {
+        return "<font color='" + colour + "'>" + text + "</font>";
+    };
+    std::string message;
+    if (target->checkCompletion(PersistentData::getInstance())) {
+        message = "You've just unlocked a " + highlighted("new " + target->type) + " for free!";
+    } else {
+        message = "Only " + highlighted(std::to_string(target->remainingWatchesToUnlock.value_or(0))) +
+                  " more video(s) to unlock this " + target->type + "!";
+    }
+    halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
+    auto alert = std::make_shared<halcyon::AlertDialog>();
+    alert->setup("YAY!", message, std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_REWARD);
+    halcyon::StageUIController::getInstance().addComponent(alert, true);
+    UIBaseScreen::updateTopBarOfCurrentScreen(false);
+    const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
+    if (auto* songList = dynamic_cast<MusicScreen*>(screen.get())) {
+        songList->list->refreshAllItems();
+    }
 }
 
 void Main::onRewardedVideoDidCancel() {

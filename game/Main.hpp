@@ -114,6 +114,8 @@ private:
     [[nodiscard]] bool recoverInterruptedGame();
     [[nodiscard]] bool currentScreenIsGame() const;
     [[nodiscard]] static bool videoWasForRevival();
+    // The outcome of a video watched towards a song or an item, told and shown.
+    static void announceItemVideo();
 
     Options options_;
     platform::Random random_;

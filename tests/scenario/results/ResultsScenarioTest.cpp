@@ -251,7 +251,7 @@ TEST(ResultsScenario, AKillAtAnyFrameOfTheCountUpLeavesTheGameBookedExactlyOnce)
     EXPECT_LE(firstBooked, countedUp - 11) << "booked before the count-up, which takes at least 0.2 s";
 }
 
-TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThenSelectsTheSong) {
+TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThenOpensTheMenus) {
     const auto data = scratch("recovery-data");
     // A first start makes the record; the interrupted game is then written into it as the game
     // screen does when it offers a revive video.
@@ -274,7 +274,8 @@ TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThen
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.is_object()) << o.output;
-    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "PlayablePianoScreen"}));
+    // Nothing was loaded for the interrupted game, so play leads to the menus.
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "MusicScreen"}));
     EXPECT_EQ(count(doc["screens"], "GameOverScreen"), 1);
     ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
     EXPECT_EQ(doc["results"][0]["score"], 250);
