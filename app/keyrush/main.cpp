@@ -14,6 +14,7 @@
 #include "platform/io/PictureLoader.hpp"
 
 #include <iostream>
+#include <random>
 
 namespace {
 
@@ -70,7 +71,9 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.installDir = options.installDir;
     mainOptions.dataDir = options.dataDir;
     mainOptions.clock = &runner.clock();
-    mainOptions.seed = options.seedGiven ? options.seed : 1;
+    // Headless runs repeat exactly; a player's game draws differently on every start (its
+    // seven-digit player id, which the operator's gifts are addressed to, is one of the draws).
+    mainOptions.seed = options.seedGiven ? options.seed : options.headless ? 1 : std::random_device{}();
     mainOptions.switches = bridge.debugSwitches();
     mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {
         return runner.clock().nowSeconds() - secondsAgo;

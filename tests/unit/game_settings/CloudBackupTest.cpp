@@ -210,5 +210,35 @@ TEST_F(CloudBackupTest, EarningUploadsOnceTheBalanceIsFiveThousandAboveTheCopy) 
     EXPECT_EQ(uploads(), 2) << "measured from the new copy";
 }
 
+TEST_F(CloudBackupTest, ARestoredCopyIsStillThereAfterARestart) {
+    launch(first());
+    progress().earnNotes(9000);
+    progress().earnCoins(300);
+    const auto locked = std::find_if(progress().getArrayfiedSongStatuses().begin(),
+                                     progress().getArrayfiedSongStatuses().end(),
+                                     [](const auto& status) { return !status->unlocked; });
+    ASSERT_NE(locked, progress().getArrayfiedSongStatuses().end());
+    const std::string unlockedSong = (*locked)->songName;
+    progress().unlockSong(unlockedSong, "");
+    signIn();
+    const std::string firstDevice = progress().deviceId();
+
+    fs::create_directories(second());
+    fs::copy_file(first() / platform::DesktopIdentity::FILE_NAME,
+                  second() / platform::DesktopIdentity::FILE_NAME);
+    launch(second());
+    signIn();
+    ASSERT_TRUE(backup().loadedData);
+    progress().loadGameState(*backup().loadedData, false);
+    EXPECT_EQ(progress().totalPlayerNotes(), 9000);
+
+    launch(second()); // the next start reads what the restore saved
+    EXPECT_EQ(progress().totalPlayerNotes(), 9000);
+    EXPECT_EQ(progress().totalPlayerCoins(), 300);
+    EXPECT_EQ(progress().playerCoins(), 300);
+    EXPECT_EQ(progress().deviceId(), firstDevice);
+    EXPECT_TRUE(progress().getSongStatus(unlockedSong, "")->unlocked);
+}
+
 } // namespace
 } // namespace keyrush

@@ -167,7 +167,7 @@ void SettingsList::_onSelect(const Slot& element) {
         offerPromotion();
     } else if (is(type, Row::TYPE_RESTORE_PROGRESS)) {
         playMenuNote();
-        restoreProgress(*row);
+        restoreProgress();
     }
 }
 
@@ -224,14 +224,15 @@ void SettingsList::offerPromotion() {
     halcyon::StageUIController::getInstance().addComponent(dialog);
 }
 
-void SettingsList::restoreProgress(SettingsListItem& row) {
+void SettingsList::restoreProgress() {
     std::string message = UP_TO_DATE;
     if (SettingsListItem::cloudCopyIsAhead()) {
         // The local bonus and wheel dates are kept: a restore never reads the dates back.
         const nlohmann::json copy = *halcyon::Backendless::getInstance().loadedData;
         PersistentData::getInstance().loadGameState(copy, false);
         message = UPDATED;
-        row.setAsRestoreProgressBox();
+        // Every row again, not only this one: the player id shown is the restored one.
+        refreshAllItems();
         UIBaseScreen::updateTopBarOfCurrentScreen(false);
     }
     alert("Game Center", message);

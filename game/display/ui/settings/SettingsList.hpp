@@ -62,7 +62,7 @@ private:
     void toggleSound(SettingsListItem& row);
     void toggleNotifications(SettingsListItem& row);
     void offerPromotion();
-    void restoreProgress(SettingsListItem& row);
+    void restoreProgress();
     void fetchGifts();
     void onGiftsAnswer(const std::string& title, const char* sound, const std::string& message, bool success);
 
