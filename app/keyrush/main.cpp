@@ -60,8 +60,8 @@ int runGame(const platform::AppOptions& options) {
     const halcyon::RunnerBridge bridge(runner);
     halcyon::CoreContext context = bridge.coreContext();
     // The game lays out for its window, not for the monitor the window sits on.
-    context.screenWidth = options.width;
-    context.screenHeight = options.height;
+    context.screenWidth = runner.stage().pixelWidth();
+    context.screenHeight = runner.stage().pixelHeight();
     if (const auto& problems = bridge.switchProblems(); !problems.empty()) {
         std::cerr << "keyrush: " << problems;
         runner.report().addError(problems);
