@@ -9,6 +9,7 @@
 #include "framework/Core.hpp"
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/ServerDate.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
@@ -24,6 +25,10 @@
 #include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/display/screens/menus/HomeScreen.hpp"
+#include "game/display/ui/bottombar/BottomBar.hpp"
+#include "game/display/ui/home/HomeScreenListItem.hpp"
+#include "game/display/ui/music/ShortButton.hpp"
 #include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
@@ -33,6 +38,7 @@
 #include "game/models/music/primitives/Note.hpp"
 #include "game/models/music/primitives/Song.hpp"
 #include "game/models/music/primitives/Track.hpp"
+#include "platform/display/TextLabel.hpp"
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/ProcessClock.hpp"
@@ -97,6 +103,8 @@ bool Main::start() {
         }
         return false;
     }
+    halcyon::ServerDate::getInstance().setEndpoint(
+        options_.dateEndpointUrl.value_or(appData.dateEndpointUrl));
     std::error_code ignored;
     std::filesystem::create_directories(options_.dataDir, ignored);
     // Album pictures and the promotion icon load in the background from here on.
@@ -118,6 +126,13 @@ bool Main::start() {
     if (progress.storeWasDamaged()) {
         GameServices::alertDamagedProgress(options_.dataDir.string());
     }
+    // The development grants of every start.
+    if (values.AMOUNT_OF_NOTES > 0) {
+        progress.earnNotes(values.AMOUNT_OF_NOTES);
+    }
+    if (values.AMOUNT_OF_COINS > 0) {
+        progress.earnCoins(values.AMOUNT_OF_COINS);
+    }
     // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
     auto& notifications = halcyon::Notifications::getInstance();
     notifications.setSound(UISounds::NOTIFICATION_CAF);
@@ -133,7 +148,11 @@ bool Main::start() {
     if (recoverInterruptedGame()) {
         return true;
     }
-    return selectSavedSong();
+    if (values.SHOULD_START_IN_GAME) {
+        return selectSavedSong();
+    }
+    openHomeScreen();
+    return true;
 }
 
 namespace {
@@ -207,18 +226,60 @@ bool Main::recoverInterruptedGame() {
     return true;
 }
 
+void Main::openHomeScreen() {
+    // The song list is reached only by its tab, which finds it by name; naming the class here
+    // keeps it (and its registration) in the program.
+    (void)halcyon::ClassRegistry::instance().qualifiedName(typeid(MusicScreen));
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "HomeScreen");
+    }
+    halcyon::NavigationController::getInstance().switchScreen<HomeScreen>();
+}
+
+void Main::openSongPlayer() {
+    reportEvent("songPlayerRequests", nlohmann::json::object());
+    SongPlayerDialog::open();
+}
+
+void Main::refreshHomeScreen() {
+    if (auto home = currentScreenAs<HomeScreen>()) {
+        home->updateAllItems();
+    }
+}
+
+void Main::reportDailyReward(const HomeScreen& home) const {
+    if (options_.reportSet) {
+        options_.reportSet("dailyRewardButton", home.items[0]->btnOption->label->text());
+    }
+}
+
+void Main::onServerDateGot() {
+    const auto trusted = halcyon::ServerDate::getInstance().dateMilliseconds();
+    reportEvent("serverDates",
+                nlohmann::json{{"date", trusted ? nlohmann::json(*trusted) : nlohmann::json()}});
+    if (auto home = currentScreenAs<HomeScreen>()) {
+        home->items[0]->onDateGot();
+        reportDailyReward(*home);
+    }
+    if (auto bar = halcyon::StageUIController::getInstance().findComponentByClass<BottomBar>();
+        bar && PersistentData::exists()) {
+        bar->setBonusEnabled(PersistentData::getInstance().isWheelBonusAvailable(trusted));
+    }
+}
+
+void Main::onServerDateError() {
+    reportEvent("serverDateErrors", nlohmann::json::object());
+    if (auto home = currentScreenAs<HomeScreen>()) {
+        home->items[0]->onDateError();
+        reportDailyReward(*home);
+    }
+}
+
 void Main::onSignIn() {
     if (PersistentData::exists()) {
         services_->startCloudBackup(AppData::getInstance().backendBaseUrl);
     }
-}
-
-void Main::openHomeScreen() {
-    // Until the home screen is part of this program, the menus open at the song list.
-    if (options_.reportAdd) {
-        options_.reportAdd("screens", "MusicScreen");
-    }
-    halcyon::NavigationController::getInstance().switchScreen<MusicScreen>();
+    refreshHomeScreen();
 }
 
 void Main::onGameBooked(const GameBooking& booking) {
@@ -314,8 +375,11 @@ void Main::onBackButton() {
     }
     halcyon::Core::getInstance().playButtonSound();
     halcyon::StageUIController::getInstance().removeComponentByClass<halcyon::PauseDialog>();
-    // The home screen is not part of this program yet: a fresh game of the same song stands in.
-    openGameScreen(true);
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "HomeScreen");
+    }
+    halcyon::NavigationController::getInstance().switchScreen<HomeScreen>(
+        halcyon::NavigationController::TRANSITION_TYPE_FADE, 1.0, 0xFFFFFF);
 }
 
 bool Main::videoWasForRevival() {
@@ -338,16 +402,15 @@ void Main::onRewardedVideoDidShow() {
 void Main::onRewardedVideoDidFinish() {
     if (halcyon::AdManager::getInstance().videoAdLocation == AdLocations::ITEM) {
         announceItemVideo();
-        return;
+    } else if (videoWasForRevival()) {
+        halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
+        auto alert = std::make_shared<halcyon::AlertDialog>();
+        alert->setup("YAY!", "You've just got an\nextra life!", std::make_shared<halcyon::AlertIcon>(),
+                     halcyon::AlertIcon::TYPE_REWARD);
+        halcyon::StageUIController::getInstance().addComponent(alert, true);
     }
-    if (!videoWasForRevival()) {
-        return;
-    }
-    halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
-    auto alert = std::make_shared<halcyon::AlertDialog>();
-    alert->setup("YAY!", "You've just got an\nextra life!", std::make_shared<halcyon::AlertIcon>(),
-                 halcyon::AlertIcon::TYPE_REWARD);
-    halcyon::StageUIController::getInstance().addComponent(alert, true);
+    UIBaseScreen::updateTopBarOfCurrentScreen(false);
+    refreshHomeScreen();
 }
 
 void Main::announceItemVideo() {
@@ -381,7 +444,10 @@ void Main::onRewardedVideoDidCancel() {
     const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
     if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
         game->onGameLost();
+        return;
     }
+    UIBaseScreen::updateTopBarOfCurrentScreen(false);
+    refreshHomeScreen();
 }
 
 void Main::onApplicationDidEnterInBackground(halcyon::Event& /*event*/) {

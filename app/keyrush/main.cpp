@@ -1,17 +1,21 @@
 #include "game/Main.hpp"
-#include "game/controllers/ImageCache.hpp"
 #include "framework/Core.hpp"
 #include "framework/DebugSwitches.hpp"
 #include "framework/controllers/AudioPool.hpp"
+#include "framework/controllers/ServerDate.hpp"
 #include "framework/natives/RunnerBridge.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
+#include "game/controllers/ImageCache.hpp"
 #include "platform/app/AppRunner.hpp"
 #include "platform/app/InputScript.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/core/CompletionQueue.hpp"
 #include "platform/io/PictureLoader.hpp"
+#include "platform/net/HttpClient.hpp"
+
+#include <cstdlib>
 
 #include <iostream>
 #include <random>
@@ -57,8 +61,30 @@ int runGame(const platform::AppOptions& options) {
         keyrush::ImageCache::getInstance().useLoader(pictureLoader);
     }
 
+    // The trusted date asks over HTTP, moved on once a frame; its counter is the run's clock.
+    // The runner's client (its answers land on the next frame headless; --service-base-url
+    // rebases its addresses), held without owning it: the runner outlives every singleton.
+    auto& serverDate = halcyon::ServerDate::getInstance();
+    serverDate.setHttpClient(std::shared_ptr<platform::HttpClient>(std::shared_ptr<void>(), &runner.http()));
+    serverDate.setMonotonicClock([&runner] { return runner.clock().nowSeconds() * 1000.0; });
+    std::optional<std::string> dateEndpointUrl;
+    if (halcyon::DebugSwitches::settable && options.serviceBaseUrl.empty()) {
+        // Development runs and tests point the date at a server of their own; set but empty,
+        // nothing is asked at all.
+        if (const char* url = std::getenv("KEYRUSH_DATE_ENDPOINT_URL"); url != nullptr) {
+            dateEndpointUrl = url;
+            serverDate.setEndpoint(*dateEndpointUrl);
+        }
+        if (const char* url = std::getenv("KEYRUSH_CONNECTION_TEST_URL"); url != nullptr) {
+            serverDate.setConnectionTestUrl(url);
+        }
+    }
+
     const halcyon::RunnerBridge bridge(runner);
     halcyon::CoreContext context = bridge.coreContext();
+    context.fetchServerDate = [] {
+        halcyon::ServerDate::getInstance().fetch();
+    };
     // The game lays out for its window, not for the monitor the window sits on.
     context.screenWidth = runner.stage().pixelWidth();
     context.screenHeight = runner.stage().pixelHeight();
@@ -75,6 +101,7 @@ int runGame(const platform::AppOptions& options) {
     // seven-digit player id, which the operator's gifts are addressed to, is one of the draws).
     mainOptions.seed = options.seedGiven ? options.seed : options.headless ? 1 : std::random_device{}();
     mainOptions.switches = bridge.debugSwitches();
+    mainOptions.dateEndpointUrl = dateEndpointUrl;
     mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {
         return runner.clock().nowSeconds() - secondsAgo;
     };

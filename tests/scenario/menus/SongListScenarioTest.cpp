@@ -25,8 +25,8 @@ std::filesystem::path scratch(const std::string& name) {
 
 program_run::Outcome runGame(const std::string& args, const std::filesystem::path& dataDir) {
     return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir.string() + " " +
-               args);
+               " --headless --install-dir " + KEYRUSH_SOURCE_DIR +
+               " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir.string() + " " + args);
 }
 
 bool switchesAreFixed(const program_run::Outcome& o) {
@@ -41,6 +41,12 @@ void writeScript(const std::filesystem::path& path, const std::string& lines) {
 std::string tapAt(int frame, double x, double y) {
     return std::to_string(frame) + " press " + std::to_string(x) + " " + std::to_string(y) + "\n" +
            std::to_string(frame + 1) + " release " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+// The music tab of the home screen, where the results' menu button leads (the tab bar shows its
+// home and music tabs).
+std::string tapMusicTab(int frame) {
+    return tapAt(frame, 564, 953);
 }
 
 // A drag of the list from one height to another over 32 frames; the finger then rests for a
@@ -145,7 +151,7 @@ TEST_P(SongListScreenshots, EveryKindOfRowShowsItsLook) {
     const auto middle = scratch("middle-" + size + ".png");
     const auto end = scratch("end-" + size + ".png");
     const auto script = scratch("shots-" + size + ".script");
-    std::string lines = tapAt(60, 384, okY) + tapAt(200, 188, menuY);
+    std::string lines = tapAt(60, 384, okY) + tapAt(200, 188, menuY) + tapMusicTab(300);
     int frame = 400;
     for (double left = toBonus; left > 0.5; left -= 600.0, frame += 60) {
         lines += dragAt(frame, 800.0, 800.0 - std::min(600.0, left));
@@ -274,11 +280,11 @@ TEST(SongListScenario, ACoinPricedSongIsBoughtFromTheListPlayedByAutoPlayAndBook
     const auto report = scratch("buy.json");
     const auto script = scratch("buy.script");
     const auto bought = scratch("bought.png");
-    // The start song is auto-played to its results (40 tiles); their menu button opens the song
-    // list; Frere Jacques (third row, 150 coins) is bought, then played.
+    // The start song is auto-played to its results (40 tiles); their menu button leads home, whose
+    // music tab opens the song list; Frere Jacques (third row, 150 coins) is bought, then played.
     constexpr double kFrereButtonY = 126.0 + 136.0 * 2 + 86.0;
-    writeScript(script,
-                tapAt(1700, 188, 892) + tapAt(1800, 628, kFrereButtonY) + tapAt(1880, 628, kFrereButtonY));
+    writeScript(script, tapAt(1700, 188, 892) + tapMusicTab(1740) + tapAt(1800, 628, kFrereButtonY) +
+                            tapAt(1880, 628, kFrereButtonY));
     const auto o =
         runGame("--size 768x1024 --frames 3600 --seed 5 --switch SHOULD_AUTO_PLAY_GAME=true "
                 "--switch AUTO_PLAY_TILES_BEFORE_END=40 --screenshot 1860:" +
@@ -290,7 +296,7 @@ TEST(SongListScenario, ACoinPricedSongIsBoughtFromTheListPlayedByAutoPlayAndBook
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.is_object()) << o.output;
-    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "GameOverScreen", "MusicScreen",
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "GameOverScreen", "HomeScreen",
                                                      "PlayablePianoScreen", "GameOverScreen"}));
     ASSERT_EQ(doc["games"].size(), 2U) << doc.dump();
     ASSERT_EQ(doc["results"].size(), 2U) << doc.dump();
@@ -331,8 +337,8 @@ TEST(SongListScenario, TheListReopensWhereItWasLeftAfterARestart) {
     // Every song playable; to the song list, scrolled down 400 units, and the eighth row's
     // song (Greensleeves) played from where its button then is: leaving the list saves it.
     constexpr double kButtonY = 126.0 + 136.0 * 7 + 86.0 - 400.0;
-    writeScript(script, tapAt(60, 384, 688) + tapAt(200, 188, 892) + dragAt(300, 700, 300) +
-                            tapAt(420, 628, kButtonY));
+    writeScript(script, tapAt(60, 384, 688) + tapAt(200, 188, 892) + tapMusicTab(240) +
+                            dragAt(300, 700, 300) + tapAt(420, 628, kButtonY));
     const auto o = runGame("--size 768x1024 --frames 600 --switch SHOULD_UNLOCK_ALL_SONGS=true --script " +
                                script.string(),
                            data);
@@ -359,7 +365,8 @@ TEST(SongListScenario, TheListReopensWhereItWasLeftAfterARestart) {
         ASSERT_TRUE(opened.store->save().ok());
     }
     const auto again = scratch("restarted.png");
-    writeScript(script, tapAt(60, 384, 688) + tapAt(200, 188, 892) + tapAt(300, 628, kButtonY));
+    writeScript(script,
+                tapAt(60, 384, 688) + tapAt(200, 188, 892) + tapMusicTab(240) + tapAt(300, 628, kButtonY));
     ASSERT_EQ(runGame("--size 768x1024 --frames 420 --switch SHOULD_UNLOCK_ALL_SONGS=true --script " +
                           script.string() + " --screenshot 290:" + again.string(),
                       data)
@@ -385,7 +392,7 @@ TEST(SongListScenario, AVideoPricedSongIsUnlockedByWatchingItsTwoVideosToTheEnd)
     constexpr double kJingleButtonY = 126.0 + 136.0 * 3 + 86.0;
     constexpr double kDialogButtonsY = 688.0;
     constexpr double kYesX = 384.0 + 20.0 + 125.0;
-    writeScript(script, tapAt(60, 384, kDialogButtonsY) + tapAt(200, 188, 892) +
+    writeScript(script, tapAt(60, 384, kDialogButtonsY) + tapAt(200, 188, 892) + tapMusicTab(240) +
                             tapAt(300, 628, kJingleButtonY) + tapAt(360, kYesX, kDialogButtonsY) +
                             tapAt(860, 384, kDialogButtonsY) + tapAt(900, 628, kJingleButtonY) +
                             tapAt(960, kYesX, kDialogButtonsY) + tapAt(1460, 384, kDialogButtonsY));

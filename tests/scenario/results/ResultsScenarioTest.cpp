@@ -24,8 +24,8 @@ std::filesystem::path scratch(const std::string& name) {
 
 program_run::Outcome runGame(const std::string& args, const std::filesystem::path& dataDir) {
     return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir.string() + " " +
-               args);
+               " --headless --install-dir " + KEYRUSH_SOURCE_DIR +
+               " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir.string() + " " + args);
 }
 
 bool switchesAreFixed(const program_run::Outcome& o) {
@@ -251,7 +251,7 @@ TEST(ResultsScenario, AKillAtAnyFrameOfTheCountUpLeavesTheGameBookedExactlyOnce)
     EXPECT_LE(firstBooked, countedUp - 11) << "booked before the count-up, which takes at least 0.2 s";
 }
 
-TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThenOpensTheMenus) {
+TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayLeadsHome) {
     const auto data = scratch("recovery-data");
     // A first start makes the record; the interrupted game is then written into it as the game
     // screen does when it offers a revive video.
@@ -274,8 +274,8 @@ TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThen
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.is_object()) << o.output;
-    // Nothing was loaded for the interrupted game, so play leads to the menus.
-    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "MusicScreen"}));
+    // Nothing was loaded for the interrupted game's song, so play leads to the home screen.
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "HomeScreen"}));
     EXPECT_EQ(count(doc["screens"], "GameOverScreen"), 1);
     ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
     EXPECT_EQ(doc["results"][0]["score"], 250);
