@@ -2,11 +2,13 @@
 // free loopback port: two data directories as two installations sharing one identity (copied
 // as README says), the first's progress uploaded and restored on the second, an operator's
 // gift fetched from the settings and granted once only, and screenshots for people to look at.
+#include "platform/display/ImageFile.hpp"
 #include "platform/ext/DesktopIdentity.hpp"
 #include "platform/net/ServiceAddresses.hpp"
 #include "platform/store/LocalStore.hpp"
 #include "tests/server/ServerTestSupport.hpp"
 #include "tests/support/ProgramRun.hpp"
+#include "tests/support/ScreenshotPixels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -195,5 +197,82 @@ TEST_F(SettingsScenario, SecondInstallationRestoresTheFirstsProgressAndAGiftIsGr
     EXPECT_EQ(after.at("lastGiftId"), 1);
     EXPECT_EQ(serverCopy(first), uploaded) << "the second installation never uploaded over the first's copy";
 }
+
+// Where the results' apology and its menu button are, by window size (design units); the
+// dialogs move up by two thirds of the height a tall window adds above the design area.
+struct ShotSize {
+    int width;
+    int height;
+    double okY;
+    double menuY;
+};
+
+class SettingsScreenshots : public SettingsScenario, public ::testing::WithParamInterface<ShotSize> {};
+
+TEST_P(SettingsScreenshots, EveryRowKindTheStatisticsAndTheGiftsSuccess) {
+    const auto [w, h, okY, menuY] = GetParam();
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const double s = w / 768.0;
+    const double extra = h / s - 1024.0;
+    const double dialogUp = extra / 1.5;
+    const auto data = scratch("shots-" + size);
+    seed(data, {{"playerCoins", 120}, {"totalGamesPlayed", 7}, {"totalWheelSpins", 2}}, 3);
+    const std::string device = savedRecord(data).at("deviceId");
+    ASSERT_EQ(grant(device, 250).exitCode, 0);
+
+    const double rowsUp = -extra; // the list moves up by the extra height
+    std::string script = tapAt(60, 384, okY) + tapAt(200, 188, menuY) + tapAt(320, kSettingsTabX, kTabY);
+    script += tapAt(440, kButtonX, buttonY(1, rowsUp));   // statistics
+    script += tapAt(500, 384, 854 - dialogUp);            // its OK
+    script += tapAt(560, kButtonX, buttonY(0, rowsUp));   // version
+    script += tapAt(580, kButtonX, buttonY(0, rowsUp));   // the gift
+    script += tapAt(700, 384, kAlertOkY - dialogUp + 40); // OK
+    script += dragAt(760, 800, -480);
+    const auto scriptFile = scratch("shots-" + size + ".script");
+    std::ofstream(scriptFile) << script;
+    const auto top = keptScreenshot("settings-top-" + size + ".png");
+    const auto stats = keptScreenshot("settings-statistics-" + size + ".png");
+    const auto success = keptScreenshot("settings-gift-success-" + size + ".png");
+    const auto bottom = keptScreenshot("settings-bottom-" + size + ".png");
+    const auto o =
+        runGame(data, "--size " + size + " --frames 840 --script " + scriptFile.string() +
+                          " --screenshot 420:" + top.string() + " --screenshot 480:" + stats.string() +
+                          " --screenshot 680:" + success.string() + " --screenshot 830:" + bottom.string());
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    EXPECT_EQ(savedRecord(data).at("playerCoins"), 370) << "the gift's 250 coins";
+
+    using screenshot_pixels::Rgb;
+    const auto px = [&](double x, double y) {
+        return platform::Point{x * s, (y + extra) * s};
+    };
+    const Rgb coral{0xFF, 0x6F, 0x61};
+    // The statistics card's coral band across its top.
+    const auto statsImage = platform::ImageFile::load(stats.string());
+    ASSERT_TRUE(statsImage);
+    EXPECT_GT(screenshot_pixels::countNear(*statsImage, px(120, 150 - dialogUp), px(650, 160 - dialogUp),
+                                           coral, 40),
+              200)
+        << stats;
+    // The gift's highlighted count on the alert.
+    const auto successImage = platform::ImageFile::load(success.string());
+    ASSERT_TRUE(successImage);
+    EXPECT_GT(screenshot_pixels::countNear(*successImage, px(200, 460 - dialogUp), px(560, 510 - dialogUp),
+                                           coral, 60),
+              30)
+        << success;
+    // Every row's button on the list: coral faces down the button column.
+    const auto topImage = platform::ImageFile::load(top.string());
+    ASSERT_TRUE(topImage);
+    EXPECT_GT(screenshot_pixels::countNear(*topImage, px(540, buttonY(1, rowsUp) - 10),
+                                           px(700, buttonY(1, rowsUp) + 10), coral, 40),
+              500)
+        << top;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreenshots,
+                         ::testing::Values(ShotSize{768, 1024, 688, 892}, ShotSize{1080, 1920, 459, 721}),
+                         [](const auto& p) {
+                             return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                         });
 
 } // namespace

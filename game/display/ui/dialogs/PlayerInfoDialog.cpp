@@ -24,6 +24,7 @@ constexpr double kRowLeft = 114.0;
 constexpr double kRowTop = 276.0;
 constexpr double kRowStep = 74.0;
 constexpr double kRowWidth = 540.0;
+constexpr double kIconScale = 0.8;
 constexpr std::array<const char*, PlayerInfoDialog::LABELS> kIcons = {"Games", "Stars", "Songs", "Score",
                                                                       "Notes", "Coins", "Spins"};
 } // namespace
@@ -75,17 +76,18 @@ PlayerInfoDialog::PlayerInfoDialog() {
         addChild(plate);
         auto icon = platform::Bitmap::centredOnOrigin(std::string("keyrush.display.ui.PlayerInfoIcon") +
                                                       kIcons[index]);
-        icon->setPosition(kRowLeft + 36.0, y + 36.0);
-        icon->setScale(0.8);
+        // Centred on the plate's round holder.
+        icon->setScale(kIconScale);
+        icon->setPosition(kRowLeft + 36.0 + icon->x() * kIconScale, y + 36.0 + icon->y() * kIconScale);
         icon->setMouseEnabled(false);
         addChild(icon);
         auto caption = std::make_shared<platform::TextLabel>(captionStyle, CAPTIONS[index]);
-        caption->setPosition(kRowLeft + 74.0, y + 16.0);
+        caption->setPosition(kRowLeft + 74.0, y + 17.0);
         caption->setMouseEnabled(false);
         addChild(caption);
         labels[index] = std::make_shared<platform::TextLabel>(valueStyle, values[index]);
         labels[index]->setName("label" + std::to_string(i));
-        labels[index]->setPosition(kRowLeft + kRowWidth - 28.0 - 220.0, y + 13.0);
+        labels[index]->setPosition(kRowLeft + kRowWidth - 28.0 - 220.0, y + 14.0);
         labels[index]->setMouseEnabled(false);
         addChild(labels[index]);
     }
