@@ -44,10 +44,14 @@
 #include "platform/core/ProcessClock.hpp"
 #include "platform/display/Stage.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 HALCYON_REGISTER_CLASS(keyrush::Main, "keyrush::Main")
 
@@ -56,7 +60,8 @@ namespace keyrush {
 Main::Main(halcyon::CoreContext context, Options options)
     : halcyon::Game(std::move(context))
     , options_(std::move(options))
-    , random_(options_.seed) {
+    , random_(options_.seed)
+    , laneRandom_(options_.seed) {
     auto& core = halcyon::Core::getInstance();
     core.UI_SOUND_BUTTON = UISounds::BUTTON_CLICK;
     core.setDebugLevel(halcyon::Core::DEBUG_LEVEL_NONE);
@@ -89,24 +94,28 @@ bool Main::start() {
     desktop.adPresenter = std::make_shared<halcyon::DemoAdPresenter>(core.stage());
     services_ = std::make_shared<GameServices>(std::move(desktop));
     appData.setServiceSetup(services_);
-    std::ifstream file(options_.installDir / "assets" / "config.json", std::ios::binary);
+    const auto configFile = options_.installDir / "assets" / "config.json";
+    std::ifstream file(configFile, std::ios::binary);
+    if (!file) {
+        const std::string reason = std::strerror(errno);
+        reportConfigurationFailure({"configuration: cannot read " + configFile.string() + ": " + reason},
+                                   "The game's content cannot be read:\n" + configFile.string());
+        return false;
+    }
     std::stringstream text;
     text << file.rdbuf();
     const auto result = appData.loadDocumentText(text.str());
     if (!result.ok()) {
+        std::vector<std::string> lines;
         for (const auto& problem : result.problems) {
-            const std::string line = "configuration: " + problem.toString();
-            debugLine(line);
-            if (options_.reportAdd) {
-                options_.reportAdd("errors", line);
-            }
+            lines.push_back("configuration: " + problem.toString());
         }
+        reportConfigurationFailure(lines, "The game's content is damaged:\n" + configFile.string());
         return false;
     }
     halcyon::ServerDate::getInstance().setEndpoint(
         options_.dateEndpointUrl.value_or(appData.dateEndpointUrl));
-    std::error_code ignored;
-    std::filesystem::create_directories(options_.dataDir, ignored);
+    reportUnwritableDataDir();
     // Album pictures and the promotion icon load in the background from here on.
     auto& pictures = ImageCache::getInstance();
     pictures.setFolders({options_.installDir, options_.dataDir});
@@ -124,20 +133,23 @@ bool Main::start() {
     PersistentData::setEnvironment(std::move(environment));
     auto& progress = PersistentData::getInstance();
     if (progress.storeWasDamaged()) {
-        GameServices::alertDamagedProgress(options_.dataDir.string());
-    }
-    // The development grants of every start.
-    if (values.AMOUNT_OF_NOTES > 0) {
-        progress.earnNotes(values.AMOUNT_OF_NOTES);
-    }
-    if (values.AMOUNT_OF_COINS > 0) {
-        progress.earnCoins(values.AMOUNT_OF_COINS);
+        GameServices::alertDamagedProgress(progress.storeMovedAsideTo().empty()
+                                               ? (options_.dataDir / "AppData.db").string()
+                                               : progress.storeMovedAsideTo());
     }
     // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
     auto& notifications = halcyon::Notifications::getInstance();
     notifications.setSound(UISounds::NOTIFICATION_CAF);
     notifications.setEnabled(progress.notificationsEnabled());
     appData.registerDailyNotifications(core.debugLevel());
+    // Development grants, at every start, where the content flow would make them.
+    if (values.AMOUNT_OF_NOTES > 0) {
+        progress.earnNotes(values.AMOUNT_OF_NOTES);
+    }
+    if (values.AMOUNT_OF_COINS > 0) {
+        progress.earnCoins(values.AMOUNT_OF_COINS);
+    }
+    Store::getInstance().shouldDumpTileSequenceInfo = values.SHOULD_DUMP_TILE_SEQUENCE_INFO;
     auto& ads = halcyon::AdManager::getInstance();
     ads.cacheInterstitial();
     ads.cacheRewardedVideo();
@@ -153,6 +165,41 @@ bool Main::start() {
     }
     openHomeScreen();
     return true;
+}
+
+void Main::reportUnwritableDataDir() const {
+    // The game still runs (progress is then kept for this launch only); the log says which folder and why.
+    std::error_code made;
+    std::filesystem::create_directories(options_.dataDir, made);
+    std::string reason;
+    if (made) {
+        reason = made.message();
+    } else if (::access(options_.dataDir.c_str(), W_OK | X_OK) != 0) {
+        reason = std::strerror(errno);
+    } else {
+        return;
+    }
+    halcyon::Core::getInstance().print("[PersistentData] The data folder " + options_.dataDir.string() +
+                                       " cannot be written: " + reason);
+}
+
+void Main::reportConfigurationFailure(const std::vector<std::string>& lines, const std::string& message) {
+    for (const auto& line : lines) {
+        debugLine(line);
+        if (options_.reportAdd) {
+            options_.reportAdd("errors", line);
+        }
+    }
+    // Without content there is no game to show: the window says why instead of staying empty. An
+    // install without its pictures cannot draw the alert either; the log and the report still say why.
+    try {
+        auto dialog = std::make_shared<halcyon::AlertDialog>();
+        dialog->setup("Sorry!", message, std::make_shared<halcyon::AlertIcon>(),
+                      halcyon::AlertIcon::TYPE_EXCLAMATION_MARK);
+        halcyon::StageUIController::getInstance().addComponent(dialog, true);
+    } catch (const std::exception& error) {
+        debugLine(std::string("configuration: the alert cannot be shown: ") + error.what());
+    }
 }
 
 namespace {

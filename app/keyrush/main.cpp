@@ -51,6 +51,10 @@ int runGame(const platform::AppOptions& options) {
     audioOptions.installDir = options.installDir;
     audioOptions.audioOut = options.audioOut;
     platform::AudioSystem audio(completions, runner.clock(), audioOptions);
+    if (const auto error = audio.audioOutError(); !error.empty()) {
+        std::cerr << "keyrush: --audio-out: " << error << "\n";
+        return 1;
+    }
     audio.install(loop);
     const SoundServices sounds(audio);
     // A window decodes pictures on a worker; a headless run decodes them between frames, so
@@ -99,7 +103,7 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.clock = &runner.clock();
     // Headless runs repeat exactly; a player's game draws differently on every start (its
     // seven-digit player id, which the operator's gifts are addressed to, is one of the draws).
-    mainOptions.seed = options.seedGiven ? options.seed : options.headless ? 1 : std::random_device{}();
+    mainOptions.seed = options.seedGiven || options.headless ? options.seed : std::random_device{}();
     mainOptions.switches = bridge.debugSwitches();
     mainOptions.dateEndpointUrl = dateEndpointUrl;
     mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {
@@ -124,9 +128,14 @@ int runGame(const platform::AppOptions& options) {
     if (!game->start()) {
         std::cerr << "keyrush: the configuration could not be loaded\n";
     }
-    const int code = runner.run();
+    int code = runner.run();
     runner.stage().removeChild(game);
     game.reset();
+    audio.closeAudioOut();
+    if (const auto error = audio.audioOutError(); !error.empty()) {
+        std::cerr << "keyrush: --audio-out: " << error << "\n";
+        code = 1;
+    }
     return code;
 }
 
@@ -136,6 +145,10 @@ int main(int argc, char** argv) {
     platform::AppOptions options;
     try {
         options = platform::AppOptions::parse(argc, argv);
+        if (options.help) {
+            std::cout << platform::AppOptions::helpText();
+            return 0;
+        }
     } catch (const platform::OptionsError& e) {
         std::cerr << "keyrush: " << e.what() << "\n" << platform::AppOptions::usage() << "\n";
         return 2;

@@ -45,8 +45,9 @@ std::string tapAt(int frame, double x, double y) {
 
 // The music tab of the home screen, where the results' menu button leads (the tab bar shows its
 // home and music tabs).
+// The middle of the three tabs (home, music, settings).
 std::string tapMusicTab(int frame) {
-    return tapAt(frame, 564, 953);
+    return tapAt(frame, 384, 953);
 }
 
 // A drag of the list from one height to another over 32 frames; the finger then rests for a
