@@ -14,6 +14,7 @@
 
 namespace platform {
 class FrameLoop;
+class HttpClient;
 class Stage;
 class TweenEngine;
 class TimerScheduler;
@@ -32,6 +33,9 @@ struct CoreContext {
     std::shared_ptr<platform::TweenEngine> tweens;
     std::shared_ptr<platform::TimerScheduler> timers;
     platform::FrameLoop* frameLoop = nullptr;
+    // The run's HTTP client (stepped by the runner, and waited for by headless runs); the
+    // services that talk to servers send through it. None in tests that make their own.
+    platform::HttpClient* http = nullptr;
     std::string osDescription;
     std::string runtimeVersion;
     int screenWidth = 0;  // device pixels
@@ -95,6 +99,7 @@ public:
     [[nodiscard]] const std::shared_ptr<platform::Stage>& stage() const { return context_.stage; }
     [[nodiscard]] platform::TweenEngine& tweens();
     [[nodiscard]] platform::TimerScheduler* timers() const { return context_.timers.get(); }
+    [[nodiscard]] platform::HttpClient* http() const { return context_.http; }
     [[nodiscard]] int screenWidth() const { return context_.screenWidth; }
     [[nodiscard]] int screenHeight() const { return context_.screenHeight; }
     [[nodiscard]] const CoreContext& context() const { return context_; }

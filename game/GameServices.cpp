@@ -4,6 +4,7 @@
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
 #include "framework/display/ui/AlertIcon.hpp"
+#include "framework/natives/Backendless.hpp"
 #include "framework/natives/Leaderboards.hpp"
 #include "framework/natives/Notifications.hpp"
 #include "framework/natives/SocialBridge.hpp"
@@ -13,8 +14,12 @@
 #include "framework/natives/ads/ApplovinAdapter.hpp"
 #include "framework/natives/ads/ChartboostAdapter.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
+#include "game/models/AppData.hpp"
+#include "game/models/PersistentData.hpp"
+#include "game/models/userdata/JsonValues.hpp"
 #include "platform/ads/AdNetworkSdks.hpp"
 #include "platform/ext/Browser.hpp"
+#include "platform/ext/DesktopIdentity.hpp"
 #include "platform/ext/DesktopNotifications.hpp"
 #include "platform/ext/LeaderboardBook.hpp"
 #include "platform/ext/ShareFolder.hpp"
@@ -48,6 +53,7 @@ GameServices::GameServices(Desktop desktop)
 
 GameServices::~GameServices() {
     halcyon::Leaderboards::setDesktopBook(nullptr);
+    halcyon::Leaderboards::setDesktopIdentity({});
     halcyon::Notifications::setDesktopBackend(nullptr);
     halcyon::SocialBridge::setDesktopServices(nullptr, nullptr);
 }
@@ -67,6 +73,37 @@ void GameServices::setupNotifications(const std::string& nexusId) {
 
 void GameServices::setupLeaderboards(const std::string& nexusId, const std::string& googlePlayClientID) {
     halcyon::Leaderboards::getInstance().setup(nexusId, googlePlayClientID);
+}
+
+void GameServices::setupCloudBackup(const std::string& applicationId, const std::string& restApiKey) {
+    halcyon::Backendless::getInstance().setup(applicationId, restApiKey);
+}
+
+void GameServices::startCloudBackup(const std::string& backendBaseUrl) {
+    if (!AppData::exists() || !AppData::getInstance().serverBackupEnabled) {
+        return; // nothing at all is sent with the backup off
+    }
+    if (!desktop_.dataDir.empty() && halcyon::Leaderboards::getInstance().getBackupPlayerID().empty()) {
+        halcyon::Leaderboards::setDesktopIdentity(platform::DesktopIdentity::loadOrCreate(desktop_.dataDir));
+    }
+    auto& backup = halcyon::Backendless::getInstance();
+    backup.setBaseUrl(backendBaseUrl);
+    backup.start([] { return PersistentData::getInstance().record(); });
+}
+
+std::optional<int> GameServices::backupTotalPlayerNotes() const {
+    if (!halcyon::Backendless::exists()) {
+        return std::nullopt;
+    }
+    const auto& copy = halcyon::Backendless::getInstance().loadedData;
+    if (!copy) {
+        return std::nullopt;
+    }
+    return json_values::count(*copy, "totalPlayerNotes");
+}
+
+void GameServices::syncBackup() {
+    halcyon::Backendless::getInstance().sync();
 }
 
 std::shared_ptr<platform::DesktopAdNetwork> GameServices::network(const std::string& name) const {

@@ -39,6 +39,7 @@ public:
                       const std::string& twitterUsername, const std::string& storeId) override;
     void setupNotifications(const std::string& nexusId) override;
     void setupLeaderboards(const std::string& nexusId, const std::string& googlePlayClientID) override;
+    void setupCloudBackup(const std::string& applicationId, const std::string& restApiKey) override;
     void registerChartboost(const std::string& appId, const std::string& appSignature) override;
     void registerAdMob(const std::string& appId, const std::string& interstitialId,
                        const std::string& rewardedVideoId) override;
@@ -50,8 +51,14 @@ public:
     // ProgressServices
     void submitScore(const std::string& leaderboardId, int value) override;
     void setNotificationsEnabled(bool enabled) override;
+    [[nodiscard]] std::optional<int> backupTotalPlayerNotes() const override;
+    void syncBackup() override;
     void onSaveFailed(const std::string& reason) override;
     void print(const std::string& line) override;
+
+    // After sign-in: the cloud backup logs in with the saved progress as its record. On the
+    // desktop the player's identity is made here, once, in the data directory.
+    void startCloudBackup(const std::string& backendBaseUrl);
 
     // Says once, in an alert, that the saved progress could not be read and a new one began.
     static void alertDamagedProgress(const std::string& movedTo);

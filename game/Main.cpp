@@ -1,5 +1,6 @@
 #include "game/Main.hpp"
 
+#include "framework/natives/Leaderboards.hpp"
 #include "framework/natives/Notifications.hpp"
 #include "framework/natives/ads/AdManager.hpp"
 #include "framework/natives/ads/DemoAdPresenter.hpp"
@@ -155,6 +156,10 @@ bool Main::start() {
     auto& ads = halcyon::AdManager::getInstance();
     ads.cacheInterstitial();
     ads.cacheRewardedVideo();
+    // The desktop counts as signed in to the game service as soon as it is set up.
+    if (halcyon::Leaderboards::getInstance().signedIn) {
+        onSignIn();
+    }
     if (recoverInterruptedGame()) {
         return true;
     }
@@ -329,6 +334,9 @@ void Main::onServerDateError() {
 }
 
 void Main::onSignIn() {
+    if (PersistentData::exists()) {
+        services_->startCloudBackup(AppData::getInstance().backendBaseUrl);
+    }
     refreshHomeScreen();
 }
 

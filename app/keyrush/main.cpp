@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include <iostream>
+#include <random>
 
 namespace {
 
@@ -100,7 +101,9 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.installDir = options.installDir;
     mainOptions.dataDir = options.dataDir;
     mainOptions.clock = &runner.clock();
-    mainOptions.seed = options.seed;
+    // Headless runs repeat exactly; a player's game draws differently on every start (its
+    // seven-digit player id, which the operator's gifts are addressed to, is one of the draws).
+    mainOptions.seed = options.seedGiven || options.headless ? options.seed : std::random_device{}();
     mainOptions.switches = bridge.debugSwitches();
     mainOptions.dateEndpointUrl = dateEndpointUrl;
     mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {

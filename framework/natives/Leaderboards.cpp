@@ -15,6 +15,11 @@ std::shared_ptr<platform::LeaderboardBook>& bookSlot() {
     static std::shared_ptr<platform::LeaderboardBook> book;
     return book;
 }
+// Never destroyed: whoever owns the game's services may let go of them during the exit.
+std::string& identitySlot() {
+    static auto* identity = new std::string();
+    return *identity;
+}
 std::int64_t epochMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -24,6 +29,10 @@ std::int64_t epochMs() {
 
 void Leaderboards::setDesktopBook(std::shared_ptr<platform::LeaderboardBook> book) {
     bookSlot() = std::move(book);
+}
+
+void Leaderboards::setDesktopIdentity(std::string identity) {
+    identitySlot() = std::move(identity);
 }
 
 void Leaderboards::setup(const std::string& suiteKey, const std::string& googlePlayClientId) {
@@ -41,6 +50,10 @@ void Leaderboards::setup(const std::string& suiteKey, const std::string& googleP
 
 std::string Leaderboards::getPlayerID() const {
     return desktop_ ? DEFAULT_ID : std::string();
+}
+
+std::string Leaderboards::getBackupPlayerID() const {
+    return desktop_ ? identitySlot() : getPlayerID();
 }
 
 void Leaderboards::showLeaderboards() const {

@@ -20,11 +20,17 @@ public:
 
     // Where the desktop keeps submitted scores; set before setup.
     static void setDesktopBook(std::shared_ptr<platform::LeaderboardBook> book);
+    // The desktop player's own id for the cloud backup (made once per user in the data
+    // directory); the scores stay under DEFAULT_ID.
+    static void setDesktopIdentity(std::string identity);
 
     Leaderboards() = default;
 
     void setup(const std::string& suiteKey, const std::string& googlePlayClientId);
     [[nodiscard]] std::string getPlayerID() const;
+    // The id the cloud backup's account belongs to: the game service's player id, or on the
+    // desktop its own identity; empty when there is none.
+    [[nodiscard]] std::string getBackupPlayerID() const;
     void showLeaderboards() const;
     void submitScore(const std::string& leaderboardId, int score);
 

@@ -37,6 +37,7 @@ CoreContext RunnerBridge::coreContext() const {
     context.tweens = tweens_;
     context.timers = timers_;
     context.frameLoop = &runner_.frameLoop();
+    context.http = &runner_.http();
     context.osDescription = platform::DeviceInfo::osDescription();
     context.runtimeVersion = platform::DeviceInfo::runtimeVersion();
     const auto size =

@@ -117,4 +117,11 @@ void SocialBridge::openRateDialog() {
     }
 }
 
+void SocialBridge::openURL(const std::string& url) {
+    Core::getInstance().log(*this, "Opening " + url);
+    if (browser_ && !browser_->open(url)) {
+        Core::getInstance().print("[SocialBridge] Not a web address: " + url);
+    }
+}
+
 } // namespace halcyon

@@ -31,6 +31,8 @@ public:
     void launchTwitter(const std::string& text);
     void openTwitterProfile(const std::string& name);
     void openRateDialog();
+    // Any web address (a promotion's link) with the system's handler.
+    void openURL(const std::string& url);
 
     // Where the last share went (the desktop's picture), empty before the first.
     [[nodiscard]] const std::string& lastSharedPicture() const { return lastSharedPicture_; }

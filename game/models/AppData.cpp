@@ -195,7 +195,13 @@ std::optional<AppData::DocumentModels> AppData::readDocument(const Json& documen
     if (problems.size() != problemsBefore || !settings || !remote || !metadata || !dateEndpoint || !gifts) {
         return std::nullopt;
     }
-    return DocumentModels{std::move(*settings), std::move(built), *remote, *metadata, *dateEndpoint, *gifts};
+    // Optional: a catalogue without it has no cloud backup to reach.
+    std::string backend;
+    if (const auto it = document.find("backendBaseUrl"); it != document.end() && it->is_string()) {
+        backend = it->get<std::string>();
+    }
+    return DocumentModels{std::move(*settings), std::move(built), *remote,         *metadata,
+                          *dateEndpoint,         *gifts,           std::move(backend)};
 }
 
 LoadResult AppData::loadDocument(const Json& document) {
@@ -210,6 +216,7 @@ LoadResult AppData::loadDocument(const Json& document) {
     metadataUrl = std::move(models->metadataUrl);
     dateEndpointUrl = std::move(models->dateEndpointUrl);
     giftsUrl = std::move(models->giftsUrl);
+    backendBaseUrl = std::move(models->backendBaseUrl);
     return result;
 }
 

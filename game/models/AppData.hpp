@@ -47,6 +47,7 @@ public:
         std::string metadataUrl;
         std::string dateEndpointUrl;
         std::string giftsUrl;
+        std::string backendBaseUrl;
     };
 
     struct Reminder {
@@ -112,6 +113,7 @@ public:
     std::string metadataUrl;
     std::string dateEndpointUrl;
     std::string giftsUrl;
+    std::string backendBaseUrl;
 
 private:
     void applySettings(AppSettings built);

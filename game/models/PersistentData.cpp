@@ -282,6 +282,17 @@ void PersistentData::loadGameState(const Json& record, bool isOwnData) {
     songCheck();
     itemCheck();
     videoCheck();
+    if (!isOwnData) {
+        // A copy from the cloud becomes this device's record: what was read only into memory
+        // above is written too, or the next start would read the old progress back.
+        store("totalPlayerCoins", totalPlayerCoins_);
+        store("totalPlayerNotes", totalPlayerNotes_);
+        store("deviceId", deviceId_);
+        writeSongStatuses();
+        writeItemStatuses();
+        writeVideoCurrencyStatuses();
+        save();
+    }
 }
 
 void PersistentData::songCheck() {

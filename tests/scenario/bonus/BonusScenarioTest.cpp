@@ -52,9 +52,9 @@ nlohmann::json savedRecord(const std::filesystem::path& data) {
 // Design units at 768x1024: the tabs, the wheel's hub (where the extra-spin button shows too),
 // the buttons of an alert (OK) and of a choice dialog (YES).
 constexpr double kTabY = 953;
-constexpr double kHomeTabX = 143;
-constexpr double kMusicTabX = 383;
-constexpr double kBonusTabX = 623;
+constexpr double kHomeTabX = 113;
+constexpr double kMusicTabX = 293;
+constexpr double kBonusTabX = 473;
 constexpr double kHubX = 384;
 constexpr double kHubY = 430;
 constexpr double kYesX = 529;
@@ -116,7 +116,8 @@ TEST(BonusScenario, TheWheelIsSpunPaidAndSpunAgainAfterTheExtraSpinVideo) {
     ASSERT_TRUE(record.contains("lastWheelSpinDate")) << record.dump();
     const std::int64_t stamped = record["lastWheelSpinDate"].value("$date", std::int64_t{0});
     EXPECT_GE(stamped / 1000, before - 2);
-    EXPECT_LE(stamped / 1000, after + 2);
+    // The trusted date runs on the run's own clock (60 frames a second), which a headless run may outpace.
+    EXPECT_LE(stamped / 1000, std::max<std::time_t>(after, before + (away + 120) / 60) + 2);
     const auto notifications = readJson(data / "notifications.json");
     EXPECT_NE(notifications.dump().find("Your wheel bonus is ready! Come get it!"), std::string::npos)
         << notifications.dump();

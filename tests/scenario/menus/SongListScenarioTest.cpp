@@ -45,9 +45,9 @@ std::string tapAt(int frame, double x, double y) {
 
 // The music tab of the home screen, where the results' menu button leads (the tab bar shows its
 // home and music tabs).
+// The second of the four tabs (home, music, bonus, settings).
 std::string tapMusicTab(int frame) {
-    // The middle of three tabs (home, music, bonus).
-    return tapAt(frame, 383, 953);
+    return tapAt(frame, 293, 953);
 }
 
 // A drag of the list from one height to another over 32 frames; the finger then rests for a
