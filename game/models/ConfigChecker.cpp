@@ -296,6 +296,17 @@ std::vector<ConfigProblem> ConfigChecker::checkDocument(const Json& document, st
     (void)AppData::readDocument(document, platform, problems);
     if (document.is_object()) {
         checkSongs(document, problems);
+        // The cloud backup's base address; optional, since the backup may be off.
+        if (const auto backend = document.find("backendBaseUrl");
+            backend != document.end() &&
+            !(backend->is_string() && !backend->get_ref<const std::string&>().empty())) {
+            problems.push_back({"", "backendBaseUrl", std::nullopt,
+                                backend->is_string()
+                                    ? std::string("the backup service's base address is empty")
+                                    : std::string("the backup service's base address must be a "
+                                                  "text, found ") +
+                                          ConfigReader::typeName(*backend)});
+        }
     }
     return problems;
 }

@@ -1,5 +1,7 @@
 #include "platform/app/AppOptions.hpp"
 
+#include "platform/net/ServiceAddresses.hpp"
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +23,8 @@ template <class T> bool parseNumber(const std::string& s, T& out) {
 std::string AppOptions::usage() {
     return "usage: keyrush [--headless] [--size WxH] [--frames N] [--seed S] [--script FILE]\n"
            "               [--screenshot FRAME:PATH]... [--report PATH] [--audio-out PATH] [--fps N]\n"
-           "               [--data-dir DIR] [--install-dir DIR] [--switch NAME=VALUE]...";
+           "               [--data-dir DIR] [--install-dir DIR] [--switch NAME=VALUE]...\n"
+           "               [--service-base-url URL]   (development: every service at URL)";
 }
 
 std::string AppOptions::defaultDataDir() {
@@ -117,6 +120,13 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
             o.dataDir = value();
         } else if (flag == "--install-dir") {
             o.installDir = value();
+        } else if (flag == "--service-base-url") {
+            o.serviceBaseUrl = value();
+            if (!ServiceAddresses::isBaseUrl(o.serviceBaseUrl)) {
+                throw OptionsError(
+                    "--service-base-url wants http://HOST[:PORT][/PATH] or https://..., not \"" +
+                    o.serviceBaseUrl + "\"");
+            }
         } else if (flag == "--switch") {
             const std::string v = value();
             const auto eq = v.find('=');

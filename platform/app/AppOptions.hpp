@@ -35,6 +35,7 @@ struct AppOptions {
     std::string dataDir;    // resolved: the default when not given
     std::string installDir; // resolved: $KEYRUSH_INSTALL_DIR, else the working directory
     std::string audioOut;
+    std::string serviceBaseUrl; // development: every service address rebased onto it
     std::vector<std::pair<std::string, std::string>> switches; // in the order given
 
     // Throws OptionsError for an unknown flag, a missing or malformed value.

@@ -34,7 +34,13 @@ AppRunner::AppRunner(AppOptions options)
           [](double seconds) { SDL_Delay(static_cast<Uint32>(seconds * 1000.0)); })
     , stage_(std::make_shared<Stage>())
     , router_(*stage_)
-    , sdlInput_(router_, *stage_) {
+    , sdlInput_(router_, *stage_)
+    , http_([this] {
+        HttpSettings settings;
+        settings.serviceBaseUrl = options_.serviceBaseUrl;
+        return settings;
+    }()) {
+    http_.install(loop_);
     if (!options_.script.empty()) {
         script_.emplace(InputScript::load(options_.script));
     }
@@ -259,6 +265,8 @@ int AppRunner::run() {
         double dt = step;
         if (virtualClock_ == nullptr) {
             dt = std::clamp(pacer_.beginFrame(), 0.0, 0.25);
+        } else {
+            http_.settle(HEADLESS_HTTP_WAIT_MS);
         }
         loop_.runFrame(dt);
         if (virtualClock_ != nullptr) {

@@ -12,6 +12,7 @@
 #include "platform/display/Stage.hpp"
 #include "platform/input/InputRouter.hpp"
 #include "platform/input/SdlInput.hpp"
+#include "platform/net/HttpClient.hpp"
 
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ public:
     [[nodiscard]] RunReport& report() { return report_; }
     [[nodiscard]] InputRouter& input() { return router_; }
     [[nodiscard]] Renderer& renderer() { return *renderer_; }
+    // The run's HTTP client, stepped in the Completions phase. Headless, each frame first
+    // waits for the requests in flight (at most HEADLESS_HTTP_WAIT_MS of real time each).
+    [[nodiscard]] HttpClient& http() { return http_; }
+    static constexpr int HEADLESS_HTTP_WAIT_MS = 3000;
     // The number of the frame being run (from 1), or of the last one after the run.
     [[nodiscard]] std::uint64_t frame() const { return frame_; }
     // What the window or surface shows now.
@@ -83,6 +88,7 @@ private:
     SdlInput sdlInput_;
     std::optional<ScriptPlayer> script_;
     FrameLoop loop_;
+    HttpClient http_;
     std::unique_ptr<Clock> clock_;
     VirtualClock* virtualClock_ = nullptr;
     bool videoInit_ = false;

@@ -2,7 +2,11 @@
 
 #include <curl/curl.h>
 
+#include "platform/net/ServiceAddresses.hpp"
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -43,6 +47,8 @@ struct HttpClient::Transfer {
     std::uint64_t maxBytes = 0;
     bool tooLarge = false;
     bool attached = false;
+    bool done = false; // its outcome waits in finished_
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
     static size_t write(char* data, size_t size, size_t count, void* self) {
         auto* transfer = static_cast<Transfer*>(self);
@@ -94,6 +100,9 @@ HttpHandle HttpClient::putJson(std::string url, std::string json, Headers header
 }
 
 HttpHandle HttpClient::send(HttpRequest request, Callback callback) {
+    if (!settings_.serviceBaseUrl.empty()) {
+        request.url = ServiceAddresses::rebase(request.url, settings_.serviceBaseUrl);
+    }
     auto transfer = std::make_unique<Transfer>();
     transfer->id = nextId_++;
     transfer->callback = std::move(callback);
@@ -187,29 +196,58 @@ bool HttpClient::isPending(HttpHandle handle) const {
     return transfers_.contains(handle.id);
 }
 
-void HttpClient::step() {
+void HttpClient::collect() {
     auto* multi = static_cast<CURLM*>(multi_.get());
-    finished_.clear();
     for (const auto& [id, transfer] : transfers_) {
-        if (!transfer->attached) {
+        if (!transfer->attached && !transfer->done) {
+            transfer->done = true;
             finished_.emplace_back(id, static_cast<int>(CURLE_FAILED_INIT));
         }
     }
-    if (!transfers_.empty()) {
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE) {
-                continue;
-            }
-            Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-            if (transfer != nullptr) {
-                finished_.emplace_back(transfer->id, static_cast<int>(message->data.result));
-            }
+    if (transfers_.empty()) {
+        return;
+    }
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        if (transfer != nullptr && !transfer->done) {
+            transfer->done = true;
+            finished_.emplace_back(transfer->id, static_cast<int>(message->data.result));
         }
     }
+}
+
+void HttpClient::settle(int maxAgeMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto limit = std::chrono::milliseconds(maxAgeMs);
+    for (;;) {
+        collect();
+        const auto now = Clock::now();
+        auto nearestDeadline = Clock::time_point::max();
+        for (const auto& [id, transfer] : transfers_) {
+            if (!transfer->done && now - transfer->startedAt < limit) {
+                nearestDeadline = std::min(nearestDeadline, transfer->startedAt + limit);
+            }
+        }
+        if (nearestDeadline == Clock::time_point::max()) {
+            return;
+        }
+        const auto waitMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nearestDeadline - now).count();
+        int events = 0;
+        curl_multi_poll(static_cast<CURLM*>(multi_.get()), nullptr, 0,
+                        static_cast<int>(std::clamp<long long>(waitMs, 1, 50)), &events);
+    }
+}
+
+void HttpClient::step() {
+    collect();
     // Deliver in a second pass: a callback may cancel or start requests.
     for (std::size_t i = 0; i < finished_.size(); ++i) {
         const auto [id, code] = finished_[i];
@@ -242,6 +280,7 @@ void HttpClient::step() {
         }
         finish(id, std::move(result));
     }
+    finished_.clear();
 }
 
 void HttpClient::finish(std::uint64_t id, HttpResult result) {

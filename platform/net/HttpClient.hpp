@@ -45,6 +45,10 @@ public:
     void step();
     // Blocks until there is network activity or maxMs pass (tools and tests without frames).
     void wait(int maxMs);
+    // Headless runs: blocks until every request in flight has its answer (delivered by the
+    // next step()) or has been in flight for maxAgeMs of real time, so answers land on the
+    // same frame run after run whatever the machine's speed.
+    void settle(int maxAgeMs);
     void install(FrameLoop& loop);
 
 private:
@@ -54,11 +58,13 @@ private:
     };
 
     void finish(std::uint64_t id, HttpResult result);
+    // Moves transfers on and notes those that finished in finished_, delivering nothing.
+    void collect();
 
     HttpSettings settings_;
     std::unique_ptr<void, MultiCleanup> multi_;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
-    std::vector<std::pair<std::uint64_t, int>> finished_; // reused every step
+    std::vector<std::pair<std::uint64_t, int>> finished_; // done, not yet delivered; reused
     std::uint64_t nextId_ = 1;
 };
 
