@@ -66,7 +66,9 @@ function(keyrush_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # Labels and environment are set by a script that runs after discovery: passed through
   # gtest_discover_tests, their lists would be split into separate property names (CMake 3.25).
+  # The program asks nothing for the trusted date unless a test points it at a server of its own.
   set(env "KEYRUSH_INSTALL_DIR=${PROJECT_SOURCE_DIR}" "SDL_AUDIODRIVER=dummy" "SDL_VIDEODRIVER=dummy"
+      "KEYRUSH_DATE_ENDPOINT_URL=" "KEYRUSH_CONNECTION_TEST_URL="
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake
     "foreach(t IN LISTS ${name}_TESTS)\n"

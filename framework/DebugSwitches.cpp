@@ -47,6 +47,7 @@ std::string DebugSwitches::apply(const std::map<std::string, std::string>& switc
         {"SHOULD_SKIP_PRELOAD", &next.SHOULD_SKIP_PRELOAD},
         {"SHOULD_AUTO_PLAY_GAME", &next.SHOULD_AUTO_PLAY_GAME},
         {"SHOULD_ALWAYS_SHOW_VIDEO_PROMPT", &next.SHOULD_ALWAYS_SHOW_VIDEO_PROMPT},
+        {"SHOULD_START_IN_GAME", &next.SHOULD_START_IN_GAME},
     };
     const std::map<std::string, int*> numbers = {
         {"AMOUNT_OF_NOTES", &next.AMOUNT_OF_NOTES},

@@ -24,6 +24,9 @@ public:
         int AUTO_SPEED_UPS = 0;
         // An auto-played game ends as lost after this many tiles (0: it never ends).
         int AUTO_PLAY_TILES_BEFORE_END = 0;
+        // Start-up opens a game of the selected song instead of the home screen (runs that
+        // test the game itself).
+        bool SHOULD_START_IN_GAME = false;
     };
 
 #ifdef KEYRUSH_DEV_SWITCHES

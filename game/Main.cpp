@@ -8,6 +8,7 @@
 #include "framework/Core.hpp"
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/ServerDate.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
@@ -23,14 +24,19 @@
 #include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/display/screens/menus/HomeScreen.hpp"
+#include "game/display/ui/bottombar/BottomBar.hpp"
+#include "game/display/ui/home/HomeScreenListItem.hpp"
+#include "game/display/ui/home/ShortButton.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/Store.hpp"
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Note.hpp"
-#include "game/models/music/primitives/Track.hpp"
 #include "game/models/music/primitives/Song.hpp"
+#include "game/models/music/primitives/Track.hpp"
+#include "platform/display/TextLabel.hpp"
 
 #include "platform/core/Clock.hpp"
 #include "platform/display/Stage.hpp"
@@ -93,6 +99,8 @@ bool Main::start() {
         }
         return false;
     }
+    halcyon::ServerDate::getInstance().setEndpoint(
+        options_.dateEndpointUrl.value_or(appData.dateEndpointUrl));
     std::error_code ignored;
     std::filesystem::create_directories(options_.dataDir, ignored);
     // Album pictures and the promotion icon load in the background from here on.
@@ -114,6 +122,13 @@ bool Main::start() {
     if (progress.storeWasDamaged()) {
         GameServices::alertDamagedProgress(options_.dataDir.string());
     }
+    // The development grants of every start.
+    if (values.AMOUNT_OF_NOTES > 0) {
+        progress.earnNotes(values.AMOUNT_OF_NOTES);
+    }
+    if (values.AMOUNT_OF_COINS > 0) {
+        progress.earnCoins(values.AMOUNT_OF_COINS);
+    }
     // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
     auto& notifications = halcyon::Notifications::getInstance();
     notifications.setSound(UISounds::NOTIFICATION_CAF);
@@ -125,7 +140,11 @@ bool Main::start() {
     if (recoverInterruptedGame()) {
         return true;
     }
-    return selectSavedSong();
+    if (values.SHOULD_START_IN_GAME) {
+        return selectSavedSong();
+    }
+    openHomeScreen();
+    return true;
 }
 
 namespace {
@@ -196,13 +215,53 @@ bool Main::recoverInterruptedGame() {
 }
 
 void Main::openHomeScreen() {
-    // The home screen is not part of this program yet: a game of the selected song stands in,
-    // opened at once when its tiles and samples are ready, else after selecting it.
-    if (Store::getInstance().tileSequence) {
-        onGameOpen();
-        return;
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "HomeScreen");
     }
-    selectSavedSong();
+    halcyon::NavigationController::getInstance().switchScreen<HomeScreen>();
+}
+
+void Main::openSongPlayer() {
+    reportEvent("songPlayerRequests", nlohmann::json::object());
+    SongPlayerDialog::open();
+}
+
+void Main::refreshHomeScreen() {
+    if (auto home = currentScreenAs<HomeScreen>()) {
+        home->updateAllItems();
+    }
+}
+
+void Main::reportDailyReward(const HomeScreen& home) const {
+    if (options_.reportSet) {
+        options_.reportSet("dailyRewardButton", home.items[0]->btnOption->label->text());
+    }
+}
+
+void Main::onServerDateGot() {
+    const auto trusted = halcyon::ServerDate::getInstance().dateMilliseconds();
+    reportEvent("serverDates",
+                nlohmann::json{{"date", trusted ? nlohmann::json(*trusted) : nlohmann::json()}});
+    if (auto home = currentScreenAs<HomeScreen>()) {
+        home->items[0]->onDateGot();
+        reportDailyReward(*home);
+    }
+    if (auto bar = halcyon::StageUIController::getInstance().findComponentByClass<BottomBar>();
+        bar && PersistentData::exists()) {
+        bar->setBonusEnabled(PersistentData::getInstance().isWheelBonusAvailable(trusted));
+    }
+}
+
+void Main::onServerDateError() {
+    reportEvent("serverDateErrors", nlohmann::json::object());
+    if (auto home = currentScreenAs<HomeScreen>()) {
+        home->items[0]->onDateError();
+        reportDailyReward(*home);
+    }
+}
+
+void Main::onSignIn() {
+    refreshHomeScreen();
 }
 
 void Main::onGameBooked(const GameBooking& booking) {
@@ -297,8 +356,11 @@ void Main::onBackButton() {
     }
     halcyon::Core::getInstance().playButtonSound();
     halcyon::StageUIController::getInstance().removeComponentByClass<halcyon::PauseDialog>();
-    // The home screen is not part of this program yet: a fresh game of the same song stands in.
-    openGameScreen(true);
+    if (options_.reportAdd) {
+        options_.reportAdd("screens", "HomeScreen");
+    }
+    halcyon::NavigationController::getInstance().switchScreen<HomeScreen>(
+        halcyon::NavigationController::TRANSITION_TYPE_FADE, 1.0, 0xFFFFFF);
 }
 
 bool Main::videoWasForRevival() {
@@ -314,21 +376,25 @@ void Main::onRewardedVideoDidShow() {
 }
 
 void Main::onRewardedVideoDidFinish() {
-    if (!videoWasForRevival()) {
-        return;
+    if (videoWasForRevival()) {
+        halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
+        auto alert = std::make_shared<halcyon::AlertDialog>();
+        alert->setup("YAY!", "You've just got an\nextra life!", std::make_shared<halcyon::AlertIcon>(),
+                     halcyon::AlertIcon::TYPE_REWARD);
+        halcyon::StageUIController::getInstance().addComponent(alert, true);
     }
-    halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
-    auto alert = std::make_shared<halcyon::AlertDialog>();
-    alert->setup("YAY!", "You've just got an\nextra life!", std::make_shared<halcyon::AlertIcon>(),
-                 halcyon::AlertIcon::TYPE_REWARD);
-    halcyon::StageUIController::getInstance().addComponent(alert, true);
+    UIBaseScreen::updateTopBarOfCurrentScreen(false);
+    refreshHomeScreen();
 }
 
 void Main::onRewardedVideoDidCancel() {
     const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
     if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
         game->onGameLost();
+        return;
     }
+    UIBaseScreen::updateTopBarOfCurrentScreen(false);
+    refreshHomeScreen();
 }
 
 void Main::onApplicationDidEnterInBackground(halcyon::Event& /*event*/) {

@@ -4,6 +4,7 @@
 #include "framework/templates/Game.hpp"
 #include "game/display/screens/GameEnvironment.hpp"
 #include "game/display/screens/ResultsEnvironment.hpp"
+#include "game/display/screens/menus/HomeEnvironment.hpp"
 #include "game/models/AdLocations.hpp"
 
 #include "platform/time/Random.hpp"
@@ -22,11 +23,12 @@ class Clock;
 namespace keyrush {
 
 class GameServices;
+class HomeScreen;
 
 // The game's application object: configures the framework, prepares the start song and opens
 // the game screen (or the results of a game a revive video interrupted), and answers the hooks
 // the rest of the program raises.
-class Main : public halcyon::Game, public GameEnvironment, public ResultsEnvironment {
+class Main : public halcyon::Game, public GameEnvironment, public ResultsEnvironment, public HomeEnvironment {
 public:
     static constexpr const char* AD_LOCATION_GAME = AdLocations::GAME;
     static constexpr const char* AD_LOCATION_FREE_BUTTON = AdLocations::FREE_BUTTON;
@@ -56,6 +58,8 @@ public:
         std::function<void(const std::string&, nlohmann::json)> reportAdd;
         std::function<void(const std::string&, nlohmann::json)> reportSet;
         std::function<void(const std::string&)> debugOutput;
+        // Replaces the configuration's date endpoint (development and test runs).
+        std::optional<std::string> dateEndpointUrl;
     };
 
     Main(halcyon::CoreContext context, Options options);
@@ -74,6 +78,9 @@ public:
     void onRewardedVideoDidCancel() override;
     void onApplicationDidEnterInBackground(halcyon::Event& event) override;
     void onNativeSoundLoadProgress(int percent) override;
+    void onServerDateGot() override;
+    void onServerDateError() override;
+    void onSignIn() override;
 
     // Game environment.
     [[nodiscard]] double nowMilliseconds() const override;
@@ -100,6 +107,9 @@ public:
     void openHomeScreen() override;
     void onGameBooked(const GameBooking& booking) override;
 
+    // Home environment.
+    void openSongPlayer() override;
+
     [[nodiscard]] int gamesEnded() const { return gamesEnded_; }
 
 private:
@@ -112,6 +122,10 @@ private:
     // The saved record holds the result of a game a revive video interrupted: show it.
     [[nodiscard]] bool recoverInterruptedGame();
     [[nodiscard]] bool currentScreenIsGame() const;
+    // Refreshes the rows of the home screen when it is current (rewards, sign-in).
+    static void refreshHomeScreen();
+    // What the daily reward's button says, for the run's report.
+    void reportDailyReward(const HomeScreen& home) const;
     [[nodiscard]] static bool videoWasForRevival();
 
     Options options_;

@@ -1,17 +1,21 @@
 #include "game/Main.hpp"
-#include "game/controllers/ImageCache.hpp"
 #include "framework/Core.hpp"
 #include "framework/DebugSwitches.hpp"
 #include "framework/controllers/AudioPool.hpp"
+#include "framework/controllers/ServerDate.hpp"
 #include "framework/natives/RunnerBridge.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
+#include "game/controllers/ImageCache.hpp"
 #include "platform/app/AppRunner.hpp"
 #include "platform/app/InputScript.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/core/CompletionQueue.hpp"
 #include "platform/io/PictureLoader.hpp"
+#include "platform/net/HttpClient.hpp"
+
+#include <cstdlib>
 
 #include <iostream>
 
@@ -56,8 +60,30 @@ int runGame(const platform::AppOptions& options) {
         keyrush::ImageCache::getInstance().useLoader(pictureLoader);
     }
 
+    // The trusted date asks over HTTP, moved on once a frame; its counter is the run's clock.
+    auto http = std::make_shared<platform::HttpClient>();
+    http->install(loop);
+    auto& serverDate = halcyon::ServerDate::getInstance();
+    serverDate.setHttpClient(http);
+    serverDate.setMonotonicClock([&runner] { return runner.clock().nowSeconds() * 1000.0; });
+    std::optional<std::string> dateEndpointUrl;
+    if constexpr (halcyon::DebugSwitches::settable) {
+        // Development runs and tests point the date at a server of their own; set but empty,
+        // nothing is asked at all.
+        if (const char* url = std::getenv("KEYRUSH_DATE_ENDPOINT_URL"); url != nullptr) {
+            dateEndpointUrl = url;
+            serverDate.setEndpoint(*dateEndpointUrl);
+        }
+        if (const char* url = std::getenv("KEYRUSH_CONNECTION_TEST_URL"); url != nullptr) {
+            serverDate.setConnectionTestUrl(url);
+        }
+    }
+
     const halcyon::RunnerBridge bridge(runner);
     halcyon::CoreContext context = bridge.coreContext();
+    context.fetchServerDate = [] {
+        halcyon::ServerDate::getInstance().fetch();
+    };
     // The game lays out for its window, not for the monitor the window sits on.
     context.screenWidth = options.width;
     context.screenHeight = options.height;
@@ -72,6 +98,7 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.clock = &runner.clock();
     mainOptions.seed = options.seedGiven ? options.seed : 1;
     mainOptions.switches = bridge.debugSwitches();
+    mainOptions.dateEndpointUrl = dateEndpointUrl;
     mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {
         return runner.clock().nowSeconds() - secondsAgo;
     };

@@ -245,9 +245,9 @@ int run(int fps, int frames, const std::filesystem::path& dir) {
     const auto report = dir / "report.json";
     const auto wavPath = dir / "game.wav";
     const std::string command =
-        std::string(KEYRUSH_EXECUTABLE) + " --headless --size 192x256 --seed 3 --fps " + std::to_string(fps) +
+        std::string("KEYRUSH_DATE_ENDPOINT_URL= KEYRUSH_CONNECTION_TEST_URL= ") + KEYRUSH_EXECUTABLE + " --headless --size 192x256 --seed 3 --fps " + std::to_string(fps) +
         " --frames " + std::to_string(frames) + " --install-dir " + install.string() + " --data-dir " +
-        (dir / "data").string() + " --switch SHOULD_AUTO_PLAY_GAME=true --report " + report.string() +
+        (dir / "data").string() + " --switch SHOULD_AUTO_PLAY_GAME=true --switch SHOULD_START_IN_GAME=true --report " + report.string() +
         " --audio-out " + wavPath.string() + " > " + (dir / "log.txt").string() + " 2>&1";
     if (std::system(command.c_str()) != 0) {
         std::cerr << "the game run failed: " << command << "\n";

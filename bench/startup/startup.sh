@@ -19,7 +19,7 @@ trap 'rm -rf "$scratch"' EXIT
 figures=()
 for ((i = 1; i <= runs; ++i)); do
     rm -rf "$scratch/data"
-    "$binary" --headless --install-dir "$root" --data-dir "$scratch/data" --size 1080x1920 --frames 40 \
+    KEYRUSH_DATE_ENDPOINT_URL= KEYRUSH_CONNECTION_TEST_URL= "$binary" --headless --install-dir "$root" --data-dir "$scratch/data" --size 1080x1920 --frames 40 --switch SHOULD_START_IN_GAME=true \
         --report "$scratch/report.json" >/dev/null 2>&1 || true
     figure="$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d.get("firstGameFrameMs", "none"), d.get("firstGameFrame", "none"))' "$scratch/report.json")"
     echo "run $i: firstGameFrameMs firstGameFrame = $figure"

@@ -29,7 +29,8 @@ TEST(KeyrushExecutable, HeadlessRunWritesScreenshotAndReport) {
     const std::string shot = temp("start.png");
     const std::string report = temp("report.json");
     const Outcome o =
-        run("--headless --size 1080x1920 --frames 31 --screenshot 30:" + shot + " --report " + report);
+        run("--headless --size 1080x1920 --frames 31 --switch SHOULD_START_IN_GAME=true --screenshot 30:" + shot +
+                " --report " + report);
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto img = platform::ImageFile::load(shot);
     ASSERT_TRUE(img);

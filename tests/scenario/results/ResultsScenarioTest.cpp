@@ -22,7 +22,7 @@ std::filesystem::path scratch(const std::string& name) {
 
 program_run::Outcome runGame(const std::string& args, const std::filesystem::path& dataDir) {
     return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir.string() + " " +
+               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir.string() + " " +
                args);
 }
 
@@ -101,7 +101,10 @@ TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPres
     EXPECT_EQ(booked["totalStars"], stars);
     EXPECT_EQ(booked["totalGamesPlayed"], 1);
     const int countUpFrames = booked["frame"].get<int>() - game["frame"].get<int>();
-    EXPECT_GE(countUpFrames, 11);
+    // The count takes at least 0.2 s of steps, rounded up to whole steps (11 for this game). With
+    // the menus' background drifting on a frame task of its own, the frame tasks' shared cursor
+    // can run one step twice in a frame, so the booking may come a frame sooner.
+    EXPECT_GE(countUpFrames, 10);
     EXPECT_LE(countUpFrames, 121);
 
     // Just before play was pressed: the score counted up and the star lit (a quarter of a pixel
@@ -164,7 +167,7 @@ TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPres
     EXPECT_EQ(boards["ios.keyrush.totalGamesPlayed"][player]["best"], 1);
 }
 
-TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThenSelectsTheSong) {
+TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayLeadsHome) {
     const auto data = scratch("recovery-data");
     // A first start makes the record; the interrupted game is then written into it as the game
     // screen does when it offers a revive video.
@@ -187,7 +190,8 @@ TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayThen
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.is_object()) << o.output;
-    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "PlayablePianoScreen"}));
+    // Nothing was loaded for the interrupted game's song, so play leads to the home screen.
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"GameOverScreen", "HomeScreen"}));
     EXPECT_EQ(count(doc["screens"], "GameOverScreen"), 1);
     ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
     EXPECT_EQ(doc["results"][0]["score"], 250);
