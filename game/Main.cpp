@@ -24,8 +24,10 @@
 #include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/display/screens/PreloadScreen.hpp"
 #include "game/display/screens/menus/HomeScreen.hpp"
 #include "game/display/ui/bottombar/BottomBar.hpp"
+#include "game/display/ui/decorations/AnimatedPiano.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
 #include "game/display/ui/home/ShortButton.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
@@ -85,6 +87,18 @@ bool Main::start() {
     desktop.adPresenter = std::make_shared<halcyon::DemoAdPresenter>(core.stage());
     services_ = std::make_shared<GameServices>(std::move(desktop));
     appData.setServiceSetup(services_);
+    std::error_code ignored;
+    std::filesystem::create_directories(options_.dataDir, ignored);
+    const auto& values = options_.switches.values();
+    if (!values.SHOULD_START_IN_GAME) {
+        // The title screen chooses the catalogue, builds the models and leads on.
+        if (options_.reportAdd) {
+            options_.reportAdd("screens", "PreloadScreen");
+        }
+        halcyon::NavigationController::getInstance().switchScreen<PreloadScreen>();
+        return true;
+    }
+    // Runs that test the game itself start in it from the shipped catalogue.
     std::ifstream file(options_.installDir / "assets" / "config.json", std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
@@ -99,29 +113,13 @@ bool Main::start() {
         }
         return false;
     }
-    halcyon::ServerDate::getInstance().setEndpoint(
-        options_.dateEndpointUrl.value_or(appData.dateEndpointUrl));
-    std::error_code ignored;
-    std::filesystem::create_directories(options_.dataDir, ignored);
+    setDateEndpoint(appData.dateEndpointUrl);
     // Album pictures and the promotion icon load in the background from here on.
     auto& pictures = ImageCache::getInstance();
     pictures.setFolders({options_.installDir, options_.dataDir});
     pictures.init();
-    const auto& values = options_.switches.values();
-    PersistentData::Environment environment;
-    environment.storeFile = options_.dataDir / "AppData.db";
-    environment.ignorePersistence = values.SHOULD_IGNORE_PERSISTENCE;
-    environment.unlockAllSongs = values.SHOULD_UNLOCK_ALL_SONGS;
-    environment.dumpPersistentData = values.SHOULD_DUMP_PERSISTENT_DATA;
-    environment.random01 = [this] {
-        return random_.nextDouble();
-    };
-    environment.services = services_;
-    PersistentData::setEnvironment(std::move(environment));
+    openSavedProgress();
     auto& progress = PersistentData::getInstance();
-    if (progress.storeWasDamaged()) {
-        GameServices::alertDamagedProgress(options_.dataDir.string());
-    }
     // The development grants of every start.
     if (values.AMOUNT_OF_NOTES > 0) {
         progress.earnNotes(values.AMOUNT_OF_NOTES);
@@ -140,11 +138,49 @@ bool Main::start() {
     if (recoverInterruptedGame()) {
         return true;
     }
-    if (values.SHOULD_START_IN_GAME) {
-        return selectSavedSong();
+    return selectSavedSong();
+}
+
+void Main::setDateEndpoint(const std::string& url) {
+    halcyon::ServerDate::getInstance().setEndpoint(options_.dateEndpointUrl.value_or(url));
+}
+
+void Main::openSavedProgress() {
+    if (PersistentData::exists()) {
+        return;
+    }
+    const auto& values = options_.switches.values();
+    PersistentData::Environment environment;
+    environment.storeFile = options_.dataDir / "AppData.db";
+    environment.ignorePersistence = values.SHOULD_IGNORE_PERSISTENCE;
+    environment.unlockAllSongs = values.SHOULD_UNLOCK_ALL_SONGS;
+    environment.dumpPersistentData = values.SHOULD_DUMP_PERSISTENT_DATA;
+    environment.random01 = [this] {
+        return random_.nextDouble();
+    };
+    environment.services = services_;
+    PersistentData::setEnvironment(std::move(environment));
+    if (PersistentData::getInstance().storeWasDamaged()) {
+        GameServices::alertDamagedProgress(options_.dataDir.string());
+    }
+}
+
+void Main::openInitialScreen() {
+    if (recoverInterruptedGame()) {
+        return;
     }
     openHomeScreen();
-    return true;
+}
+
+void Main::preloadLine(const std::string& line) {
+    debugLine(line);
+}
+
+void Main::preloadEvent(const std::string& key, nlohmann::json entry) {
+    if (key == "titleReady" && options_.markFrameShown) {
+        options_.markFrameShown("titleReadyFrame");
+    }
+    reportEvent(key, std::move(entry));
 }
 
 namespace {
@@ -211,6 +247,7 @@ bool Main::recoverInterruptedGame() {
                   std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_EXCLAMATION_MARK);
     halcyon::StageUIController::getInstance().addComponent(dialog, true);
     halcyon::Core::getInstance().soundEffects().play(UISounds::MINI_WOOSH);
+    reportEvent("alerts", nlohmann::json{{"title", "Ooops!"}});
     return true;
 }
 
@@ -401,11 +438,18 @@ void Main::onApplicationDidEnterInBackground(halcyon::Event& /*event*/) {
     if (auto player = halcyon::StageUIController::getInstance().findComponentByClass<SongPlayerDialog>()) {
         player->stopForBackground();
     }
+    if (auto title = currentScreenAs<PreloadScreen>(); title && title->piano) {
+        title->piano->stopForGood();
+    }
 }
 
 void Main::onNativeSoundLoadProgress(int percent) {
     if (options_.reportSet) {
         options_.reportSet("sampleLoadPercent", percent);
+    }
+    if (auto title = currentScreenAs<PreloadScreen>()) {
+        title->label->setText(std::string(PreloadScreen::LOADING_TEXT) + std::to_string(percent) + "%");
+        return;
     }
     if (auto loading =
             halcyon::StageUIController::getInstance().findComponentByClass<halcyon::LoadingDialog>()) {

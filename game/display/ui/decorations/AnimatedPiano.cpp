@@ -91,6 +91,8 @@ AnimatedPiano::AnimatedPiano() {
     setAlpha(1.0);
 }
 
+AnimatedPiano::~AnimatedPiano() = default;
+
 std::shared_ptr<platform::DisplayObject> AnimatedPiano::highlight(std::string_view keyName) const {
     for (std::size_t i = 0; i < KEY_NAMES.size(); ++i) {
         if (KEY_NAMES[i] == keyName) {

@@ -37,6 +37,7 @@ public:
     static constexpr double SETTLE_SECONDS = 0.2;
 
     AnimatedPiano();
+    ~AnimatedPiano() override;
 
     // Once: builds the start song, its clock and timer, and loads its samples; onSamplesReady
     // runs when they are loaded (the title screen shows the piano then).
