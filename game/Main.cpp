@@ -90,6 +90,25 @@ bool Main::start() {
     std::error_code ignored;
     std::filesystem::create_directories(options_.dataDir, ignored);
     const auto& values = options_.switches.values();
+    std::ifstream file(options_.installDir / "assets" / "config.json", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    // A shipped catalogue the game cannot build from ends the run at once, whatever a server
+    // might offer later.
+    std::vector<ConfigProblem> problems;
+    if (const auto document = AppData::parseDocument(text.str(), problems)) {
+        (void)AppData::readDocument(*document, appData.platform, problems);
+    }
+    if (!problems.empty()) {
+        for (const auto& problem : problems) {
+            const std::string line = "configuration: " + problem.toString();
+            debugLine(line);
+            if (options_.reportAdd) {
+                options_.reportAdd("errors", line);
+            }
+        }
+        return false;
+    }
     if (!values.SHOULD_START_IN_GAME) {
         // The title screen chooses the catalogue, builds the models and leads on.
         if (options_.reportAdd) {
@@ -99,9 +118,6 @@ bool Main::start() {
         return true;
     }
     // Runs that test the game itself start in it from the shipped catalogue.
-    std::ifstream file(options_.installDir / "assets" / "config.json", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
     const auto result = appData.loadDocumentText(text.str());
     if (!result.ok()) {
         for (const auto& problem : result.problems) {
