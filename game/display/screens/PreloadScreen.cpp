@@ -396,6 +396,7 @@ void PreloadScreen::_startLoading() {
 void PreloadScreen::_loadRemoteData() {
     const std::string url = stringAt(localData->json, "remoteUrl");
     _log("Loading remote data from: " + url);
+    env_->preloadEvent("remoteRequests", nlohmann::json{{"url", url}});
     auto* http = env_->httpClient();
     if (http == nullptr) {
         _onRemoteError();
