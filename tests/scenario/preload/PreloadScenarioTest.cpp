@@ -428,3 +428,66 @@ TEST(PreloadScenario, ASavedRecoveryRecordLeadsToTheResultsWithTheApology) {
 }
 
 } // namespace
+
+namespace {
+
+// The intro, the loading label with its percentage and the title with the piano lit, at a
+// tablet's and a phone's size, checked where each should show.
+TEST(PreloadScenario, ScreenshotsOfTheIntroTheLoadingLabelAndTheLitPianoAtBothSizes) {
+    for (const auto& [width, height] : {std::pair{768, 1024}, std::pair{1080, 1920}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const double scale = width / 768.0;
+        const double extra = height / scale - 1024.0;
+        // Design units to pixels: the 768 by 1024 area sits at the bottom of the screen.
+        const auto px = [&](double x, double y) {
+            return std::pair{x * scale, (y + extra) * scale};
+        };
+        const auto data = scratch("shots-data-" + size);
+        const auto intro = scratch("title-intro-" + size + ".png");
+        const auto loading = scratch("title-loading-" + size + ".png");
+        const auto title = scratch("title-piano-" + size + ".png");
+        const auto o =
+            runGame("http://127.0.0.1:1",
+                    "--size " + size + " --frames 332 --screenshot 110:" + intro.string() +
+                        " --screenshot 212:" + loading.string() + " --screenshot 330:" + title.string(),
+                    data);
+        ASSERT_EQ(o.exitCode, 0) << o.output;
+        const auto count = [](const fs::path& shot, std::pair<double, double> from,
+                              std::pair<double, double> to, const auto& wanted) {
+            const auto image = platform::ImageFile::load(shot);
+            int n = 0;
+            for (int y = static_cast<int>(from.second); image && y < static_cast<int>(to.second); ++y) {
+                for (int x = static_cast<int>(from.first); x < static_cast<int>(to.first); ++x) {
+                    const auto i = (static_cast<std::size_t>(y) * image->width + x) * 4;
+                    n += wanted(image->rgba[i], image->rgba[i + 1], image->rgba[i + 2]) ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        const auto coral = [](int r, int g, int b) {
+            return r > 0xE8 && g > 0x50 && g < 0xA0 && b > 0x40 && b < 0x90;
+        };
+        const auto ink = [](int r, int g, int b) {
+            return r + g + b < 330;
+        };
+        const auto white = [](int r, int g, int b) {
+            return r > 0xF4 && g > 0xF4 && b > 0xF4;
+        };
+        const double logoY = 330.0 - extra / 1.5;
+        const double labelY = 700.0 - extra / 3.4;
+        const double playY = 600.0 - extra / 2.5;
+        const double pianoY = 730.0 - extra / 8.0;
+        // The intro: the first heart has dropped in, the letters are still arriving.
+        EXPECT_GT(count(intro, px(180, logoY - 170), px(290, logoY - 70), coral), 500) << "the first heart";
+        // Loading: the label's letters under the wheel.
+        EXPECT_GT(count(loading, px(120, labelY), px(650, labelY + 40), ink), 400) << "the loading label";
+        // The title: the play button and the piano with a key lit.
+        EXPECT_GT(count(title, px(300, playY - 60), px(468, playY + 60), coral), 4000) << "the play button";
+        EXPECT_GT(count(title, px(100, pianoY + 140), px(668, pianoY + 200), white), 3000)
+            << "the white keys";
+        EXPECT_GT(count(title, px(100, pianoY + 140), px(668, pianoY + 230), coral), 300) << "a lit key";
+    }
+}
+
+} // namespace
