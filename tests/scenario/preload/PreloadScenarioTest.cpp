@@ -284,6 +284,31 @@ TEST(PreloadScenario, AnswersThatDoNotReplaceTheCatalogue) {
     }
 }
 
+TEST(PreloadScenario, ANewerCatalogueThatCannotBeSavedIsUsedForThisStartAndLeavesNothing) {
+    CatalogueServer server;
+    auto newer = shippedCatalogue();
+    newer["settings"]["versionNumber"] = 3;
+    server.answer(newer.dump());
+    const auto data = scratch("unsaved-data");
+    fs::create_directories(data);
+    // A file where the downloads' folder would go: nothing can be written under it.
+    std::ofstream(data / "assets") << "in the way";
+    const auto report = scratch("unsaved.json");
+    const auto o = runGame(server.base(), "--frames 260 --report " + report.string(), data);
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.is_object()) << o.output;
+    ASSERT_EQ(doc["modelBuilds"].size(), 1U) << doc.dump();
+    EXPECT_EQ(doc["modelBuilds"][0]["source"], "remote");
+    EXPECT_EQ(doc["modelBuilds"][0]["version"], 3);
+    EXPECT_NE(o.output.find("[PreloadScreen] Cannot save"), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("Saved remote file locally!"), std::string::npos);
+    EXPECT_EQ(slurp(data / "assets"), "in the way");
+    for (const auto& entry : fs::directory_iterator(data)) {
+        EXPECT_EQ(entry.path().filename().string().find("config"), std::string::npos) << entry.path();
+    }
+}
+
 TEST(PreloadScenario, AShippedCatalogueAboveTheDownloadedOneDeletesTheDownloadAtTheNextStart) {
     const SilentPort nobody;
     const auto data = scratch("update-data");
