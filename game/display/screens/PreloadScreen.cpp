@@ -125,10 +125,9 @@ PreloadScreen::PreloadScreen(PreloadEnvironment& environment)
 }
 
 PreloadScreen::~PreloadScreen() {
-    if (currentLoader_.valid() && env_ != nullptr) {
-        if (auto* http = env_->httpClient()) {
-            http->cancel(currentLoader_);
-        }
+    // The application object may be gone by now; the client it lent outlives it.
+    if (currentLoader_.valid() && http_ != nullptr) {
+        http_->cancel(currentLoader_);
     }
     if (timer_.valid() && halcyon::Core::exists()) {
         if (auto* scheduler = timers()) {
@@ -145,6 +144,7 @@ void PreloadScreen::_construct() {
     // 1.
     centralizeVertically();
     writableDirectory = env_->writableDirectory();
+    http_ = env_->httpClient();
     // 2.
     auto& ui = halcyon::StageUIController::getInstance();
     if (dynamic_cast<AnimatedBackground*>(ui.getBackground().get()) == nullptr) {
@@ -397,7 +397,7 @@ void PreloadScreen::_loadRemoteData() {
     const std::string url = stringAt(localData->json, "remoteUrl");
     _log("Loading remote data from: " + url);
     env_->preloadEvent("remoteRequests", nlohmann::json{{"url", url}});
-    auto* http = env_->httpClient();
+    auto* http = http_;
     if (http == nullptr) {
         _onRemoteError();
         return;
@@ -428,8 +428,8 @@ void PreloadScreen::_onRemoteTimeout() {
     // 5.
     timer_ = {};
     if (currentLoader_.valid()) {
-        if (auto* http = env_->httpClient()) {
-            http->cancel(currentLoader_);
+        if (http_ != nullptr) {
+            http_->cancel(currentLoader_);
         }
         currentLoader_ = {};
     }
@@ -570,7 +570,7 @@ void PreloadScreen::_initializeData(const Document& document, bool checkArchive)
 
 void PreloadScreen::_downloadArchive(const Document& document) {
     _log("Downloading external ZIP...");
-    auto* http = env_->httpClient();
+    auto* http = http_;
     const int version = document.metadataVersionNumber();
     if (http == nullptr) {
         _log("Failed to load external ZIP.");
@@ -699,6 +699,7 @@ void PreloadScreen::_onPlaySelected() {
         return;
     }
     leaving_ = true;
+    const auto keepUntilReturn = self(); // the next screen may replace this one at once
     play(UISounds::PLAYFUL_NAVIGATION);
     piano->setEnabled(false);
     selection_->deactivate(self());

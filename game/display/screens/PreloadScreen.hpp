@@ -98,6 +98,7 @@ private:
 
     PreloadEnvironment* env_ = nullptr;
     std::unique_ptr<PreloadEnvironment> ownEnvironment_;
+    platform::HttpClient* http_ = nullptr;
     std::shared_ptr<halcyon::UISelectionController> selection_;
     platform::HttpHandle currentLoader_;
     platform::DelayedCallHandle timer_;
