@@ -90,6 +90,7 @@ public:
     CatalogueServer() {
         server_.Get("/config.json", [this](const httplib::Request&, httplib::Response& res) {
             ++configRequests;
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
             const std::lock_guard lock(mutex_);
             res.status = status_;
             res.set_content(body_, "application/json");
@@ -120,6 +121,7 @@ public:
 
     std::atomic<int> configRequests{0};
     std::atomic<int> archiveRequests{0};
+    std::atomic<int> delayMs{0}; // before each catalogue answer
 
 private:
     httplib::Server server_;
@@ -228,6 +230,30 @@ TEST(PreloadScenario, NoAnswerWaitsSevenSecondsOnConnectingThenBuildsOnceFromThe
         }
     }
     EXPECT_GT(ink, 300) << "no label text while connecting";
+}
+
+TEST(PreloadScenario, ANewerCatalogueArrivingAfterTheTimeoutChangesNothing) {
+    CatalogueServer server;
+    auto newer = shippedCatalogue();
+    newer["settings"]["versionNumber"] = 4;
+    newer["settings"]["metadataVersionNumber"] = 9;
+    server.answer(newer.dump());
+    // Headless runs wait up to 3 s of real time for a request, then the 7 s timer runs on the
+    // virtual clock: at this size its 420 frames take far less than the rest of the 9 s.
+    server.delayMs = 9000;
+    const auto data = scratch("late-data");
+    const auto report = scratch("late.json");
+    const auto o = runGame(server.base(), "--size 192x256 --frames 1500 --report " + report.string(), data);
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.is_object()) << o.output;
+    ASSERT_EQ(doc["modelBuilds"].size(), 1U) << doc.dump();
+    EXPECT_TRUE(doc["modelBuilds"][0]["timeoutExpired"].get<bool>());
+    EXPECT_EQ(doc["modelBuilds"][0]["source"], "local");
+    EXPECT_EQ(o.output.find("Remote data succesfully loaded!"), std::string::npos)
+        << "the request was cancelled";
+    EXPECT_FALSE(fs::exists(data / "assets" / "config.json"));
+    EXPECT_EQ(server.archiveRequests, 0);
 }
 
 TEST(PreloadScenario, AnswersThatDoNotReplaceTheCatalogue) {
