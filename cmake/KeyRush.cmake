@@ -19,9 +19,11 @@ if(KEYRUSH_DEV_SWITCHES)
 endif()
 
 if(KEYRUSH_FUZZ)
-  # Coverage for the fuzzers reaches into every library they link.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Coverage for the fuzzers reaches into every library they link. Every sanitizer finding
+  # stops the run, so a fuzz test that finds undefined behaviour fails instead of printing it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
 if(KEYRUSH_SANITIZE)

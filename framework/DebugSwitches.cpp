@@ -54,6 +54,7 @@ std::string DebugSwitches::apply(const std::map<std::string, std::string>& switc
         {"AMOUNT_OF_COINS", &next.AMOUNT_OF_COINS},
         {"AUTO_SPEED_UPS", &next.AUTO_SPEED_UPS},
         {"AUTO_PLAY_TILES_BEFORE_END", &next.AUTO_PLAY_TILES_BEFORE_END},
+        {"KILL_AT_FRAME", &next.KILL_AT_FRAME},
     };
     for (const auto& [name, value] : switches) {
         if (auto f = flags.find(name); f != flags.end()) {

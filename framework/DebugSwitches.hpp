@@ -27,6 +27,9 @@ public:
         // Start-up opens a game of the selected song instead of the home screen (runs that
         // test the game itself).
         bool SHOULD_START_IN_GAME = false;
+        // The run kills itself with SIGKILL at the end of this frame (0: never), to test
+        // what a stop at that moment leaves behind.
+        int KILL_AT_FRAME = 0;
     };
 
 #ifdef KEYRUSH_DEV_SWITCHES

@@ -29,7 +29,8 @@
 #include "game/display/ui/bottombar/BottomBar.hpp"
 #include "game/display/ui/decorations/AnimatedPiano.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
-#include "game/display/ui/home/ShortButton.hpp"
+#include "game/display/ui/music/ShortButton.hpp"
+#include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
@@ -268,6 +269,9 @@ bool Main::recoverInterruptedGame() {
 }
 
 void Main::openHomeScreen() {
+    // The song list is reached only by its tab, which finds it by name; naming the class here
+    // keeps it (and its registration) in the program.
+    (void)halcyon::ClassRegistry::instance().qualifiedName(typeid(MusicScreen));
     if (options_.reportAdd) {
         options_.reportAdd("screens", "HomeScreen");
     }
@@ -426,10 +430,17 @@ void Main::onRewardedVideoDidShow() {
     if (auto* game = dynamic_cast<PianoScreen*>(screen.get()); game != nullptr && videoWasForRevival()) {
         game->onVideoWatched();
     }
+    // A video towards a song or an item counts on its record.
+    const auto& target = Store::getInstance().targetVideoCurrencyStatus;
+    if (halcyon::AdManager::getInstance().videoAdLocation == AdLocations::ITEM && target) {
+        PersistentData::getInstance().setVideoCurrencyStatus(target->id, 1);
+    }
 }
 
 void Main::onRewardedVideoDidFinish() {
-    if (videoWasForRevival()) {
+    if (halcyon::AdManager::getInstance().videoAdLocation == AdLocations::ITEM) {
+        announceItemVideo();
+    } else if (videoWasForRevival()) {
         halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
         auto alert = std::make_shared<halcyon::AlertDialog>();
         alert->setup("YAY!", "You've just got an\nextra life!", std::make_shared<halcyon::AlertIcon>(),
@@ -438,6 +449,33 @@ void Main::onRewardedVideoDidFinish() {
     }
     UIBaseScreen::updateTopBarOfCurrentScreen(false);
     refreshHomeScreen();
+}
+
+void Main::announceItemVideo() {
+    const auto target = Store::getInstance().targetVideoCurrencyStatus;
+    if (!target) {
+        return;
+    }
+    const std::string& colour = AppData::getInstance().specialColorHighlight;
+    const auto highlighted = [&colour](const std::string& text) {
+        return "<font color='" + colour + "'>" + text + "</font>";
+    };
+    std::string message;
+    if (target->checkCompletion(PersistentData::getInstance())) {
+        message = "You've just unlocked a " + highlighted("new " + target->type) + " for free!";
+    } else {
+        message = "Only " + highlighted(std::to_string(target->remainingWatchesToUnlock.value_or(0))) +
+                  " more video(s) to unlock this " + target->type + "!";
+    }
+    halcyon::Core::getInstance().soundEffects().play(UISounds::MENU_BONUS);
+    auto alert = std::make_shared<halcyon::AlertDialog>();
+    alert->setup("YAY!", message, std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_REWARD);
+    halcyon::StageUIController::getInstance().addComponent(alert, true);
+    UIBaseScreen::updateTopBarOfCurrentScreen(false);
+    const auto& screen = halcyon::NavigationController::getInstance().currentScreen();
+    if (auto* songList = dynamic_cast<MusicScreen*>(screen.get())) {
+        songList->list->refreshAllItems();
+    }
 }
 
 void Main::onRewardedVideoDidCancel() {

@@ -152,6 +152,8 @@ private:
     // What the daily reward's button says, for the run's report.
     void reportDailyReward(const HomeScreen& home) const;
     [[nodiscard]] static bool videoWasForRevival();
+    // The outcome of a video watched towards a song or an item, told and shown.
+    static void announceItemVideo();
 
     Options options_;
     platform::Random random_;

@@ -75,6 +75,10 @@ Json problemJson(const ConfigProblem& problem) {
     entry["key"] = problem.key;
     entry["position"] = problem.position ? Json(*problem.position) : Json(nullptr);
     entry["message"] = problem.message;
+    if (problem.count > 1) {
+        entry["endPosition"] = problem.endPosition ? Json(*problem.endPosition) : Json(nullptr);
+        entry["count"] = problem.count;
+    }
     return entry;
 }
 

@@ -61,13 +61,13 @@ int runGame(const platform::AppOptions& options) {
     }
 
     // The trusted date asks over HTTP, moved on once a frame; its counter is the run's clock.
-    auto http = std::make_shared<platform::HttpClient>();
-    http->install(loop);
+    // The runner's client (its answers land on the next frame headless; --service-base-url
+    // rebases its addresses), held without owning it: the runner outlives every singleton.
     auto& serverDate = halcyon::ServerDate::getInstance();
-    serverDate.setHttpClient(http);
+    serverDate.setHttpClient(std::shared_ptr<platform::HttpClient>(std::shared_ptr<void>(), &runner.http()));
     serverDate.setMonotonicClock([&runner] { return runner.clock().nowSeconds() * 1000.0; });
     std::optional<std::string> dateEndpointUrl;
-    if constexpr (halcyon::DebugSwitches::settable) {
+    if (halcyon::DebugSwitches::settable && options.serviceBaseUrl.empty()) {
         // Development runs and tests point the date at a server of their own; set but empty,
         // nothing is asked at all.
         if (const char* url = std::getenv("KEYRUSH_DATE_ENDPOINT_URL"); url != nullptr) {

@@ -4,6 +4,7 @@
 #include "framework/utils/Singleton.hpp"
 #include "framework/utils/TimeSpan.hpp"
 #include "platform/net/HttpHandle.hpp"
+#include "platform/net/ServiceAddresses.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -26,10 +27,6 @@ class ServerDate : public Object, public Singleton<ServerDate> {
 public:
     using Date = TimeSpan::Date;
 
-    // Used before the configuration names one: the reference server on this machine.
-    static constexpr const char* BUILT_IN_ENDPOINT_URL = "http://127.0.0.1:8642/date";
-    // A site that is always reachable, asked only to tell a dead endpoint from no connection.
-    static constexpr const char* BUILT_IN_CONNECTION_TEST_URL = "https://www.debian.org/";
     // A held date older than this on the monotonic counter is fetched anew.
     static constexpr double REFRESH_AFTER_MS = TimeSpan::MILLISECONDS_IN_HOUR / 2.0;
 
@@ -63,8 +60,11 @@ public:
     // "Thu, 24 Dec 2026 10:00:30 GMT".
     [[nodiscard]] static std::string utcText(Date date);
 
-    std::string DATE_ENDPOINT_URL = BUILT_IN_ENDPOINT_URL;          // NOLINT: named as the program knows it
-    std::string CONNECTION_TEST_URL = BUILT_IN_CONNECTION_TEST_URL; // NOLINT
+    // Used before the configuration names one; the build's setting.
+    std::string DATE_ENDPOINT_URL =
+        platform::ServiceAddresses::defaultDateEndpointUrl(); // NOLINT: as the program knows it
+    // Asked only to tell a dead endpoint from no connection; the build's setting.
+    std::string CONNECTION_TEST_URL = platform::ServiceAddresses::connectionTestUrl(); // NOLINT
     std::optional<Date> date;
     double fetchTime = 0.0;
     bool isFetching = false;

@@ -6,6 +6,7 @@
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
+#include <csignal>
 #include <map>
 
 namespace halcyon {
@@ -21,6 +22,13 @@ RunnerBridge::RunnerBridge(platform::AppRunner& runner)
         given[name] = value; // the last value given wins
     }
     switchProblems_ = switches_.apply(given);
+    if (const int frame = switches_.values().KILL_AT_FRAME; frame > 0) {
+        runner.frameLoop().add(platform::FramePhase::Render, [&runner, frame](double) {
+            if (runner.frame() == static_cast<std::uint64_t>(frame)) {
+                ::raise(SIGKILL);
+            }
+        });
+    }
 }
 
 CoreContext RunnerBridge::coreContext() const {

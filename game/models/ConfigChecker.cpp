@@ -4,8 +4,10 @@
 #include "game/models/appdata/ConfigReader.hpp"
 #include "game/models/music/primitives/Note.hpp"
 #include "game/models/music/primitives/Track.hpp"
+#include "game/models/music/primitives/TrackNotation.hpp"
 
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -29,12 +31,59 @@ std::string describe(char c) {
     return std::string("byte ") + text;
 }
 
-struct Command {
-    std::string text;
-    std::size_t position = 0;
+// The problems of one track as they are found: a run of the same fault is kept as one
+// problem with its range, and past MAX_LISTED only counted, so a huge track costs little
+// memory and output whatever it holds.
+class TrackProblems {
+public:
+    static constexpr std::size_t MAX_LISTED = 20;
+
+    explicit TrackProblems(std::vector<ConfigProblem>& problems)
+        : problems_(problems)
+        , first_(problems.size()) {}
+
+    // `kind` tells which faults are the same; the message is made only when it is listed.
+    template <class Message> void report(std::size_t position, const std::string& kind, Message&& message) {
+        if (kind == lastKind_ && lastListed_) {
+            ConfigProblem& run = problems_.back();
+            run.endPosition = position;
+            ++run.count;
+            return;
+        }
+        lastKind_ = kind;
+        lastListed_ = problems_.size() - first_ < MAX_LISTED;
+        if (!lastListed_) {
+            ++unlisted_;
+            return;
+        }
+        problems_.push_back({"", "", position, message()});
+    }
+
+    // Gives each run its wording and says how many went unlisted.
+    void finish() {
+        for (std::size_t i = first_; i < problems_.size(); ++i) {
+            ConfigProblem& problem = problems_[i];
+            if (problem.count > 1) {
+                problem.message += " (and " + std::to_string(problem.count - 1) +
+                                   " more like it, up to position " + std::to_string(*problem.endPosition) +
+                                   ")";
+            }
+        }
+        if (unlisted_ > 0) {
+            problems_.push_back({"", "", std::nullopt,
+                                 std::to_string(unlisted_) + " more problems in this track are not listed"});
+        }
+    }
+
+private:
+    std::vector<ConfigProblem>& problems_;
+    std::size_t first_;
+    std::string lastKind_;
+    bool lastListed_ = false;
+    std::size_t unlisted_ = 0;
 };
 
-// Walks the commands the way a track parses them, keeping where each starts.
+// Judges a track text command by command, read exactly as the track reads it.
 class NotationCheck {
 public:
     NotationCheck(std::vector<ConfigProblem>& problems, int octaveShift)
@@ -42,34 +91,18 @@ public:
         , octaveShift_(octaveShift) {}
 
     void run(std::string_view text) {
-        std::vector<std::size_t> positions;
-        std::string compact;
         for (std::size_t at = 0; at < text.size(); ++at) {
             if (!inNotation(text[at])) {
-                report(at, describe(text[at]) + " is outside the notation");
-            }
-            if (text[at] != ' ') {
-                compact.push_back(text[at]);
-                positions.push_back(at);
+                problems_.report(at, "outside " + std::string(1, text[at]),
+                                 [&] { return describe(text[at]) + " is outside the notation"; });
             }
         }
-        std::size_t start = 0;
-        while (start < compact.size()) {
-            std::size_t end = start + 1;
-            while (end < compact.size() && !Track::isCommand(compact[end])) {
-                ++end;
-            }
-            const Command command{compact.substr(start, end - start), positions[start]};
-            if (!Track::isCommand(command.text.front())) {
-                if (allInNotation(command.text)) {
-                    report(command.position,
-                           std::string("\"") + command.text + "\" before the first command is ignored");
-                }
-            } else {
-                runCommand(command);
-            }
-            start = end;
+        TrackNotation reader(text, octaveShift_);
+        TrackNotation::Command command;
+        while (reader.next(command)) {
+            judge(reader, command);
         }
+        problems_.finish();
     }
 
 private:
@@ -82,102 +115,98 @@ private:
         return true;
     }
 
-    void report(std::size_t position, std::string message) {
-        problems_.push_back({"", "", position, std::move(message)});
-    }
-
-    void runCommand(const Command& command) {
-        const char first = command.text.front();
-        const std::string rest = command.text.substr(1);
-        if (Track::isNoteStart(first)) {
-            checkNote(command);
-            return;
-        }
-        if (first == 'l') {
-            baseLength_ = rest;
+    void judge(const TrackNotation& reader, const TrackNotation::Command& command) {
+        using Kind = TrackNotation::Kind;
+        const std::string_view text = command.text;
+        const std::string_view rest = text.substr(1);
+        switch (command.kind) {
+        case Kind::Ignored:
+            if (allInNotation(text)) {
+                problems_.report(command.position, "ignored", [&] {
+                    return "\"" + std::string(text) + "\" before the first command is ignored";
+                });
+            }
+            break;
+        case Kind::Note:
+            judgeNote(command);
+            break;
+        case Kind::Length:
             if (Note::lengthCodeToTicks(rest) == 0 && allInNotation(rest)) {
-                report(command.position, std::string("length \"") + rest + "\" is not a note length");
+                problems_.report(command.position, "length " + std::string(rest),
+                                 [&] { return "length \"" + std::string(rest) + "\" is not a note length"; });
             }
-        } else if (first == 'o') {
-            std::size_t at = 0;
-            if (at < rest.size() && (rest[at] == '+' || rest[at] == '-')) {
-                ++at;
+            break;
+        case Kind::Octave: {
+            const std::string_view number = text.substr(1, command.numberEnd - 1);
+            if (command.clamped) {
+                problems_.report(command.position, "octave out of range", [&] {
+                    return "octave \"" + std::string(number) + "\" is out of range (octaves stop at " +
+                           std::to_string(Track::OCTAVE_LIMIT) + ")";
+                });
             }
-            while (at < rest.size() && rest[at] >= '0' && rest[at] <= '9') {
-                ++at;
+            const std::string_view after = text.substr(command.numberEnd);
+            if (!after.empty() && allInNotation(after)) {
+                problems_.report(reader.positionOf(command, command.numberEnd), "after octave", [&] {
+                    return "\"" + std::string(after) + "\" after the octave is ignored";
+                });
             }
-            octave_ = 0;
-            if (at > 0) {
-                try {
-                    octave_ = std::stoi(rest.substr(0, at));
-                } catch (const std::exception&) {
-                    report(command.position,
-                           std::string("octave \"") + rest.substr(0, at) + "\" is out of range");
-                }
+            break;
+        }
+        case Kind::OctaveUp:
+        case Kind::OctaveDown:
+            if (command.clamped) {
+                problems_.report(command.position, "octave out of range", [&] {
+                    return "'" + std::string(1, text[0]) + "' takes the octave beyond " +
+                           std::to_string(Track::OCTAVE_LIMIT);
+                });
             }
-            if (at < rest.size() && allInNotation(rest.substr(at))) {
-                report(command.position + 1 + at,
-                       std::string("\"") + rest.substr(at) + "\" after the octave is ignored");
-            }
-        } else {
-            octave_ += first == '>' ? 1 : -1;
             if (!rest.empty() && allInNotation(rest)) {
-                report(command.position + 1,
-                       std::string("\"") + rest + "\" after '" + first + "' is ignored");
+                problems_.report(reader.positionOf(command, 1), "after step", [&] {
+                    return "\"" + std::string(rest) + "\" after '" + std::string(1, text[0]) + "' is ignored";
+                });
             }
+            break;
         }
     }
 
-    void checkNote(const Command& command) {
-        std::string pitch(1, command.text.front());
-        std::string length;
-        for (const char c : command.text.substr(1)) {
-            if (c == '+' || c == '-') {
-                pitch.push_back(c);
-            } else if (c == '.') {
-                if (length.empty()) {
-                    length = baseLength_;
-                }
-                length.push_back('.');
-            } else {
-                length.push_back(c);
-            }
-        }
-        if (length.empty()) {
-            length = baseLength_;
-        }
-        const std::string type = Note::normaliseFlats(pitch);
-        if (!allInNotation(command.text) || !allInNotation(length)) {
+    void judgeNote(const TrackNotation::Command& command) {
+        const std::string& text = command.text;
+        const std::string& length = command.length;
+        if (!allInNotation(text) || !allInNotation(length)) {
             return; // the stray character is already reported
         }
         if (length.empty()) {
-            report(command.position,
-                   std::string("note \"") + command.text + "\" has no length (no length command before it)");
+            problems_.report(command.position, "no length", [&] {
+                return "note \"" + text + "\" has no length (no length command before it)";
+            });
         } else if (Note::lengthCodeToTicks(length) == 0) {
-            report(command.position, std::string("note \"") + command.text + "\" has the length \"" + length +
-                                         "\", which is not a note length");
+            problems_.report(command.position, "bad length " + length, [&] {
+                return "note \"" + text + "\" has the length \"" + length + "\", which is not a note length";
+            });
         }
+        const std::string type = Note::normaliseFlats(command.pitch);
         if (type.find('r') != std::string::npos) {
             return;
         }
         const int value = Note::pitchToValue(type);
         if (value < 0) {
-            report(command.position, std::string("note \"") + command.text + "\" has the pitch \"" + pitch +
-                                         "\", which has no key");
+            problems_.report(command.position, "no key " + command.pitch, [&] {
+                return "note \"" + text + "\" has the pitch \"" + command.pitch + "\", which has no key";
+            });
             return;
         }
-        const long long sample = value + (static_cast<long long>(octave_) + octaveShift_ - 1) * 12;
+        // The octave the game plays the note in, shift and limit included.
+        const long long sample = value + (static_cast<long long>(command.octave) - 1) * 12;
         if (sample < 0 || sample > 99) {
-            report(command.position, std::string("note \"") + command.text + "\" in octave " +
-                                         std::to_string(static_cast<long long>(octave_) + octaveShift_) +
-                                         " is outside the sample range");
+            problems_.report(command.position, "sample range " + std::to_string(command.octave), [&] {
+                return "note \"" + text + "\" in octave " + std::to_string(command.octave) +
+                       " is outside the sample range";
+            });
         }
     }
 
-    std::vector<ConfigProblem>& problems_;
+    TrackProblems problems_;
     int octaveShift_;
-    long long octave_ = 4;
-    std::string baseLength_;
 };
 
 void checkTrack(std::vector<ConfigProblem>& problems, const std::string& song, const std::string& key,
@@ -245,8 +274,12 @@ void checkSongs(const Json& document, std::vector<ConfigProblem>& problems) {
                                         it->second + "\""});
             }
         }
+        // The shift as the game takes it; one that no int holds is reported by the reader.
         const auto shift = number("octaveShift");
-        const int octaveShift = shift && *shift > -1000 && *shift < 1000 ? static_cast<int>(*shift) : 0;
+        const int octaveShift =
+            shift && *shift >= std::numeric_limits<int>::min() && *shift <= std::numeric_limits<int>::max()
+                ? static_cast<int>(*shift)
+                : 0;
         const auto text = [&](const char* key) {
             const auto it = entry.find(key);
             if (it != entry.end() && it->is_string()) {
@@ -273,8 +306,10 @@ void checkSongs(const Json& document, std::vector<ConfigProblem>& problems) {
         const auto main = entry.find("mainTrack");
         if (main != entry.end() && main->is_string()) {
             bool anyNote = false;
-            for (const char c : main->get_ref<const std::string&>()) {
-                anyNote = anyNote || (Track::isNoteStart(c) && c != 'r');
+            TrackNotation reader(main->get_ref<const std::string&>(), octaveShift);
+            TrackNotation::Command command;
+            while (!anyNote && reader.next(command)) {
+                anyNote = command.kind == TrackNotation::Kind::Note && command.pitch.front() != 'r';
             }
             if (!anyNote) {
                 problems.push_back({name, path + ".mainTrack", std::nullopt, "the main track has no notes"});

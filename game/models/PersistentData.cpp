@@ -3,6 +3,7 @@
 #include "game/models/AppData.hpp"
 #include "game/models/userdata/JsonValues.hpp"
 #include "platform/io/JsonFile.hpp"
+#include "platform/io/JsonNumber.hpp"
 
 #include <cmath>
 #include <random>
@@ -31,10 +32,10 @@ std::optional<DateMs> readDate(const Json& record, const char* key) {
         return std::nullopt;
     }
     const Json* number = value->is_object() ? jv::member(*value, "$date") : value;
-    if (number == nullptr || !number->is_number() || std::isnan(number->get<double>())) {
+    if (number == nullptr) {
         return std::nullopt;
     }
-    return static_cast<DateMs>(number->get<double>());
+    return platform::wholeNumber<DateMs>(*number);
 }
 
 // A status text as saved: an object, or nothing usable.
@@ -45,6 +46,17 @@ Json parseStatusText(const Json& record, const char* key) {
     }
     auto parsed = platform::JsonFile::parse(*text);
     return parsed && parsed.value().is_object() ? std::move(parsed).value() : Json::object();
+}
+
+// The status texts are JSON inside the record; one nested beyond the reader's limit names it.
+std::optional<std::string> statusTextNestedTooDeep(const Json& record) {
+    for (const char* key : {"songStatuses", "itemStatuses", "videoCurrencyStatuses"}) {
+        const auto text = jv::optionalText(record, key);
+        if (text && platform::JsonFile::parseLocated(*text).tooDeep) {
+            return std::string(key);
+        }
+    }
+    return std::nullopt;
 }
 
 double defaultRandom01() {
@@ -75,11 +87,19 @@ PersistentData::PersistentData(Environment environment)
     storeWasDamaged_ = opened.wasDamaged;
     storeError_ = opened.error;
     if (opened.wasDamaged) {
-        log("The saved progress could not be read and was moved to " + opened.movedAsideTo.string());
+        log("The saved progress could not be used (" + opened.setAsideBecause + ") and was moved to " +
+            opened.movedAsideTo.string());
     }
 
     if (environment_.ignorePersistence) {
         store_->clear();
+    }
+    if (const auto refused = statusTextNestedTooDeep(store_->record())) {
+        // Read, it would be taken as empty and overwritten: kept aside whole instead.
+        const auto movedTo = store_->setAside();
+        storeWasDamaged_ = true;
+        storeError_ = movedTo.empty() ? "cannot move " + environment_.storeFile.string() + " aside" : "";
+        log("The saved " + *refused + " nest too deep; the saved progress was moved to " + movedTo.string());
     }
     const auto* didInit = store_->find("didInit");
     if (didInit == nullptr || !didInit->is_boolean() || !didInit->get<bool>()) {
@@ -98,7 +118,23 @@ PersistentData::PersistentData(Environment environment)
     dumpInfo();
 }
 
+PersistentData::Batch::Batch(PersistentData& progress)
+    : progress_(progress) {
+    ++progress_.batchDepth_;
+}
+
+PersistentData::Batch::~Batch() {
+    if (--progress_.batchDepth_ == 0 && progress_.batchUnsaved_) {
+        progress_.batchUnsaved_ = false;
+        progress_.save();
+    }
+}
+
 void PersistentData::save() {
+    if (batchDepth_ > 0) {
+        batchUnsaved_ = true;
+        return;
+    }
     const auto result = store_->save();
     if (!result.ok()) {
         log("Saving failed: " + result.message);
@@ -587,6 +623,7 @@ PersistentData::getWheelBonusRemainingMs(std::optional<DateMs> trustedDate) cons
 }
 
 void PersistentData::setGameRecoveryData(int gameScore, int gameCoins, int gameStars) {
+    const Batch together(*this); // never a copy with the score of one game and the stars of another
     setRecGameCoins(gameCoins);
     setRecGameScore(gameScore);
     setRecGameStars(gameStars);

@@ -40,6 +40,19 @@ public:
         std::shared_ptr<ProgressServices> services;
     };
 
+    // While one lives, changes are kept in memory and saved together, in one write, when the
+    // last one ends: a stop at any moment leaves all of them saved or none.
+    class Batch {
+    public:
+        explicit Batch(PersistentData& progress);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PersistentData& progress_;
+    };
+
     static void setEnvironment(Environment environment);
     [[nodiscard]] static bool hasInstance() { return exists(); }
 
@@ -149,6 +162,8 @@ private:
 
     Environment environment_;
     std::unique_ptr<platform::LocalStore> store_;
+    int batchDepth_ = 0;
+    bool batchUnsaved_ = false;
     bool storeWasDamaged_ = false;
     std::string storeError_;
     std::function<bool()> rewardedVideoCheck_;

@@ -80,8 +80,17 @@ int LowLatencyPlayer::load(const std::string& relativePath) {
 
 bool LowLatencyPlayer::fileExists(const std::string& relativePath) const {
     const auto file = InstallPath::resolve(installDir_, relativePath);
+    if (!file) {
+        // Refused, not missing: said once for each folder (one instrument's samples).
+        const std::string folder = std::filesystem::path(relativePath).parent_path().string();
+        if (refusedFolders_.insert(folder).second) {
+            log_("refused " + relativePath + ": not a path inside the install directory (other files of " +
+                 (folder.empty() ? std::string("that place") : folder) + " are refused without a word)");
+        }
+        return false;
+    }
     std::error_code ec;
-    return file && std::filesystem::is_regular_file(*file, ec);
+    return std::filesystem::is_regular_file(*file, ec);
 }
 
 int LowLatencyPlayer::addLoadListener(LoadListener listener) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,7 @@ private:
     std::filesystem::path installDir_;
     Decoder decoder_;
     AudioLog log_;
+    mutable std::set<std::string> refusedFolders_;
     int maxStreams_ = 0;
 
     int nextRequest_ = 1;

@@ -173,6 +173,22 @@ std::optional<std::uint32_t> RichText::parseColor(std::string_view value) {
     return v;
 }
 
+std::string RichText::escape(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        if (c == '\n' || c == '\r') {
+            out += ' ';
+        } else {
+            out += c;
+            if (c == '<') {
+                out += "\xe2\x81\xa0";
+            }
+        }
+    }
+    return out;
+}
+
 RichText RichText::parse(std::string_view markup) {
     std::vector<Token> tokens = tokenize(markup);
 

@@ -24,6 +24,10 @@ public:
     };
 
     [[nodiscard]] static RichText parse(std::string_view markup);
+    // A value (a name from the configuration, say) made safe to put into markup: it shows as
+    // written and can open, close or break nothing. A word joiner (U+2060, never drawn) after
+    // each '<' keeps it from starting a tag; line breaks become spaces.
+    [[nodiscard]] static std::string escape(std::string_view value);
     // "#RRGGBB", "#RGB" or "0xRRGGBB".
     [[nodiscard]] static std::optional<std::uint32_t> parseColor(std::string_view value);
 

@@ -2,6 +2,7 @@
 
 #include "platform/io/AtomicFile.hpp"
 #include "platform/io/JsonFile.hpp"
+#include "platform/io/JsonNumber.hpp"
 
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
@@ -49,8 +50,8 @@ nlohmann::json toJson(const DesktopNotifications::Scheduled& n) {
 
 DesktopNotifications::Scheduled fromJson(const nlohmann::json& j) {
     DesktopNotifications::Scheduled n;
-    n.id = j.value("id", 0);
-    n.dueAtMs = j.value("dueAtMs", std::int64_t{0});
+    n.id = wholeNumberOr<int>(j, "id", 0);
+    n.dueAtMs = wholeNumberOr<std::int64_t>(j, "dueAtMs", 0);
     n.title = j.value("title", "");
     n.body = j.value("body", "");
     n.sound = j.value("sound", "");
@@ -62,7 +63,9 @@ DesktopNotifications::Scheduled fromJson(const nlohmann::json& j) {
 
 DesktopNotifications::DesktopNotifications(std::filesystem::path dataDir, std::shared_ptr<Notifier> notifier)
     : file_(std::move(dataDir) / FILE_NAME)
-    , notifier_(std::move(notifier)) {}
+    , notifier_(std::move(notifier)) {
+    (void)AtomicFile::removeLeftovers(file_);
+}
 
 std::vector<DesktopNotifications::Scheduled> DesktopNotifications::pending() const {
     std::ifstream in(file_);

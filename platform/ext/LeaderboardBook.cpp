@@ -2,14 +2,19 @@
 
 #include "platform/io/AtomicFile.hpp"
 #include "platform/io/JsonFile.hpp"
+#include "platform/io/JsonNumber.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace platform {
 
 LeaderboardBook::LeaderboardBook(std::filesystem::path dataDir)
-    : file_(std::move(dataDir) / FILE_NAME) {}
+    : file_(std::move(dataDir) / FILE_NAME) {
+    (void)AtomicFile::removeLeftovers(file_);
+}
 
 nlohmann::json LeaderboardBook::read() const {
     std::ifstream in(file_);
@@ -29,10 +34,11 @@ IoStatus LeaderboardBook::submit(const std::string& leaderboardId, const std::st
     if (!entry.is_object()) {
         entry = {{"best", score}, {"submissions", 0}};
     }
-    const int best = entry.value("best", score);
+    const int best = wholeNumberOr<int>(entry, "best", score);
     entry["best"] = std::max(best, score);
     entry["last"] = score;
-    entry["submissions"] = entry.value("submissions", 0) + 1;
+    const int submissions = std::max(0, wholeNumberOr<int>(entry, "submissions", 0));
+    entry["submissions"] = submissions < std::numeric_limits<int>::max() ? submissions + 1 : submissions;
     entry["lastSubmittedAt"] = atMs;
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);

@@ -16,6 +16,7 @@ class LeaderboardBook {
 public:
     static constexpr const char* FILE_NAME = "leaderboards.json";
 
+    // Removes the temporary files that a writer killed mid-write left in dataDir.
     explicit LeaderboardBook(std::filesystem::path dataDir);
 
     // Keeps the score when it beats the player's best; the file is rewritten at once.

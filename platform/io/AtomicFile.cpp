@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,7 +35,35 @@ IoResult<AtomicFile> AtomicFile::create(const std::filesystem::path& target) {
     if (fd < 0) {
         return IoResult<AtomicFile>::failure(describe("cannot write in", folder));
     }
+    // Held until the file is closed, also by a killed process: a temporary nobody holds is a left-over.
+    (void)::flock(fd, LOCK_EX);
     return IoResult<AtomicFile>::success(AtomicFile(target, std::filesystem::path(name.data()), fd));
+}
+
+int AtomicFile::removeLeftovers(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    std::vector<std::filesystem::path> candidates;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            entry.is_regular_file(ec)) {
+            candidates.push_back(entry.path());
+        }
+    }
+    int removed = 0;
+    for (const auto& path : candidates) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0) {
+            ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 IoStatus AtomicFile::write(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {

@@ -18,6 +18,9 @@ public:
     // The whole operation at once.
     [[nodiscard]] static IoStatus write(const std::filesystem::path& target,
                                         std::span<const std::uint8_t> bytes);
+    // Removes the temporary files of target that a killed writer left behind (one that a
+    // live writer holds is kept). Returns how many went.
+    static int removeLeftovers(const std::filesystem::path& target);
 
     AtomicFile(AtomicFile&& other) noexcept;
     AtomicFile& operator=(AtomicFile&& other) noexcept;

@@ -48,6 +48,7 @@ template <class Json> JsonFile::ParseOutcome<Json> parseWithin(std::string_view 
         parsed.error = "the JSON nests deeper than " + std::to_string(limit) + " levels (at byte " +
                        std::to_string(*at) + ")";
         parsed.where = *at;
+        parsed.tooDeep = true;
         return parsed;
     }
     try {

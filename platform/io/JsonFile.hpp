@@ -25,6 +25,7 @@ public:
         std::optional<Json> value;
         std::string error;                // empty when value is set
         std::optional<std::size_t> where; // byte offset of the failure, when known
+        bool tooDeep = false;             // refused for nesting beyond MAX_DEPTH
     };
     using Parsed = ParseOutcome<nlohmann::json>;
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <strings.h>
 
 namespace platform {
 namespace {
@@ -47,7 +48,8 @@ struct HttpClient::Transfer {
     std::uint64_t maxBytes = 0;
     bool tooLarge = false;
     bool attached = false;
-    bool done = false; // its outcome waits in finished_
+    bool secure = false; // asked over https
+    bool done = false;   // its outcome waits in finished_
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
     static size_t write(char* data, size_t size, size_t count, void* self) {
@@ -131,7 +133,9 @@ HttpHandle HttpClient::send(HttpRequest request, Callback callback) {
     if (refusal.empty()) {
         curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // A redirect may never drop TLS: what was asked over https is only followed to https.
+        transfer->secure = request.url.size() >= 6 && strncasecmp(request.url.c_str(), "https:", 6) == 0;
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, transfer->secure ? "https" : "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -263,6 +267,12 @@ void HttpClient::step() {
             result.outcome = HttpResult::Outcome::TransportError;
             if (transfer.tooLarge) {
                 result.message = "answer larger than " + std::to_string(transfer.maxBytes) + " bytes";
+            } else if (code == CURLE_UNSUPPORTED_PROTOCOL && transfer.secure) {
+                // http itself is allowed, so only a redirect can have led here.
+                char* where = nullptr;
+                curl_easy_getinfo(transfer.easy.get(), CURLINFO_EFFECTIVE_URL, &where);
+                result.message = std::string("refused a redirect to ") + (where != nullptr ? where : "http") +
+                                 ": it leaves https";
             } else {
                 result.message = transfer.error[0] != '\0'
                                      ? std::string(transfer.error.data())

@@ -71,16 +71,51 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
     return target;
 }
 
-enum class Health { Healthy, Damaged, Unusable };
+enum class Health { Healthy, Damaged, Foreign, Unusable };
+
+// The columns of a table, in order; empty when there is no such table.
+std::string columnsOf(sqlite3* db, const char* table) {
+    const std::string sql = std::string("PRAGMA table_info(") + table + ");";
+    const Statement info = prepare(db, sql.c_str());
+    std::string columns;
+    while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
+        columns += (columns.empty() ? "" : ",") + columnText(info.get(), 1);
+    }
+    return columns;
+}
+
+// True when the database holds nothing, or only our tables with our columns. Anything else
+// belongs to another program and is never written to.
+bool holdsOnlyOurTables(sqlite3* db) {
+    const Statement tables = prepare(db, "SELECT name FROM sqlite_master WHERE type = 'table';");
+    if (!tables) {
+        return false;
+    }
+    while (sqlite3_step(tables.get()) == SQLITE_ROW) {
+        const std::string name = columnText(tables.get(), 0);
+        if (name != "record" && name != "record_backups" && name != "sqlite_sequence") {
+            return false;
+        }
+    }
+    const std::string record = columnsOf(db, "record");
+    const std::string backups = columnsOf(db, "record_backups");
+    return (record.empty() || record == "key,value") && (backups.empty() || backups == "seq,saved_at,record");
+}
 
 // Opens the file and proves it is a healthy database of ours. A file that is not a
-// database, or fails its check, is Damaged; one the system will not let us open or
-// write (permissions, I/O) is Unusable and must be left where it is.
-Health openHealthy(const std::filesystem::path& file, int flags, int busyTimeoutMs, sqlite3*& out,
-                   std::string& error) {
+// database, or fails its check, is Damaged; a database of another program is Foreign;
+// one the system will not let us open or write (permissions, I/O) is Unusable and must
+// be left where it is.
+Health openHealthy(const std::filesystem::path& file, int flags, int busyTimeoutMs, const char* vfs,
+                   sqlite3*& out, std::string& error) {
     out = nullptr;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+        error = file.string() + " is not a file";
+        return Health::Foreign;
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, vfs);
     if (rc != SQLITE_OK) {
         error = std::string("cannot open ") + file.string() + ": " + sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -88,17 +123,23 @@ Health openHealthy(const std::filesystem::path& file, int flags, int busyTimeout
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
     const bool writable = (flags & SQLITE_OPEN_READWRITE) != 0;
-    bool healthy =
-        !writable || sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) == SQLITE_OK;
     bool checkFailed = false;
-    if (healthy) {
+    bool healthy = false;
+    {
         const Statement check = prepare(db, "PRAGMA quick_check;");
         healthy = check && sqlite3_step(check.get()) == SQLITE_ROW;
         checkFailed = healthy && columnText(check.get(), 0) != "ok";
         healthy = healthy && !checkFailed;
     }
+    // Checked before anything is changed, so another program's file stays exactly as it was.
+    if (healthy && !holdsOnlyOurTables(db)) {
+        error = file.string() + " holds the tables of another program";
+        sqlite3_close(db);
+        return Health::Foreign;
+    }
     if (healthy && writable) {
-        healthy = sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        healthy = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                               nullptr) == SQLITE_OK &&
                   sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     if (healthy) {
@@ -120,54 +161,114 @@ void LocalStore::Closer::operator()(sqlite3* db) const {
 }
 
 LocalStore::LocalStore(PassKey /*unused*/, std::filesystem::path file, sqlite3* db, bool writable)
-    : file_(std::move(file))
-    , db_(db)
-    , writable_(writable) {}
+    : file_(std::move(file)) {
+    attach(db, writable);
+}
+
+void LocalStore::attach(sqlite3* db, bool writable) {
+    db_.reset(db);
+    writable_ = writable && db != nullptr;
+    walPages_ = 0;
+    if (writable_) {
+        // Replaces SQLite's own automatic checkpoint: save() decides when the log is folded back.
+        sqlite3_wal_hook(
+            db_.get(),
+            [](void* self, sqlite3* /*db*/, const char* /*name*/, int pages) {
+                static_cast<LocalStore*>(self)->walPages_ = pages;
+                return SQLITE_OK;
+            },
+            this);
+    }
+}
+
+std::filesystem::path LocalStore::setAside() {
+    attach(nullptr, false);
+    record_ = nlohmann::json::object();
+    const std::filesystem::path moved = moveAside(file_);
+    if (moved.empty()) {
+        return moved;
+    }
+    sqlite3* db = nullptr;
+    std::string error;
+    const bool healthy = openHealthy(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyTimeoutMs_,
+                                     vfs_.empty() ? nullptr : vfs_.c_str(), db, error) == Health::Healthy;
+    attach(healthy ? db : nullptr, healthy);
+    return moved;
+}
 
 LocalStore::~LocalStore() = default;
 
-LocalStore::Opened LocalStore::open(const std::filesystem::path& file, int busyTimeoutMs) {
+LocalStore::Opened LocalStore::open(const std::filesystem::path& file, int busyTimeoutMs, const char* vfs) {
     Opened opened;
     std::error_code ec;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
     }
     constexpr int readWrite = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    sqlite3* db = nullptr;
-    Health health = openHealthy(file, readWrite, busyTimeoutMs, db, opened.error);
-    if (health == Health::Damaged) {
+    // What cannot be ours is moved aside whole and a new record starts in its place; when it
+    // cannot be moved, it is left alone and every save fails with the reason.
+    const auto setAside = [&](const std::string& why) {
         opened.wasDamaged = true;
+        opened.setAsideBecause = why;
         opened.movedAsideTo = moveAside(file);
         if (opened.movedAsideTo.empty()) {
-            opened.error = "cannot move the damaged file " + file.string() + " aside";
-        } else {
-            health = openHealthy(file, readWrite, busyTimeoutMs, db, opened.error);
+            opened.error = "cannot move " + file.string() + " aside (" + why + ")";
+            return false;
+        }
+        return true;
+    };
+    sqlite3* db = nullptr;
+    std::string why;
+    Health health = openHealthy(file, readWrite, busyTimeoutMs, vfs, db, why);
+    opened.error = why;
+    if (health == Health::Damaged || health == Health::Foreign) {
+        health = Health::Unusable;
+        if (setAside(why)) {
+            health = openHealthy(file, readWrite, busyTimeoutMs, vfs, db, opened.error);
         }
     }
     bool writable = health == Health::Healthy;
-    if (health == Health::Unusable && std::filesystem::exists(file)) {
+    if (health == Health::Unusable && std::filesystem::is_regular_file(file, ec) && !opened.wasDamaged) {
         // Cannot write here (a read-only folder, say): still show the player what was saved.
         std::string ignored;
-        (void)openHealthy(file, SQLITE_OPEN_READONLY, busyTimeoutMs, db, ignored);
+        (void)openHealthy(file, SQLITE_OPEN_READONLY, busyTimeoutMs, vfs, db, ignored);
     }
     opened.store = std::make_unique<LocalStore>(PassKey{}, file, db, writable);
-    if (db != nullptr) {
-        if (writable) {
-            opened.error.clear();
+    opened.store->busyTimeoutMs_ = busyTimeoutMs;
+    opened.store->vfs_ = vfs != nullptr ? vfs : "";
+    if (db == nullptr) {
+        return opened;
+    }
+    if (writable) {
+        opened.error.clear();
+    }
+    const RecordRead read = opened.store->loadRecord();
+    opened.restoredFromBackup = read == RecordRead::FromBackup;
+    if (read == RecordRead::Failed) {
+        opened.error = std::string("cannot read the saved record: ") + sqlite3_errmsg(db);
+    } else if (read == RecordRead::Refused && writable && !opened.wasDamaged) {
+        // Neither the record nor any backup reads: keep the file for rescue, start afresh.
+        opened.store.reset();
+        db = nullptr;
+        writable = false;
+        if (setAside("no copy of the record can be read")) {
+            writable = openHealthy(file, readWrite, busyTimeoutMs, vfs, db, opened.error) == Health::Healthy;
         }
-        if (!opened.store->loadRecord(opened.restoredFromBackup)) {
-            opened.error = std::string("cannot read the saved record: ") + sqlite3_errmsg(db);
+        opened.store = std::make_unique<LocalStore>(PassKey{}, file, db, writable);
+        opened.store->busyTimeoutMs_ = busyTimeoutMs;
+        opened.store->vfs_ = vfs != nullptr ? vfs : "";
+        if (writable && opened.store->loadRecord() == RecordRead::Read) {
+            opened.error.clear();
         }
     }
     return opened;
 }
 
-bool LocalStore::loadRecord(bool& restoredFromBackup) {
-    restoredFromBackup = false;
+LocalStore::RecordRead LocalStore::loadRecord() {
     record_ = nlohmann::json::object();
     const Statement rows = prepare(db_.get(), "SELECT key, value FROM record;");
     if (!rows) {
-        return false;
+        return RecordRead::Failed;
     }
     bool intact = true;
     int rc = SQLITE_ROW;
@@ -183,7 +284,7 @@ bool LocalStore::loadRecord(bool& restoredFromBackup) {
         intact = false;
     }
     if (intact) {
-        return true;
+        return RecordRead::Read;
     }
     // The newest record is unreadable: take the newest backup that still reads.
     record_ = nlohmann::json::object();
@@ -192,11 +293,10 @@ bool LocalStore::loadRecord(bool& restoredFromBackup) {
         auto value = JsonFile::parse(columnText(backups.get(), 0));
         if (value && value.value().is_object()) {
             record_ = std::move(value).value();
-            restoredFromBackup = true;
-            return true;
+            return RecordRead::FromBackup;
         }
     }
-    return true;
+    return RecordRead::Refused;
 }
 
 const nlohmann::json* LocalStore::find(const std::string& key) const {
@@ -224,6 +324,31 @@ SaveResult LocalStore::save() {
     if (!db_ || !writable_) {
         return {SaveStatus::Failed, "the saved record's file cannot be written: " + file_.string()};
     }
+    SaveResult result = saveOnce();
+    if (result.status == SaveStatus::StorageFull) {
+        // The log (with the failed attempt in it) holds space: folded back and emptied, it may
+        // leave room for this save, and otherwise for the next one once room is made.
+        checkpoint();
+        result = saveOnce();
+        if (!result.ok()) {
+            checkpoint();
+        }
+    } else if (result.ok() && walPages_ >= WAL_PAGES_KEPT) {
+        // A small log instead of SQLite's 4 MB: folded back and emptied once it holds more
+        // than a save or two, so the record saves in a few hundred KB of free space.
+        checkpoint();
+    }
+    return result;
+}
+
+void LocalStore::checkpoint() {
+    if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+        SQLITE_OK) {
+        walPages_ = 0;
+    }
+}
+
+SaveResult LocalStore::saveOnce() {
     const auto fail = [this]() {
         const int code = sqlite3_extended_errcode(db_.get());
         SaveResult result{(code & 0xff) == SQLITE_FULL ? SaveStatus::StorageFull : SaveStatus::Failed,
@@ -252,6 +377,13 @@ SaveResult LocalStore::save() {
             sqlite3_reset(insert.get());
         }
     }
+    // The oldest backup goes before the new one is written, so its pages are reused.
+    const std::string trim =
+        "DELETE FROM record_backups WHERE seq <= (SELECT MAX(seq) FROM record_backups) - " +
+        std::to_string(BACKUPS_KEPT - 1) + ";";
+    if (!exec(trim.c_str())) {
+        return fail();
+    }
     {
         const Statement backup =
             prepare(db_.get(), "INSERT INTO record_backups(saved_at, record) VALUES(?1, ?2);");
@@ -265,10 +397,7 @@ SaveResult LocalStore::save() {
             return fail();
         }
     }
-    const std::string trim =
-        "DELETE FROM record_backups WHERE seq <= (SELECT MAX(seq) FROM record_backups) - " +
-        std::to_string(BACKUPS_KEPT) + ";";
-    if (!exec(trim.c_str()) || !exec("COMMIT;")) {
+    if (!exec("COMMIT;")) {
         return fail();
     }
     return {};

@@ -25,18 +25,23 @@ struct SaveResult {
 class LocalStore {
 public:
     static constexpr int BACKUPS_KEPT = 3;
+    // The log is folded back once it holds this many pages (4 KB each).
+    static constexpr int WAL_PAGES_KEPT = 16;
 
     struct Opened {
         std::unique_ptr<LocalStore>
             store;               // always set: a store that cannot be opened still holds the record in memory
-        bool wasDamaged = false; // the file was not a readable database; it was moved aside
+        bool wasDamaged = false; // the file was not a readable record of ours; it was moved aside
         std::filesystem::path movedAsideTo;
+        std::string setAsideBecause;
         bool restoredFromBackup = false; // the newest record was unreadable; the newest good backup was taken
         std::string error;               // why the file could not be used at all (saves will fail)
     };
 
     // busyTimeoutMs: how long an open or a save waits for another program holding the file.
-    [[nodiscard]] static Opened open(const std::filesystem::path& file, int busyTimeoutMs = 2000);
+    // vfs: the SQLite file system to use by name (tests); null for the default one.
+    [[nodiscard]] static Opened open(const std::filesystem::path& file, int busyTimeoutMs = 2000,
+                                     const char* vfs = nullptr);
 
 private:
     struct PassKey {
@@ -60,6 +65,11 @@ public:
     // and the in-memory record stays as changed, so the next save tries again.
     [[nodiscard]] SaveResult save();
 
+    // For a record the store reads but its owner refuses: the file is moved aside whole, as a
+    // damaged one is, and an empty record starts in its place. Returns where the file went;
+    // empty when it could not be moved (then saves fail).
+    [[nodiscard]] std::filesystem::path setAside();
+
     [[nodiscard]] int backupCount() const;
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
@@ -72,12 +82,20 @@ private:
     };
     using Handle = std::unique_ptr<sqlite3, Closer>;
 
+    enum class RecordRead { Read, FromBackup, Refused, Failed };
+
+    void attach(sqlite3* db, bool writable);
     [[nodiscard]] bool exec(const char* sql) const;
-    [[nodiscard]] bool loadRecord(bool& restoredFromBackup);
+    [[nodiscard]] RecordRead loadRecord();
+    [[nodiscard]] SaveResult saveOnce();
+    void checkpoint();
 
     std::filesystem::path file_;
     Handle db_;
     bool writable_ = false;
+    int walPages_ = 0; // pages in the write-ahead log after the last commit
+    int busyTimeoutMs_ = 2000;
+    std::string vfs_;
     nlohmann::json record_ = nlohmann::json::object();
 };
 

@@ -36,10 +36,12 @@ public:
             }
             res.set_content(body_, "application/json");
         });
-        server_.Get("/alive", [this](const httplib::Request&, httplib::Response& res) {
+        const auto alive = [this](const httplib::Request&, httplib::Response& res) {
             ++aliveRequests;
             res.set_content("ok", "text/plain");
-        });
+        };
+        server_.Get("/alive", alive);
+        server_.Get("/health", alive); // where the build's connection test asks
         setDate(Fields{});
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });

@@ -21,6 +21,7 @@
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Song.hpp"
 #include "platform/display/Bitmap.hpp"
+#include "platform/display/RichText.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -90,9 +91,11 @@ std::string GameOverScreen::shareText(int score, const std::string& songName, co
 
 std::string GameOverScreen::unlockMessage(const std::string& songName, const std::string& color,
                                           const std::optional<std::string>& instrumentName) {
+    // Names come from the configuration: escaped, they can neither recolour nor break the alert.
     std::string message = "YOU HAVE UNLOCKED:\n<font color = '" + color + "'>" +
-                          halcyon::AlertDialog::toUpper(songName) + "</font>";
-    message += instrumentName ? " - " + *instrumentName + " VERSION." : std::string(".");
+                          platform::RichText::escape(halcyon::AlertDialog::toUpper(songName)) + "</font>";
+    message +=
+        instrumentName ? " - " + platform::RichText::escape(*instrumentName) + " VERSION." : std::string(".");
     return message;
 }
 
@@ -196,13 +199,13 @@ void GameOverScreen::addBackdrop() {
 }
 
 void GameOverScreen::onEnter() {
-    // The buttons wait for the booking (see slideButtonBarIn): no activation here.
+    // The buttons wait for the count-up (see slideButtonBarIn): no activation here.
     auto& store = Store::getInstance();
-    auto& progress = PersistentData::getInstance();
     auto self = weakSelf();
 
-    // 1.
-    progress.clearGameRecoveryData();
+    // The game goes into the saved record at once, in one write; the count-up, the stars and
+    // the pay-out that follow only show what is already booked.
+    bookGame();
 
     // 3. Stars.
     const int stars = std::clamp(store.gameStars, 0, ResultStarHud::STARS);
@@ -218,19 +221,13 @@ void GameOverScreen::onEnter() {
             .start();
     }
 
-    // 4.
-    const int score = store.gameScore;
-    if (score > 0) {
-        progress.setTotalGamesPlayed(progress.totalGamesPlayed() + 1);
-    }
-
-    // 2. Started last: a score beyond the counter's limit is shown, and booked, at once.
-    scoreTween_ = std::make_shared<halcyon::NumberTween>(scoreTxt, 0.0, static_cast<double>(score),
+    // 2. Started last: a score beyond the counter's limit is shown at once.
+    scoreTween_ = std::make_shared<halcyon::NumberTween>(scoreTxt, 0.0, static_cast<double>(store.gameScore),
                                                          COUNT_UP_MIN, COUNT_UP_MAX);
     scoreTween_->setSoundEffect(UISounds::PING);
     scoreTween_->setCallbacks([self] {
         if (auto s = self.lock()) {
-            s->bookGame();
+            s->showBooking();
         }
     });
     scoreTween_->start();
@@ -248,26 +245,57 @@ void GameOverScreen::lightStar(int index) {
 }
 
 void GameOverScreen::bookGame() {
-    if (booked_) {
+    if (bookedInRecord_) {
         return;
     }
-    booked_ = true;
-    auto& store = Store::getInstance();
+    bookedInRecord_ = true;
+    const auto& store = Store::getInstance();
     auto& progress = PersistentData::getInstance();
-    const auto& appData = AppData::getInstance();
     const int score = store.gameScore;
     const int stars = std::clamp(store.gameStars, 0, ResultStarHud::STARS);
 
-    GameBooking booking;
-    booking.score = score;
-    booking.stars = stars;
-    booking.coins = store.gameCoins;
+    booking_ = GameBooking{};
+    booking_.score = score;
+    booking_.stars = stars;
+    booking_.coins = store.gameCoins;
+    booking_.newBest = status_ && score > previousBest_;
+    {
+        // One write: the recovery copy goes with the booking, so a stop at any moment leaves
+        // the game booked exactly once (or, before this, still recoverable).
+        const PersistentData::Batch together(progress);
+        progress.clearGameRecoveryData();
+        if (score > 0) {
+            progress.setTotalGamesPlayed(progress.totalGamesPlayed() + 1);
+        }
+        // The notes earned equal the score.
+        progress.earnCoins(store.gameCoins);
+        progress.earnNotes(score);
+        if (status_) {
+            progress.setSongStatus(score, stars, songTitle_, instrumentId_);
+        }
+        unlockByStars();
+    }
+    booking_.bestScore = status_ ? status_->bestScore() : 0;
+    booking_.songStars = status_ ? status_->stars() : 0;
+    booking_.playerCoins = progress.playerCoins();
+    booking_.playerNotes = progress.playerNotes();
+    booking_.totalStars = progress.getAmountOfUnlockedStars();
+    booking_.totalGamesPlayed = progress.totalGamesPlayed();
+}
+
+void GameOverScreen::showBooking() {
+    if (bookingShown_) {
+        return;
+    }
+    bookingShown_ = true;
+    auto& store = Store::getInstance();
+    const auto& appData = AppData::getInstance();
+    const int score = booking_.score;
 
     // 1.
     playEffect(UISounds::DROP);
     // 2. A new best never counts towards interstitials.
-    booking.newBest = status_ && score > previousBest_;
-    if (booking.newBest) {
+    if (booking_.newBest) {
         showNewBest(score);
     } else if (score > 0) {
         playEffect(UISounds::SUCCESS_LIGHT);
@@ -278,32 +306,19 @@ void GameOverScreen::bookGame() {
     }
     // 3.
     store.countGameForFreeCoins(score);
-    // 4. The notes earned equal the score.
-    progress.earnCoins(store.gameCoins);
-    progress.earnNotes(score);
     // 6.
     slideButtonBarIn();
-    // 7.
-    if (status_) {
-        progress.setSongStatus(score, stars, songTitle_, instrumentId_);
+    // 8. The unlock was booked with the game; its alert comes now.
+    if (unlocked_) {
+        announceUnlock(unlocked_->songName, unlocked_->instrumentName);
     }
-    // 8.
-    checkStarUnlock(booking);
-    // 5. The counters are refreshed once the stars are saved too: refreshed before, the
-    // star counter would keep the sum from before this game.
+    // 4, 5. The pay-out is booked: the counters count up to it.
     topBar->updateAllValues(true);
     // 9.
     if (const auto board = appData.getTotalStarsLeaderboardId()) {
-        halcyon::Leaderboards::getInstance().submitScore(*board, progress.getAmountOfUnlockedStars());
+        halcyon::Leaderboards::getInstance().submitScore(*board, booking_.totalStars);
     }
-
-    booking.bestScore = status_ ? status_->bestScore() : 0;
-    booking.songStars = status_ ? status_->stars() : 0;
-    booking.playerCoins = progress.playerCoins();
-    booking.playerNotes = progress.playerNotes();
-    booking.totalStars = progress.getAmountOfUnlockedStars();
-    booking.totalGamesPlayed = progress.totalGamesPlayed();
-    env_->onGameBooked(booking);
+    env_->onGameBooked(booking_);
 }
 
 void GameOverScreen::showNewBest(int score) {
@@ -347,7 +362,7 @@ std::optional<Instrument> GameOverScreen::instrumentOf(const SongStatus& status)
     return appData.instruments.front();
 }
 
-void GameOverScreen::checkStarUnlock(GameBooking& booking) {
+void GameOverScreen::unlockByStars() {
     auto& progress = PersistentData::getInstance();
     const auto& appData = AppData::getInstance();
     const int starSum = progress.getAmountOfUnlockedStars();
@@ -365,10 +380,10 @@ void GameOverScreen::checkStarUnlock(GameBooking& booking) {
             continue;
         }
         progress.unlockSong(status->songName, status->instrumentId.value_or(""));
-        booking.unlockedSong = song->name;
-        announceUnlock(song->name, appData.shouldGenerateSongsForEachInstrument
-                                       ? std::optional<std::string>(instrument->name)
-                                       : std::nullopt);
+        booking_.unlockedSong = song->name;
+        unlocked_ = Unlock{song->name, appData.shouldGenerateSongsForEachInstrument
+                                           ? std::optional<std::string>(instrument->name)
+                                           : std::nullopt};
         // One song a game; the next affordable one waits for a later game or the song list.
         return;
     }

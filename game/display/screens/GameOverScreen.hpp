@@ -71,7 +71,9 @@ public:
     [[nodiscard]] static std::string unlockMessage(const std::string& songName, const std::string& color,
                                                    const std::optional<std::string>& instrumentName);
 
-    [[nodiscard]] bool isBooked() const { return booked_; }
+    // The count-up has ended and shows the booking (the saved record holds the game from
+    // the moment the screen is entered).
+    [[nodiscard]] bool isBooked() const { return bookingShown_; }
     // The song's best before this game.
     [[nodiscard]] int previousBest() const { return previousBest_; }
     [[nodiscard]] const std::shared_ptr<halcyon::NumberTween>& scoreTween() const { return scoreTween_; }
@@ -87,11 +89,14 @@ private:
     void build();
     void addBackdrop();
     void lightStar(int index);
+    // Books the whole game into the saved record in one write (on entering).
     void bookGame();
+    // What the booking shows once the count-up ends: sounds, badge, pay-out, alerts, submissions.
+    void showBooking();
     void showNewBest(int score);
     void slideButtonBarIn();
-    // The first locked star-priced song the star sum now pays for, unlocked and announced.
-    void checkStarUnlock(GameBooking& booking);
+    // Unlocks the first locked star-priced song the star sum now pays for (announced later).
+    void unlockByStars();
     void announceUnlock(const std::string& songName, const std::optional<std::string>& instrumentName);
     [[nodiscard]] std::optional<Instrument> instrumentOf(const SongStatus& status) const;
     [[nodiscard]] std::weak_ptr<GameOverScreen> weakSelf();
@@ -103,7 +108,14 @@ private:
     std::string songTitle_;
     std::string instrumentId_;
     int previousBest_ = 0;
-    bool booked_ = false;
+    struct Unlock {
+        std::string songName;
+        std::optional<std::string> instrumentName;
+    };
+    GameBooking booking_;
+    std::optional<Unlock> unlocked_;
+    bool bookedInRecord_ = false;
+    bool bookingShown_ = false;
     bool leaving_ = false;
     std::shared_ptr<halcyon::NumberTween> scoreTween_;
 };

@@ -9,7 +9,9 @@ std::string ConfigProblem::toString() const {
     }
     if (!key.empty()) {
         text += key;
-        if (position) {
+        if (position && endPosition && *endPosition != *position) {
+            text += " at positions " + std::to_string(*position) + " to " + std::to_string(*endPosition);
+        } else if (position) {
             text += std::string(" at position ") + std::to_string(*position);
         }
         text += ": ";

@@ -14,6 +14,9 @@ struct ConfigProblem {
     std::string key;
     std::optional<std::size_t> position;
     std::string message;
+    // A run of the same fault, reported once: it recurs `count` times up to endPosition.
+    std::optional<std::size_t> endPosition;
+    std::size_t count = 1;
 
     [[nodiscard]] std::string toString() const;
 };

@@ -2,6 +2,7 @@
 // keep a value that breaks the record's rules.
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
+#include "platform/io/JsonFile.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -39,10 +40,12 @@ void require(bool rule) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto record = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (record.is_discarded() || !record.is_object()) {
+    // Read as the store reads a record: through the depth-limited reader.
+    auto parsed = platform::JsonFile::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!parsed || !parsed.value().is_object()) {
         return 0;
     }
+    auto record = std::move(parsed).value();
     // Status maps are saved as JSON text: let structured input reach them as text too.
     for (const char* key : {"songStatuses", "itemStatuses", "videoCurrencyStatuses"}) {
         if (record.contains(key) && !record[key].is_string()) {

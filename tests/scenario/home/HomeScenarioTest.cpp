@@ -33,14 +33,13 @@ int closedPort() {
     return ntohs(address.sin_port);
 }
 
-// Runs the game with the date endpoint and the connection test at these addresses, in a time
-// zone nine hours east of UTC.
-program_run::Outcome runGame(const std::string& dateUrl, const std::string& testUrl, const std::string& args,
+// Runs the game with every service at base (the date endpoint and the connection test among
+// them), in a time zone nine hours east of UTC.
+program_run::Outcome runGame(const std::string& base, const std::string& args,
                              const std::filesystem::path& dataDir) {
-    return run("TZ=JST-9 KEYRUSH_DATE_ENDPOINT_URL=" + dateUrl + " KEYRUSH_CONNECTION_TEST_URL=" + testUrl +
-               " LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir.string() + " " +
-               args);
+    return run("TZ=JST-9 LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
+               " --headless --service-base-url " + base + " --install-dir " + KEYRUSH_SOURCE_DIR +
+               " --data-dir " + dataDir.string() + " " + args);
 }
 
 // The title screen comes first: with the preload shortcut its piano has slid in by frame 79,
@@ -88,7 +87,7 @@ TEST(HomeScenario, TheDailyRewardIsClaimedThenAGameFromHomeAndTheResultsLeadHome
                             " press 384 638\n" + at(321) + " release 384 638\n" + at(2100) +
                             " press 188 892\n" + at(2101) + " release 188 892\n");
     const auto o =
-        runGame(server.url("/date"), server.url("/alive"),
+        runGame(server.url(""),
                 "--frames " + at(2200) + " --seed 3 " + kSkipPreload +
                     "--switch SHOULD_AUTO_PLAY_GAME=true "
                     "--switch AUTO_PLAY_TILES_BEFORE_END=40 --switch AMOUNT_OF_COINS=500 --script " +
@@ -139,7 +138,7 @@ TEST(HomeScenario, WithNothingAnsweringTheDailyRewardSaysNoInternetAndNothingEls
     const auto script = scratch("offline.script");
     writeScript(script, titleTap());
     const auto o =
-        runGame(nowhere + "/date", nowhere + "/alive",
+        runGame(nowhere,
                 "--frames " + at(240) + " --seed 3 " + kSkipPreload + "--script " + script.string() +
                     " --screenshot " + at(230) + ":" + shot.string() + " --report " + report.string(),
                 data);
@@ -151,15 +150,23 @@ TEST(HomeScenario, WithNothingAnsweringTheDailyRewardSaysNoInternetAndNothingEls
     EXPECT_FALSE(doc["serverDateErrors"].empty());
     EXPECT_FALSE(doc.contains("serverDates"));
     EXPECT_EQ(doc["dailyRewardButton"], "NO INTERNET!");
-    // The red words where the button would be, on the card's white.
+    // The words, whole, where the button would be, on the card's white, with no pill behind them.
     const auto image = platform::ImageFile::load(shot);
     ASSERT_TRUE(image);
-    int red = 0;
-    for (int x = 540; x < 700; ++x) {
-        const auto c = pixel(*image, x, 840);
-        red += (c.r > 0xC0 && c.g < 0xA0 && c.b < 0xA0) ? 1 : 0;
+    int left = 768;
+    int right = 0;
+    for (int x = 470; x < 744; ++x) {
+        for (int y = 820; y < 860; ++y) {
+            const auto c = pixel(*image, x, y);
+            if (c.r + c.g + c.b < 3 * 0xA0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
     }
-    EXPECT_GT(red, 10) << "the label's letters";
+    EXPECT_GT(right - left, 140) << "the label's letters, " << left << " to " << right;
+    EXPECT_GT(left, 480) << "inside the row";
+    EXPECT_LT(right, 736) << "inside the row";
     EXPECT_FALSE(isCoral(pixel(*image, 700, 830))) << "no button pill behind the label";
 }
 
@@ -172,7 +179,7 @@ TEST(HomeScenario, QuittingAGameFromThePauseDialogGoesHome) {
     // Escape pauses the game; QUIT is the pause dialog's third button.
     writeScript(script, "200 key ESCAPE\n280 press 384 718\n281 release 384 718\n");
     const auto o = runGame(
-        server.url("/date"), server.url("/alive"),
+        server.url(""),
         "--frames 400 --seed 3 --switch SHOULD_START_IN_GAME=true --switch SHOULD_AUTO_PLAY_GAME=true "
         "--script " +
             script.string() + " --screenshot 390:" + shot.string() + " --report " + report.string(),
@@ -203,7 +210,7 @@ TEST(HomeScenario, ScreenshotsAtBothPositionsAndSizes) {
         writeScript(script, titleTap(600.0 - extraHeight / 2.5) + at(100) + " press 60 740\n" + at(102) +
                                 " move 60 600\n" + at(104) + " move 60 400\n" + at(106) + " move 60 200\n" +
                                 at(108) + " release 60 200\n");
-        const auto o = runGame(server.url("/date"), server.url("/alive"),
+        const auto o = runGame(server.url(""),
                                "--size " + size + " --frames " + at(160) + " --seed 2 " + kSkipPreload +
                                    "--script " + script.string() + " --screenshot " + at(90) + ":" +
                                    top.string() + " --screenshot " + at(150) + ":" + bottom.string(),

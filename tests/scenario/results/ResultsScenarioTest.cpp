@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -22,8 +24,8 @@ std::filesystem::path scratch(const std::string& name) {
 
 program_run::Outcome runGame(const std::string& args, const std::filesystem::path& dataDir) {
     return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir.string() + " " +
-               args);
+               " --headless --install-dir " + KEYRUSH_SOURCE_DIR +
+               " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir.string() + " " + args);
 }
 
 bool switchesAreFixed(const program_run::Outcome& o) {
@@ -101,10 +103,7 @@ TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPres
     EXPECT_EQ(booked["totalStars"], stars);
     EXPECT_EQ(booked["totalGamesPlayed"], 1);
     const int countUpFrames = booked["frame"].get<int>() - game["frame"].get<int>();
-    // The count takes at least 0.2 s of steps, rounded up to whole steps (11 for this game). With
-    // the menus' background drifting on a frame task of its own, the frame tasks' shared cursor
-    // can run one step twice in a frame, so the booking may come a frame sooner.
-    EXPECT_GE(countUpFrames, 10);
+    EXPECT_GE(countUpFrames, 11);
     EXPECT_LE(countUpFrames, 121);
 
     // Just before play was pressed: the score counted up and the star lit (a quarter of a pixel
@@ -165,6 +164,91 @@ TEST(ResultsScenario, AnAutoPlayedGameEndsInTheResultsWhichBookItOnceAndPlayPres
     EXPECT_EQ(boards["ios.keyrush.totalStars"][player]["best"], stars);
     EXPECT_EQ(boards["ios.keyrush.totalStars"][player]["submissions"], 1);
     EXPECT_EQ(boards["ios.keyrush.totalGamesPlayed"][player]["best"], 1);
+}
+
+// What a record holds of one game's booking.
+struct BookedGame {
+    int games = 0;
+    int notes = 0;
+    int totalNotes = 0;
+    int coins = 0;
+    int best = 0;
+    int stars = 0;
+    int recovery = 0;
+    friend bool operator==(const BookedGame&, const BookedGame&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const BookedGame& b) {
+        return out << "games " << b.games << ", notes " << b.notes << " (" << b.totalNotes
+                   << " in all), coins " << b.coins << ", best " << b.best << ", stars " << b.stars
+                   << ", recovery " << b.recovery;
+    }
+};
+
+BookedGame bookedIn(const std::filesystem::path& dataDir) {
+    const auto record = savedRecord(dataDir);
+    const auto status = songStatus(record, "Ode to Joy");
+    const auto number = [](const nlohmann::json& object, const char* key) {
+        return object.is_object() && object.contains(key) && object[key].is_number() ? object[key].get<int>()
+                                                                                     : 0;
+    };
+    return {number(record, "totalGamesPlayed"), number(record, "playerNotes"),
+            number(record, "totalPlayerNotes"), number(record, "playerCoins"),
+            number(status, "bestScore"),        number(status, "stars"),
+            number(record, "recGameScore")};
+}
+
+// Killed at every frame from the end of a game to past the end of its results' count-up, each
+// time in a fresh copy of one data folder, and started again: the game is booked completely
+// and once, or (killed before its results opened) not at all, and once booked it stays booked.
+TEST(ResultsScenario, AKillAtAnyFrameOfTheCountUpLeavesTheGameBookedExactlyOnce) {
+    const auto seed = scratch("kill-seed");
+    ASSERT_EQ(runGame("--size 192x256 --frames 5", seed).exitCode, 0);
+    const std::string play = "--size 192x256 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true "
+                             "--switch AUTO_PLAY_TILES_BEFORE_END=40 ";
+    const auto fresh = [&](const std::string& name) {
+        const auto dir = scratch(name);
+        std::filesystem::copy(seed, dir, std::filesystem::copy_options::recursive);
+        return dir;
+    };
+
+    const auto whole = fresh("kill-whole");
+    const auto report = scratch("kill-whole.json");
+    const auto o = runGame(play + "--frames 1600 --report " + report.string(), whole);
+    if (switchesAreFixed(o)) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_EQ(doc["games"].size(), 1U) << doc.dump();
+    ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
+    const int ended = doc["games"][0]["frame"].get<int>();
+    const int countedUp = doc["results"][0]["frame"].get<int>();
+    const BookedGame once = bookedIn(whole);
+    ASSERT_EQ(once.games, 1);
+    ASSERT_GT(once.notes, 40);
+    ASSERT_GE(once.stars, 1);
+    const BookedGame none = bookedIn(seed);
+    ASSERT_EQ(none.games, 0);
+
+    int firstBooked = 0;
+    for (int frame = ended - 2; frame <= countedUp + 2; ++frame) {
+        SCOPED_TRACE("killed at frame " + std::to_string(frame));
+        const auto data = fresh("kill-" + std::to_string(frame));
+        const auto killed = runGame(play + "--frames " + std::to_string(countedUp + 20) +
+                                        " --switch KILL_AT_FRAME=" + std::to_string(frame),
+                                    data);
+        ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.output;
+        ASSERT_EQ(runGame("--size 192x256 --frames 30", data).exitCode, 0) << "started again";
+        const BookedGame left = bookedIn(data);
+        if (left == none) {
+            EXPECT_EQ(firstBooked, 0) << "a booked game was lost";
+        } else {
+            EXPECT_EQ(left, once);
+            firstBooked = firstBooked == 0 ? frame : firstBooked;
+        }
+        std::filesystem::remove_all(data);
+    }
+    ASSERT_NE(firstBooked, 0);
+    EXPECT_LE(firstBooked, countedUp - 11) << "booked before the count-up, which takes at least 0.2 s";
 }
 
 TEST(ResultsScenario, AStartThatFindsAnInterruptedGameShowsItsResultsAndPlayLeadsHome) {

@@ -3,7 +3,7 @@
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/natives/Leaderboards.hpp"
 #include "game/display/ui/home/HomePlayButton.hpp"
-#include "game/display/ui/home/ShortButton.hpp"
+#include "game/display/ui/music/ShortButton.hpp"
 #include "game/display/ui/songplayer/Disco.hpp"
 #include "game/display/ui/topbar/BalanceItem.hpp"
 #include "game/display/ui/topbar/ItemIcon.hpp"

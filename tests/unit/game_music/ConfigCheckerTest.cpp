@@ -1,6 +1,8 @@
 #include "game/models/ConfigChecker.hpp"
 
 #include "game/models/AppData.hpp"
+#include "game/models/music/primitives/Song.hpp"
+#include "game/models/music/primitives/Track.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +43,7 @@ TEST(ConfigCheckerTest, FindsNotationFaultsWithTheirPosition) {
         {"l8 C", {"3 character 'C' is outside the notation"}},
         {"l8\tc", {"2 byte 0x09 is outside the notation"}},
         {"c d",
-         {"0 note \"c\" has no length (no length command before it)",
-          "2 note \"d\" has no length (no length command before it)"}},
+         {"0 note \"c\" has no length (no length command before it) (and 1 more like it, up to position 2)"}},
         {"l4 c..", {"3 note \"c..\" has the length \"4..\", which is not a note length"}},
         {"l3 c",
          {"0 length \"3\" is not a note length",
@@ -67,6 +68,87 @@ TEST(ConfigCheckerTest, OctaveShiftCountsForTheSampleRange) {
     EXPECT_TRUE(ConfigChecker::checkTrackText("l4 o1 c", 0).empty());
     EXPECT_EQ(lines(ConfigChecker::checkTrackText("l4 o1 c", -1)),
               std::vector<std::string>{"6 note \"c\" in octave 0 is outside the sample range"});
+}
+
+struct ShiftCase {
+    const char* label;
+    long long octaveShift;
+    bool outsideTheSamples;
+};
+
+// The checker reads a song's shift as the game does and judges the octave the game plays:
+// the octave it names is the octave of the game's note, and an impossible one is a problem.
+TEST(ConfigCheckerTest, TheCheckerAndTheGameAgreeOnEveryShiftedOctave) {
+    const ShiftCase cases[] = {
+        {"no shift", 0, false},
+        {"down to octave 0", -4, true},
+        {"up to octave 9", 5, false},
+        {"a thousand up", 1000, true},
+        {"a billion up", 1000000000, true},
+        {"a billion down", -1000000000, true},
+    };
+    auto document = ConfigChecker::Json::parse(readText("tests/unit/game_music/fixtures/small.json"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        document["songs"]["carry"]["octaveShift"] = c.octaveShift;
+        document["songs"]["carry"]["mainTrack"] = "l4 c";
+        document["songs"]["carry"].erase("secondaryTrack");
+        document["songs"]["carry"].erase("otherTracks");
+        document["songs"]["carry"].erase("backVocalTracks");
+        document["songs"]["carry"].erase("supportMainTracks");
+        const Song song("Carry", "", 2, "carry", 120, 1.0, 8, static_cast<int>(c.octaveShift), 1);
+        Track track(song, Track::TYPE_MAIN);
+        track.initWithRawString("l4 c");
+        ASSERT_EQ(track.notes.size(), 1U);
+        std::vector<std::string> octaveProblems;
+        for (const ConfigProblem& problem : ConfigChecker::checkDocument(document)) {
+            if (problem.message.find("octave") != std::string::npos) {
+                octaveProblems.push_back(problem.toString());
+            }
+        }
+        if (!c.outsideTheSamples) {
+            EXPECT_TRUE(octaveProblems.empty()) << octaveProblems.front();
+            continue;
+        }
+        const std::string expected =
+            "song \"Carry\": songs.carry.mainTrack at position 3: note \"c\" in octave " +
+            std::to_string(track.notes[0].octave) + " is outside the sample range";
+        EXPECT_EQ(octaveProblems, std::vector<std::string>{expected});
+    }
+}
+
+struct HugeTrackCase {
+    const char* label;
+    std::string text;
+    std::vector<std::string> problems; // as lines() gives them
+};
+
+// A megabyte of faults is a few lines: a run of one fault once, with its range, and no more
+// than twenty entries a track, the rest counted.
+TEST(ConfigCheckerTest, AHugeTrackIsReportedInRunsAndCapped) {
+    std::string alternating = "l8";
+    for (int i = 0; i < 50000; ++i) {
+        alternating += " o10 c o0 c";
+    }
+    const HugeTrackCase cases[] = {
+        {"a million notes without a length",
+         std::string(1000000, 'c'),
+         {"0 note \"c\" has no length (no length command before it) (and 999999 more like it, up to position "
+          "999999)"}},
+        {"a million stray characters",
+         "l8 " + std::string(1000000, '|') + " c",
+         {"3 character '|' is outside the notation (and 999999 more like it, up to position 1000002)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(lines(ConfigChecker::checkTrackText(c.text)), c.problems);
+    }
+    const auto capped = ConfigChecker::checkTrackText(alternating);
+    ASSERT_EQ(capped.size(), 21U);
+    EXPECT_EQ(lines({capped[0]})[0], "7 note \"c\" in octave 10 is outside the sample range");
+    EXPECT_EQ(lines({capped[1]})[0], "12 note \"c\" in octave 0 is outside the sample range");
+    EXPECT_EQ(capped[20].message, "99980 more problems in this track are not listed");
+    EXPECT_FALSE(capped[20].position);
 }
 
 TEST(ConfigCheckerTest, TheSmallFixtureIsClean) {

@@ -216,6 +216,25 @@ TEST(KeyrushToolTest, CheckConfigAnswersHostileDocumentsWithJson) {
     }
 }
 
+// A megabyte track of notes without a length once printed 170 MB (a problem per note); it is
+// now one run with its range.
+TEST(KeyrushToolTest, CheckConfigOfAHugeTrackPrintsARun) {
+    Json document = Json::parse(std::ifstream(fixture("small.json")));
+    document["songs"]["scale"]["mainTrack"] = std::string(1000000, 'c');
+    const auto path = std::filesystem::temp_directory_path() /
+                      (std::string("keyrush-huge-track-") + std::to_string(getpid()) + ".json");
+    std::ofstream(path) << document.dump();
+    const ToolRun run = runTool({"check-config", path.string()});
+    std::filesystem::remove(path);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.out.size(), 1000u);
+    const Json problems = Json::parse(run.out)["problems"];
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0]["position"], 0);
+    EXPECT_EQ(problems[0]["endPosition"], 999999);
+    EXPECT_EQ(problems[0]["count"], 1000000);
+}
+
 TEST(KeyrushToolTest, SampleNamesPerInstrument) {
     const Json names = parsed(runTool({"sample-names", "--config", fixture("small.json")}));
     const Json expected = Json::parse(R"({

@@ -3,6 +3,7 @@
 #include "game/models/Singletons.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
@@ -328,6 +329,99 @@ TEST_F(PersistentDataTest, ALoadedRecordNeverKeepsValuesThatBreakTheRules) {
     EXPECT_EQ(progress.getSongStatus("Scale", "")->stars(), 5);
     EXPECT_FALSE(progress.getSongStatus("Carry", "")->unlocked);
     EXPECT_FALSE(progress.getItemStatus("double")->unlocked);
+}
+
+struct SavedDateCase {
+    const char* label;
+    nlohmann::json saved;
+    std::optional<DateMs> read;
+};
+
+// A date is a number from outside: one that no date can hold reads as no date at all.
+TEST_F(PersistentDataTest, SavedDatesAreRangeCheckedBeforeTheyAreConverted) {
+    const SavedDateCase cases[] = {
+        {"a date", {{"$date", 1766534400000}}, 1766534400000},
+        {"a fractional date", {{"$date", 1766534400000.75}}, 1766534400000},
+        {"a bare number", 1766534400000, 1766534400000},
+        {"far beyond any date", {{"$date", 1.9e27}}, std::nullopt},
+        {"far before any date", {{"$date", -1e300}}, std::nullopt},
+        {"just past the largest", {{"$date", 9223372036854775808.0}}, std::nullopt},
+        {"too large unsigned", {{"$date", 18446744073709551615ULL}}, std::nullopt},
+        {"text", {{"$date", "yesterday"}}, std::nullopt},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            Singletons::resetAllForTests();
+            auto opened = platform::LocalStore::open(dir_ / "AppData.db");
+            opened.store->set("lastBonusDate", c.saved);
+            opened.store->set("lastWheelSpinDate", c.saved);
+            ASSERT_TRUE(opened.store->save().ok());
+        }
+        auto& progress = restart(fixture());
+        EXPECT_EQ(progress.lastBonusDate(), c.read);
+        EXPECT_EQ(progress.lastWheelSpinDate(), c.read);
+    }
+}
+
+struct DeepRecordCase {
+    const char* label;
+    const char* key;
+    bool asText; // the value is JSON inside a saved text, as the status lists are
+};
+
+// A record nested far too deep (a scroll position, a status list) once crashed every start or
+// was taken as empty and overwritten: it is now set aside like a damaged record, and a new one
+// begins.
+TEST_F(PersistentDataTest, ARecordNestedTooDeepIsSetAsideAndANewOneBegins) {
+    const DeepRecordCase cases[] = {
+        {"a scroll position", "musicListScrollData", false},
+        {"the song statuses", "songStatuses", true},
+        {"the item statuses", "itemStatuses", true},
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Singletons::resetAllForTests();
+        fs::remove_all(dir_);
+        loadConfig(fixture());
+        start().setPlayerCoins(77);
+        Singletons::resetAllForTests();
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((dir_ / "AppData.db").c_str(), &db), SQLITE_OK);
+            const std::string inner = "{\"y\":" + deep + "}";
+            const std::string value = c.asText ? nlohmann::json(inner).dump() : inner;
+            const std::string sql =
+                "DELETE FROM record_backups; INSERT OR REPLACE INTO record(key, value) VALUES('" +
+                std::string(c.key) + "', '" + value + "');";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_changes(db), 1);
+            sqlite3_close(db);
+        }
+        services_->failures.clear();
+        auto& progress = restart(fixture());
+        EXPECT_TRUE(progress.storeWasDamaged());
+        EXPECT_EQ(progress.playerCoins(), 0);
+        EXPECT_TRUE(progress.musicListScrollData().is_null());
+        EXPECT_EQ(progress.getAmountOfUnlockedSongs(), 1) << "a new player's record";
+        progress.setPlayerCoins(5);
+        EXPECT_TRUE(services_->failures.empty());
+        int keptAside = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            keptAside += name.rfind("AppData.db.damaged-", 0) == 0 &&
+                                 name.find("-wal") == std::string::npos &&
+                                 name.find("-shm") == std::string::npos
+                             ? 1
+                             : 0;
+        }
+        EXPECT_EQ(keptAside, 1);
+        Singletons::resetAllForTests();
+        loadConfig(fixture());
+        EXPECT_EQ(start().playerCoins(), 5) << "the new record saves";
+    }
 }
 
 TEST_F(PersistentDataTest, AFailedSaveIsReportedAndTheNextChangeTriesAgain) {

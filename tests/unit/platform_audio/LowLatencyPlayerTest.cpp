@@ -216,6 +216,21 @@ INSTANTIATE_TEST_SUITE_P(Files, LowLatencyPlayerFailure,
                                            FailureCase{"../outside.mp3", "not a path inside"},
                                            FailureCase{"/etc/passwd", "not a path inside"}));
 
+// An instrument id that leads out of the install directory is refused, and said once for
+// that instrument, however many of its samples are asked for.
+TEST_F(LowLatencyPlayerTest, ARefusedSamplePathIsLoggedOnceForItsFolder) {
+    auto player = makePlayer();
+    player->setMaxStreams(9);
+    for (const char* path : {"instruments/../../etc/l8-36.mp3", "instruments/../../etc/l8-38.mp3",
+                             "instruments/../../etc/l4-40.mp3", "/abs/l8-36.mp3", "/abs/l8-38.mp3"}) {
+        EXPECT_FALSE(player->fileExists(path)) << path;
+    }
+    EXPECT_FALSE(player->fileExists("instruments/piano/missing.mp3")) << "missing, not refused";
+    ASSERT_EQ(logs.size(), 2U);
+    EXPECT_NE(logs[0].find("refused instruments/../../etc/l8-36.mp3"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[1].find("refused /abs/l8-36.mp3"), std::string::npos) << logs[1];
+}
+
 // Unloading releases the player's hold; a stream already playing it plays on to its end.
 TEST_F(LowLatencyPlayerTest, UnloadWhilePlayingIsSafe) {
     auto player = makePlayer(constantDecoder());

@@ -27,6 +27,13 @@ public:
         server_.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string("\x89PNG\0\1\2\xff", 8), "application/octet-stream");
         });
+        server_.Get("/hop",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
+        server_.Get("/plain", [this](const httplib::Request&, httplib::Response& res) {
+            const std::lock_guard lock(mutex_);
+            ++plainAnswers;
+            res.set_content("in the clear", "text/plain");
+        });
         server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such thing", "text/plain");
@@ -79,6 +86,7 @@ public:
     bool slowArrived = false;
     bool slowReleased = false;
     bool slowAnswered = false;
+    int plainAnswers = 0;
 
 private:
     httplib::Server server_;
@@ -226,16 +234,64 @@ TEST(HttpClientTest, TimeOutAndOversizedAnswerAreTransportErrors) {
     EXPECT_TRUE(big.body.empty());
 }
 
-TEST(HttpClientTest, UntrustedCertificateIsRefusedTrustedOneAccepted) {
-    // A self-signed certificate for 127.0.0.1, made for this test.
-    TempFolder temp;
-    const auto key = temp.path() / "key.pem";
-    const auto cert = temp.path() / "cert.pem";
+// A self-signed certificate for 127.0.0.1, made for one test; false when openssl cannot.
+bool makeCertificate(const std::filesystem::path& key, const std::filesystem::path& cert) {
     const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
                                 "-days 1 -subj /CN=127.0.0.1"
                                 " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
                                 key.string() + "' -out '" + cert.string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
+    return std::system(command.c_str()) == 0;
+}
+
+// What was asked over https never travels in the clear: a redirect to http is refused (and
+// nothing is sent there), while redirects within one scheme are still followed.
+TEST(HttpClientTest, ARedirectThatDropsTlsIsRefused) {
+    LoopbackServer plain;
+    HttpClient client;
+    const auto hopped = fetch(client, [&](auto cb) { return client.getText(plain.url("/hop"), cb); });
+    EXPECT_TRUE(hopped.ok()) << hopped.message;
+    EXPECT_EQ(hopped.body, "hello, player");
+
+    TempFolder temp;
+    const auto key = temp.path() / "key.pem";
+    const auto cert = temp.path() / "cert.pem";
+    if (!makeCertificate(key, cert)) {
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    }
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/down", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.url("/plain"));
+    });
+    server.Get("/up", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/secure"); });
+    server.Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secure", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    const std::string base = "https://127.0.0.1:" + std::to_string(port);
+    {
+        HttpSettings trusting;
+        trusting.caBundle = cert.string();
+        HttpClient secure(trusting);
+        const auto refused = fetch(secure, [&](auto cb) { return secure.getText(base + "/down", cb); });
+        EXPECT_EQ(refused.outcome, HttpResult::Outcome::TransportError);
+        EXPECT_NE(refused.message.find("leaves https"), std::string::npos) << refused.message;
+        EXPECT_TRUE(refused.body.empty());
+        EXPECT_EQ(plain.locked([&] { return plain.plainAnswers; }), 0);
+        const auto followed = fetch(secure, [&](auto cb) { return secure.getText(base + "/up", cb); });
+        EXPECT_TRUE(followed.ok()) << followed.message;
+        EXPECT_EQ(followed.body, "secure");
+    }
+    server.stop();
+    thread.join();
+}
+
+TEST(HttpClientTest, UntrustedCertificateIsRefusedTrustedOneAccepted) {
+    TempFolder temp;
+    const auto key = temp.path() / "key.pem";
+    const auto cert = temp.path() / "cert.pem";
+    if (!makeCertificate(key, cert)) {
         GTEST_SKIP() << "openssl could not make a test certificate";
     }
     httplib::SSLServer server(cert.c_str(), key.c_str());

@@ -1,12 +1,16 @@
 #include "platform/store/LocalStore.hpp"
+#include "tests/support/QuotaVfs.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -176,6 +180,234 @@ TEST_F(LocalStoreTest, AFullDiskReportsTheFailureKeepsTheLastRecordAndSavesOnceS
     ASSERT_TRUE(store.save().ok());
     auto reopened = LocalStore::open(file());
     EXPECT_EQ(reopened.store->record().at("playerCoins"), 6);
+}
+
+// Runs SQL on the file directly, as another program (or a damaged write) would.
+void execOn(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::string nestedArray(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+struct RefusedRecordCase {
+    const char* name;
+    std::string sql; // run on a saved record of ours
+    friend void PrintTo(const RefusedRecordCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LocalStoreRefusedRecordTest : public LocalStoreTest,
+                                    public ::testing::WithParamInterface<RefusedRecordCase> {};
+
+// A record the reader refuses, with no backup to fall back on, is set aside like a damaged
+// file: starting afresh must not overwrite what may still be rescued.
+TEST_P(LocalStoreRefusedRecordTest, IsSetAsideAndANewRecordStarts) {
+    {
+        auto opened = LocalStore::open(file());
+        opened.store->set("playerCoins", 7);
+        ASSERT_TRUE(opened.store->save().ok());
+    }
+    execOn(file(), GetParam().sql);
+    auto opened = LocalStore::open(file());
+    EXPECT_TRUE(opened.wasDamaged);
+    EXPECT_TRUE(opened.store->record().empty());
+    ASSERT_FALSE(opened.movedAsideTo.empty());
+    opened.store->set("fresh", true);
+    EXPECT_TRUE(opened.store->save().ok());
+    opened.store.reset();
+
+    sqlite3* kept = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(opened.movedAsideTo.c_str(), &kept, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(kept, "SELECT COUNT(*) FROM record WHERE key = 'playerCoins';", -1, &rows,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(rows, 0), 1) << "the set-aside copy keeps the old record";
+    sqlite3_finalize(rows);
+    sqlite3_close(kept);
+    EXPECT_EQ(LocalStore::open(file()).store->record().at("fresh"), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalStoreRefusedRecordTest,
+    ::testing::Values(
+        RefusedRecordCase{"nestedTooDeep", "DELETE FROM record_backups; UPDATE record SET value = '{\"a\":" +
+                                               nestedArray(100000) + "}' WHERE key = 'playerCoins';"},
+        RefusedRecordCase{"everyCopyBroken",
+                          "UPDATE record SET value = '{oops'; UPDATE record_backups SET record = '[oops';"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct ForeignCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    friend void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LocalStoreForeignTest : public LocalStoreTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+// What sits at the record's place but is not a record of ours is never written to: it is kept
+// aside as it was, and a new record starts that saves.
+TEST_P(LocalStoreForeignTest, IsSetAsideAndSavesWork) {
+    GetParam().make(file());
+    auto opened = LocalStore::open(file());
+    EXPECT_TRUE(opened.wasDamaged);
+    EXPECT_TRUE(opened.error.empty()) << opened.error;
+    ASSERT_FALSE(opened.movedAsideTo.empty());
+    EXPECT_TRUE(fs::exists(opened.movedAsideTo));
+    opened.store->set("playerCoins", 3);
+    EXPECT_TRUE(opened.store->save().ok());
+    EXPECT_EQ(LocalStore::open(file()).store->record().at("playerCoins"), 3);
+    if (fs::is_directory(opened.movedAsideTo)) {
+        EXPECT_TRUE(fs::exists(opened.movedAsideTo / "inside.txt")) << "the folder moved whole";
+        return;
+    }
+    // The other program's data is untouched.
+    sqlite3* kept = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(opened.movedAsideTo.c_str(), &kept, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* tables = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(kept, "SELECT group_concat(name) FROM sqlite_master WHERE type = 'table';",
+                                 -1, &tables, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(tables), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0))),
+              GetParam().name == std::string("otherTables") ? "users" : "record");
+    sqlite3_finalize(tables);
+    sqlite3_close(kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalStoreForeignTest,
+    ::testing::Values(
+        ForeignCase{
+            "otherTables",
+            [](const fs::path& f) {
+                execOn(f, "CREATE TABLE users(id INTEGER, name TEXT); INSERT INTO users VALUES(1, 'x');");
+            }},
+        ForeignCase{
+            "otherColumns",
+            [](const fs::path& f) {
+                execOn(f, "CREATE TABLE record(id INTEGER, data BLOB); INSERT INTO record VALUES(1, x'00');");
+            }},
+        ForeignCase{"aFolder",
+                    [](const fs::path& f) {
+                        fs::create_directories(f);
+                        std::ofstream(f / "inside.txt") << "keep me";
+                    }}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// About the size of a player's record with every song played.
+void fillRecord(LocalStore& store, int round) {
+    std::string statuses;
+    for (int song = 0; statuses.size() < 32 * 1024; ++song) {
+        statuses += "\"" + std::to_string(song) + "\":{\"stars\":" + std::to_string((song + round) % 6) +
+                    ",\"score\":" + std::to_string(song * 37 + round) + "},";
+    }
+    store.set("songStatuses", "{" + statuses + "\"end\":{}}");
+    store.set("playerCoins", round);
+}
+
+class QuotaGuard {
+public:
+    QuotaGuard()
+        : vfs_(test_support::QuotaVfs::install()) {}
+    ~QuotaGuard() { vfs_.removeLimit(); }
+    test_support::QuotaVfs& operator*() const { return vfs_; }
+    test_support::QuotaVfs* operator->() const { return &vfs_; }
+
+private:
+    test_support::QuotaVfs& vfs_;
+};
+
+// A 32 KB record saves, again and again, with 200 KB of room; a save that does not fit fails
+// with the file intact; once room returns, saving resumes in the same run.
+TEST_F(LocalStoreTest, SavesInLittleRoomFailsWhenFullAndResumesThroughAByteQuota) {
+    const QuotaGuard quota;
+    auto opened = LocalStore::open(file(), 2000, test_support::QuotaVfs::NAME);
+    ASSERT_TRUE(opened.error.empty()) << opened.error;
+    auto& store = *opened.store;
+    for (int round = 0; round < 5; ++round) {
+        fillRecord(store, round);
+        ASSERT_TRUE(store.save().ok());
+    }
+    quota->setLimit(quota->used() + 200 * 1024);
+    for (int round = 5; round < 40; ++round) {
+        fillRecord(store, round);
+        const auto saved = store.save();
+        ASSERT_TRUE(saved.ok()) << "round " << round << ": " << saved.message << " (room " << quota->room()
+                                << ")";
+    }
+
+    quota->setLimit(quota->used() + 4096);
+    const int refusedBefore = quota->refusals();
+    fillRecord(store, 100);
+    const auto failed = store.save();
+    EXPECT_EQ(failed.status, SaveStatus::StorageFull) << failed.message;
+    EXPECT_GT(quota->refusals(), refusedBefore);
+    EXPECT_EQ(LocalStore::open(file()).store->record().at("playerCoins"), 39) << "the last record is intact";
+    fillRecord(store, 101);
+    EXPECT_EQ(store.save().status, SaveStatus::StorageFull);
+
+    quota->setLimit(quota->used() + 200 * 1024);
+    fillRecord(store, 102);
+    const auto resumed = store.save();
+    ASSERT_TRUE(resumed.ok()) << resumed.message;
+    EXPECT_EQ(LocalStore::open(file()).store->record().at("playerCoins"), 102);
+}
+
+// The same on a real file system that fills up (needs root to mount one).
+TEST_F(LocalStoreTest, SavesInLittleRoomFailsWhenFullAndResumesOnARealSmallDisk) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const fs::path disk = dir_ / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path filler = disk / "filler";
+    // Fills the disk, then frees `room` bytes of it.
+    const auto leaveRoom = [&](std::size_t room) {
+        std::ofstream out(filler, std::ios::binary | std::ios::app);
+        const std::string block(4096, 'f');
+        while (out.write(block.data(), block.size()) && out.flush()) {
+        }
+        out.close();
+        const auto size = fs::file_size(filler);
+        fs::resize_file(filler, size > room ? size - room : 0);
+    };
+
+    auto opened = LocalStore::open(disk / "AppData.db");
+    ASSERT_TRUE(opened.error.empty()) << opened.error;
+    auto& store = *opened.store;
+    fillRecord(store, 0);
+    ASSERT_TRUE(store.save().ok());
+    leaveRoom(200 * 1024);
+    for (int round = 1; round < 30; ++round) {
+        fillRecord(store, round);
+        const auto saved = store.save();
+        ASSERT_TRUE(saved.ok()) << "round " << round << ": " << saved.message;
+    }
+    leaveRoom(0);
+    fillRecord(store, 100);
+    EXPECT_EQ(store.save().status, SaveStatus::StorageFull);
+    EXPECT_EQ(LocalStore::open(disk / "AppData.db").store->record().at("playerCoins"), 29);
+    fs::remove(filler);
+    fillRecord(store, 101);
+    const auto resumed = store.save();
+    ASSERT_TRUE(resumed.ok()) << resumed.message;
+    opened.store.reset();
+    EXPECT_EQ(LocalStore::open(disk / "AppData.db").store->record().at("playerCoins"), 101);
 }
 
 TEST_F(LocalStoreTest, AReadOnlyFolderStillShowsTheRecordAndReportsSavesAsFailed) {

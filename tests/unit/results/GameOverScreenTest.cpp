@@ -4,6 +4,10 @@
 #include "framework/utils/NumberTween.hpp"
 #include "game/display/ui/topbar/SimpleTopBar.hpp"
 #include "game/models/appdata/UISounds.hpp"
+#include "platform/display/RichText.hpp"
+#include "platform/store/LocalStore.hpp"
+
+#include <algorithm>
 
 #include <cmath>
 #include <fstream>
@@ -86,6 +90,56 @@ TEST_F(GameOverScreenTest, EnteringClearsTheRecoveryCopyAndCountsAGameThatScored
     EXPECT_EQ(progress().recGameCoins(), 0);
     EXPECT_EQ(progress().recGameStars(), 0);
     EXPECT_EQ(progress().totalGamesPlayed(), before + 1);
+}
+
+// The game is in the saved record from the moment the results open, so a stop during the
+// count-up loses nothing; the count-up, the badge and the counters then show what is booked.
+TEST_F(GameOverScreenTest, TheWholeGameIsSavedTheMomentTheResultsOpen) {
+    const auto instrument = progress().selectedInstrumentId();
+    progress().setSongStatus(0, 5, "Twinkle Twinkle Little Star", instrument);
+    progress().setSongStatus(200, 1, "Ode to Joy", instrument);
+    progress().setPlayerCoins(10);
+    progress().setPlayerNotes(20);
+    progress().setGameRecoveryData(700, 3, 2);
+    const int games = progress().totalGamesPlayed();
+    gameEnded(700, 2, 3);
+    auto screen = enter();
+
+    // Read back from the file, as the next start would.
+    const auto saved = platform::LocalStore::open(dir_ / "AppData.db").store->record();
+    EXPECT_EQ(saved.at("totalGamesPlayed"), games + 1);
+    EXPECT_EQ(saved.at("playerCoins"), 13);
+    EXPECT_EQ(saved.at("playerNotes"), 720);
+    EXPECT_EQ(saved.at("recGameScore"), 0);
+    EXPECT_EQ(saved.at("recGameStars"), 0);
+    const auto statuses = nlohmann::json::parse(saved.at("songStatuses").get<std::string>());
+    EXPECT_EQ(statuses["Ode to Joy"]["bestScore"], 700);
+    EXPECT_EQ(statuses["Ode to Joy"]["stars"], 2);
+    EXPECT_EQ(statuses["Brahms' Lullaby"]["unlocked"], true) << "7 stars pay for the 6-star song";
+
+    // Nothing of it is shown yet.
+    EXPECT_EQ(screen->scoreTxt->text(), "0");
+    EXPECT_EQ(screen->bestScoreBox->bestScoreText->text(), "200");
+    EXPECT_FALSE(screen->bestScoreBox->newLabel->visible());
+    EXPECT_EQ(sounds->count(UISounds::DROP), 0);
+    EXPECT_TRUE(application.bookings.empty());
+    auto bar = std::dynamic_pointer_cast<SimpleTopBar>(screen->topBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->noteItem->label->text(), "20");
+    EXPECT_EQ(countComponents<halcyon::AlertDialog>(), 0U);
+
+    framesUntilBooked(*screen);
+    EXPECT_EQ(sounds->count(UISounds::DROP), 1);
+    EXPECT_EQ(sounds->count(UISounds::NEW_BEST), 1);
+    EXPECT_TRUE(screen->bestScoreBox->newLabel->visible());
+    ASSERT_EQ(application.bookings.size(), 1U);
+    EXPECT_EQ(application.bookings[0].playerNotes, 720);
+    EXPECT_EQ(application.bookings[0].unlockedSong, "Brahms' Lullaby");
+    frames(UNTIL_BUTTONS);
+    EXPECT_EQ(bar->noteItem->label->text(), "720");
+    EXPECT_EQ(countComponents<halcyon::AlertDialog>(), 1U) << "the unlock is announced after the count-up";
+    EXPECT_EQ(progress().totalGamesPlayed(), games + 1) << "booked once";
+    EXPECT_EQ(progress().playerNotes(), 720);
 }
 
 TEST_F(GameOverScreenTest, AScoreOfZeroCountsNoGameAndSkipsTheInterstitialButPaysTheCoins) {
@@ -309,6 +363,48 @@ TEST_F(GameOverScreenTest, TheUnlockMessageNamesTheInstrumentOnlyWhenEachHasItsO
               "YOU HAVE UNLOCKED:\n<font color = '#F5B700'>FUR ELISE</font>.");
     EXPECT_EQ(GameOverScreen::unlockMessage("Fur Elise", "#123456", std::string("Music Box")),
               "YOU HAVE UNLOCKED:\n<font color = '#123456'>FUR ELISE</font> - Music Box VERSION.");
+}
+
+struct HostileName {
+    const char* label;
+    std::string song;
+    std::optional<std::string> instrument;
+};
+
+// Names come from the configuration: whatever they hold is shown as written, in the one
+// highlight colour, and never recolours, closes or breaks the alert.
+TEST_F(GameOverScreenTest, NamesInTheUnlockAlertAreEscaped) {
+    const HostileName cases[] = {
+        {"a span of another colour", "Evil</font><font color='#FF0000'>Red", std::nullopt},
+        {"a closing tag", "Song</font>", std::nullopt},
+        {"a line break", "Two<br>Lines", std::nullopt},
+        {"a new line", "Two\nLines", std::nullopt},
+        {"markup in the instrument", "Plain", std::string("<font color='#00FF00'>Harp</font>")},
+        {"plain text with brackets", "a < b > c", std::nullopt},
+    };
+    const auto visible = [](std::string text) {
+        for (std::size_t at; (at = text.find("\xe2\x81\xa0")) != std::string::npos;) {
+            text.erase(at, 3);
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string message = GameOverScreen::unlockMessage(c.song, "#F5B700", c.instrument);
+        const auto parsed = platform::RichText::parse(halcyon::AlertDialog::toUpper(message));
+        std::string upperSong = halcyon::AlertDialog::toUpper(c.song);
+        std::replace(upperSong.begin(), upperSong.end(), '\n', ' ');
+        const std::string expected =
+            "YOU HAVE UNLOCKED:\n" + upperSong +
+            (c.instrument ? " - " + halcyon::AlertDialog::toUpper(*c.instrument) + " VERSION."
+                          : std::string("."));
+        EXPECT_EQ(visible(parsed.text), expected);
+        ASSERT_EQ(parsed.runs.size(), 1U) << "only the song name is coloured";
+        EXPECT_EQ(parsed.runs[0].color, 0xF5B700U);
+        EXPECT_EQ(
+            visible(parsed.text.substr(parsed.runs[0].begin, parsed.runs[0].end - parsed.runs[0].begin)),
+            upperSong);
+    }
 }
 
 TEST_F(GameOverScreenTest, TheButtonsTakeNoTapUntilTheirBarHasArrived) {

@@ -23,7 +23,7 @@
 #include "game/display/ui/home/HomeArt.hpp"
 #include "game/display/ui/home/HomePlayButton.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
-#include "game/display/ui/home/ShortButton.hpp"
+#include "game/display/ui/music/ShortButton.hpp"
 #include "game/display/ui/songplayer/Disco.hpp"
 #include "game/models/AdLocations.hpp"
 #include "game/models/AppData.hpp"

@@ -5,6 +5,7 @@
 #include "framework/display/ViewPort.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "platform/display/Bitmap.hpp"
+#include "platform/time/TimerScheduler.hpp"
 
 #include <string>
 
@@ -84,7 +85,20 @@ void AnimatedBackground::onStageChanged(platform::Stage* stage) {
     if (stage != nullptr) {
         layOut();
         if (wantsEnabled_) {
-            setEnabled(true);
+            // Joined between frames: the frame tasks' pass in progress (a screen switch made
+            // from a task) is left as it was, and drifting starts with the next pass.
+            auto* timers = halcyon::Core::exists() ? halcyon::Core::getInstance().timers() : nullptr;
+            if (timers == nullptr) {
+                setEnabled(true);
+                return;
+            }
+            std::weak_ptr<AnimatedBackground> weak =
+                std::static_pointer_cast<AnimatedBackground>(shared_from_this());
+            timers->callLater(0, [weak] {
+                if (auto self = weak.lock(); self && self->wantsEnabled_ && self->stage() != nullptr) {
+                    self->setEnabled(true);
+                }
+            });
         }
     }
 }

@@ -7,8 +7,8 @@
 #include "framework/utils/Countdown.hpp"
 #include "framework/utils/Snippets.hpp"
 #include "game/display/ui/home/HomeArt.hpp"
-#include "game/display/ui/home/InfoIcon.hpp"
-#include "game/display/ui/home/ShortButton.hpp"
+#include "game/display/ui/music/InfoIcon.hpp"
+#include "game/display/ui/music/ShortButton.hpp"
 #include "game/display/ui/topbar/ItemIcon.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
@@ -24,6 +24,7 @@ constexpr double kIconX = 84.0;
 constexpr double kTextX = 152.0;
 constexpr double kTextBox = 330.0;
 constexpr double kButtonX = 596.0;
+constexpr double kPlainLabelWidth = 250.0;
 constexpr double kMsInDay = halcyon::TimeSpan::MILLISECONDS_IN_DAY;
 } // namespace
 
@@ -113,6 +114,10 @@ void HomeScreenListItem::setSubtitle(const std::string& text) {
 
 void HomeScreenListItem::setButton(int look, const std::string& text) {
     btnOption->setFrame(look);
+    // A plain label has no pill to keep within: it may use the row's margin.
+    const double box = look == ShortButton::LABEL ? kPlainLabelWidth : ShortButton::WIDTH;
+    btnOption->label->setBoxWidth(box);
+    btnOption->label->setX(-box / 2.0);
     btnOption->label->setText(text);
     btnOption->icon->setVisible(false);
 }

@@ -24,7 +24,7 @@ public:
     static constexpr std::string_view TYPE_BACK_VOCAL = "trackTypeBackVocal";
 
     // Octaves are kept within this range so that the sample arithmetic of absurd
-    // texts ("o99999999999") cannot overflow.
+    // texts ("o99999999999", a shift of a billion) cannot overflow.
     static constexpr int OCTAVE_LIMIT = 1000000;
 
     // Only the song's octave shift is kept: a track that outlives its song's track
@@ -33,8 +33,8 @@ public:
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
 
-    // Parses the text and appends its notes. Never fails: characters outside the
-    // notation end up inside some command and are ignored or make a 0-tick note.
+    // Parses the text (through TrackNotation) and appends its notes. Never fails: characters
+    // outside the notation end up inside some command and are ignored or make a 0-tick note.
     void initWithRawString(std::string_view text);
 
     [[nodiscard]] static bool isCommand(char c);
@@ -48,9 +48,6 @@ public:
     int lengthInTicks = 0;
 
 private:
-    void runCommand(std::string_view command);
-    void addNote(std::string_view command);
-
     int octaveShift_ = 0;
 };
 

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "game/display/ui/topbar/ItemIcon.hpp"
 #include "platform/display/Clip.hpp"
+#include "platform/display/TextLabel.hpp"
 
 #include <memory>
-
-namespace platform {
-class TextLabel;
-}
+#include <string>
 
 namespace keyrush {
 
-class ItemIcon;
-
-// The home screen's row button: seven looks, a label and a currency icon. The grey looks and
-// the plain label take no pointer input; every other look does.
+// The home screen's short button, centred on its position: a label and a currency icon over
+// one of seven looks. Its look also decides whether it takes the pointer.
 class ShortButton : public platform::Clip {
 public:
     static constexpr int VIDEO_PROMO = 1;
@@ -23,14 +20,14 @@ public:
     static constexpr int LABEL = 5;
     static constexpr int BUY = 6;
     static constexpr int GREY_BUY = 7;
-    static constexpr double WIDTH = 200.0;
-    static constexpr double HEIGHT = 72.0;
+
+    static constexpr double WIDTH = 160.0;
+    static constexpr double HEIGHT = 64.0;
 
     ShortButton();
 
     [[nodiscard]] int frame() const { return Clip::frame(); }
-    void setFrame(int look);
-    [[nodiscard]] static bool acceptsInput(int look);
+    void setFrame(int look) { gotoAndStop(look); }
 
     std::shared_ptr<platform::TextLabel> label;
     std::shared_ptr<ItemIcon> icon;

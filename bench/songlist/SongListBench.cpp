@@ -1,0 +1,344 @@
+// The song list of a 200-song catalogue thrown from top to bottom on a 1080x1920 screen drawn
+// with SDL's software renderer, as a player flicks through it: each flick a quick drag of a few
+// frames and the throw that follows, until the closing row is in sight. A first pass down and
+// back up shows every row (and so every text and look) once; the pass after it is measured,
+// frame by frame: input and frame step (recycling, throw, indicator), drawing, and the heap
+// allocations of both.
+//   bench_songlist [--png PATH]
+// BENCH_HIDE=bg,disco,button,title,subtitle,stars,number,bars (any of them) shrinks those parts
+// to nothing, to see what each costs to draw.
+#include "framework/Core.hpp"
+#include "framework/controllers/NavigationController.hpp"
+#include "framework/display/ViewPort.hpp"
+#include "framework/templates/Game.hpp"
+#include "framework/utils/SingletonRegistry.hpp"
+#include "game/display/screens/menus/MusicScreen.hpp"
+#include "game/models/AppData.hpp"
+#include "game/models/PersistentData.hpp"
+#include "game/models/Singletons.hpp"
+#include "game/models/userdata/SongStatus.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/FrameLoop.hpp"
+#include "platform/display/ImageFile.hpp"
+#include "platform/display/PictureLibrary.hpp"
+#include "platform/display/Renderer.hpp"
+#include "platform/display/SdlHandles.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/input/InputRouter.hpp"
+#include "platform/time/TimerScheduler.hpp"
+#include "platform/tween/TweenEngine.hpp"
+
+#include "tests/support/AllocationCounter.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+constexpr int kSongs = 200;
+// Measured throws: this many down to the closing row and back up to the first.
+constexpr int kPasses = 10;
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The processor time this thread has used, in milliseconds: unlike the wall clock it does not
+// count the time other programs on a shared machine hold the processor.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
+// The shipped catalogue grown to 200 songs over four albums, every currency among the prices.
+nlohmann::ordered_json catalogue() {
+    std::ifstream in(std::string(KEYRUSH_BENCH_ROOT) + "/assets/config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = nlohmann::ordered_json::parse(text.str());
+    std::vector<nlohmann::ordered_json> shipped;
+    for (const auto& [key, song] : doc["songs"].items()) {
+        shipped.push_back(song);
+    }
+    doc["settings"]["albums"].push_back("Around the World in Songs and Dances");
+    const char* currencies[] = {"coins", "notes", "stars", "video", "bonus", "coins"};
+    nlohmann::ordered_json songs = nlohmann::ordered_json::object();
+    for (int i = 0; i < kSongs; ++i) {
+        auto song = shipped[static_cast<std::size_t>(i) % shipped.size()];
+        if (i >= static_cast<int>(shipped.size())) {
+            song["name"] = song["name"].get<std::string>() + " No. " + std::to_string(i + 1);
+            song["price"] = nlohmann::ordered_json::array(
+                {{{"currency", currencies[i % 6]}, {"value", 10 * (i % 37) + 2}}});
+        }
+        song["id"] = i + 1;
+        song["albumId"] = 1 + i % 4;
+        songs["song" + std::to_string(i + 1)] = song;
+    }
+    doc["songs"] = songs;
+    return doc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string png;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+            png = argv[++i];
+        }
+    }
+    platform::SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+    platform::RendererPtr sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
+    if (!sdl) {
+        std::fprintf(stderr, "bench_songlist: no software renderer: %s\n", SDL_GetError());
+        return 1;
+    }
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bench-songlist-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+
+    halcyon::SingletonRegistry::instance().resetAll();
+    keyrush::Singletons::resetAllForTests();
+    auto stage = std::make_shared<platform::Stage>();
+    stage->resize(kWidth, kHeight);
+    stage->setBackgroundColor(0xEFE4E0);
+    auto& library = platform::PictureLibrary::getInstance();
+    library.setDirectory(std::string(KEYRUSH_BENCH_ROOT) + "/assets/library");
+    library.setDisplayScale(stage->displayScale());
+    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
+    platform::VirtualClock clock;
+    auto tweens = std::make_shared<platform::TweenEngine>();
+    auto timers = std::make_shared<platform::TimerScheduler>(clock);
+    platform::FrameLoop loop;
+    loop.add(platform::FramePhase::Completions, [t = timers](double) { t->step(); });
+    loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
+    tweens->install(loop);
+    halcyon::CoreContext context;
+    context.stage = stage;
+    context.tweens = tweens;
+    context.timers = timers;
+    context.frameLoop = &loop;
+    context.osDescription = "Linux";
+    context.screenWidth = kWidth;
+    context.screenHeight = kHeight;
+    auto game = std::make_shared<halcyon::Game>(std::move(context));
+    stage->addChild(game);
+    platform::InputRouter input(*stage);
+
+    const auto loaded = keyrush::AppData::getInstance().loadDocument(catalogue());
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "bench_songlist: %s\n", loaded.message().c_str());
+        return 1;
+    }
+    keyrush::PersistentData::Environment environment;
+    environment.storeFile = dir / "AppData.db";
+    environment.random01 = [] {
+        return 0.5;
+    };
+    keyrush::PersistentData::setEnvironment(environment);
+    auto& progress = keyrush::PersistentData::getInstance();
+    progress.setPlayerCoins(900);
+    progress.setPlayerNotes(250);
+    const auto& statuses = progress.getArrayfiedSongStatuses();
+    for (std::size_t i = 0; i < statuses.size(); i += 3) {
+        progress.unlockSong(statuses[i]->songName, "");
+        progress.setSongStatus(100, static_cast<int>(i % 6), statuses[i]->songName, "");
+    }
+
+    halcyon::NavigationController::getInstance().switchScreen<keyrush::MusicScreen>();
+    platform::Renderer renderer(sdl.get());
+    // As the headless program draws: translucent fills blended straight into the surface.
+    renderer.setSoftwareSurface(surface.get());
+    const auto frame = [&] {
+        clock.advance(1.0 / 60.0);
+        loop.runFrame(1.0 / 60.0);
+    };
+    const auto render = [&] {
+        renderer.render(*stage);
+        SDL_RenderPresent(sdl.get());
+    };
+    for (int i = 0; i < 40; ++i) {
+        frame();
+        render();
+    }
+    auto screen = std::dynamic_pointer_cast<keyrush::MusicScreen>(
+        halcyon::NavigationController::getInstance().currentScreen());
+    if (!screen) {
+        std::fprintf(stderr, "bench_songlist: the song list did not open\n");
+        return 1;
+    }
+    auto& list = *screen->list;
+    if (const char* hide = std::getenv("BENCH_HIDE")) {
+        const std::string h = hide;
+        for (int i = 0; i < keyrush::MusicList::SLOTS; ++i) {
+            auto row = list.slot(i);
+            for (const auto& [name, part] :
+                 std::vector<std::pair<std::string, std::shared_ptr<platform::DisplayObject>>>{
+                     {"bg", row->bg},
+                     {"disco", row->miniDisco},
+                     {"button", row->button},
+                     {"title", row->title},
+                     {"subtitle", row->subtitle},
+                     {"stars", row->starHud},
+                     {"number", row->numberIcon}}) {
+                if (h.find(name) != std::string::npos) {
+                    part->setScaleX(0.0001);
+                }
+            }
+        }
+        if (h.find("bars") != std::string::npos) {
+            screen->topBar->setScaleX(0.0001);
+            screen->bottomBar->setScaleX(0.0001);
+        }
+    }
+    const double bottom = list.viewPort.y - (list.customHeight - list.viewPort.height);
+
+    struct Sample {
+        double updateMs;
+        double renderMs;
+        double cpuMs;
+        std::size_t allocations;
+        bool flick; // a frame with pointer input
+    };
+    std::vector<Sample> samples;
+    samples.reserve(20000);
+    bool measuring = false;
+    // One flick: the finger moves `dy` units over four frames and lets go; then the throw runs
+    // until the list rests. Every frame is timed.
+    const auto flick = [&](double dy) {
+        const double x = 384.0;
+        const double y0 = dy < 0 ? 900.0 : 200.0;
+        for (int f = 0; f <= 5; ++f) {
+            const std::size_t a0 = allocation_counter::count();
+            const double c0 = threadCpuMs();
+            const auto t0 = Clock::now();
+            if (f == 0) {
+                input.mouseDown({x, y0});
+            } else if (f < 5) {
+                input.mouseMove({x, y0 + dy * f / 4.0});
+            } else {
+                input.mouseUp({x, y0 + dy});
+            }
+            frame();
+            const auto t1 = Clock::now();
+            render();
+            const auto t2 = Clock::now();
+            if (measuring) {
+                samples.push_back({msBetween(t0, t1), msBetween(t1, t2), threadCpuMs() - c0,
+                                   allocation_counter::count() - a0, true});
+            }
+        }
+        for (int f = 0; f < 70; ++f) {
+            const std::size_t a0 = allocation_counter::count();
+            const double c0 = threadCpuMs();
+            const auto t0 = Clock::now();
+            frame();
+            const auto t1 = Clock::now();
+            render();
+            const auto t2 = Clock::now();
+            if (measuring) {
+                samples.push_back({msBetween(t0, t1), msBetween(t1, t2), threadCpuMs() - c0,
+                                   allocation_counter::count() - a0, false});
+            }
+        }
+    };
+    const auto throwTo = [&](bool down) {
+        for (int i = 0; i < 400; ++i) {
+            const double y = list.y();
+            if (down ? y <= bottom + 0.5 : y >= list.viewPort.y - 0.5) {
+                return i;
+            }
+            flick(down ? -600.0 : 600.0);
+        }
+        return -1;
+    };
+    // Warm-up: every row shown once, down and back up.
+    throwTo(true);
+    throwTo(false);
+    const std::size_t textsAfterWarmUp = list.textCache().size();
+    const std::size_t uploadsBefore = renderer.textureUploads();
+    measuring = true;
+    int flicks = 0;
+    for (int pass = 0; pass < kPasses && flicks >= 0; ++pass) {
+        const int down = throwTo(true);
+        const int up = throwTo(false);
+        flicks = down < 0 || up < 0 ? -1 : flicks + down + up;
+    }
+    measuring = false;
+    if (flicks < 0) {
+        std::fprintf(stderr, "bench_songlist: the list never reached its end\n");
+        return 1;
+    }
+
+    std::vector<double> total;
+    std::vector<double> cpu;
+    std::vector<double> update;
+    std::vector<double> draw;
+    std::size_t allocations = 0;
+    std::size_t throwAllocations = 0;
+    std::size_t throwFrames = 0;
+    for (const auto& s : samples) {
+        total.push_back(s.updateMs + s.renderMs);
+        cpu.push_back(s.cpuMs);
+        update.push_back(s.updateMs);
+        draw.push_back(s.renderMs);
+        allocations += s.allocations;
+        if (!s.flick) {
+            throwAllocations += s.allocations;
+            ++throwFrames;
+        }
+    }
+    std::printf("song list, %d songs (%d rows), thrown top to bottom and back %d times in %d flicks, %zu "
+                "frames, %dx%d, SDL software "
+                "renderer\n",
+                kSongs, list.amountOfItems, kPasses, flicks, samples.size(), kWidth, kHeight);
+    std::printf("  frame  : median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(total, 0.5),
+                percentile(total, 0.99), percentile(total, 1.0));
+    std::printf("  frame, processor time of the thread: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(cpu, 1.0));
+    std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(update, 0.5),
+                percentile(update, 0.99));
+    std::printf("  render : median %.3f ms, p99 %.3f ms\n", percentile(draw, 0.5), percentile(draw, 0.99));
+    std::printf(
+        "  heap allocations: %zu in all frames, %zu in the %zu frames without input; texts rasterised "
+        "during the pass: %zu; texture uploads: %zu\n",
+        allocations, throwAllocations, throwFrames, list.textCache().size() - textsAfterWarmUp,
+        renderer.textureUploads() - uploadsBefore);
+    if (!png.empty()) {
+        const platform::PixelImage shot =
+            platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);
+        if (!platform::ImageFile::savePng(shot, png)) {
+            std::fprintf(stderr, "bench_songlist: cannot write %s\n", png.c_str());
+        }
+    }
+    screen.reset();
+    halcyon::SingletonRegistry::instance().resetAll();
+    keyrush::Singletons::resetAllForTests();
+    game.reset();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
