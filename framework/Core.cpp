@@ -3,6 +3,7 @@
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/Updater.hpp"
 #include "framework/display/ViewPort.hpp"
+#include "framework/display/WindowLayout.hpp"
 
 #include "platform/display/Stage.hpp"
 #include "platform/tween/TweenEngine.hpp"
@@ -18,6 +19,7 @@ Core::Core() = default;
 void Core::init(Game& game, CoreContext context) {
     game_ = &game;
     context_ = std::move(context);
+    setFrameRate(context_.frameRate);
     if (context_.stage) {
         std::weak_ptr<platform::Stage> weakStage = context_.stage;
         auto onStage = [weakStage](const std::string& type) {
@@ -36,6 +38,12 @@ void Core::init(Game& game, CoreContext context) {
         if (!context_.subscribeDeactivate) {
             context_.subscribeDeactivate = onStage(Event::DEACTIVATE);
         }
+        context_.stage->addEventListener(
+            Event::RESIZE, platform::Listener(platform::ListenerToken{this, 1}, [weakStage](Event&) {
+                if (auto stage = weakStage.lock()) {
+                    WindowLayout::onResize(*stage);
+                }
+            }));
     }
     if (!context_.tweens) {
         context_.tweens = std::make_shared<platform::TweenEngine>();

@@ -36,6 +36,8 @@ struct CoreContext {
     std::string runtimeVersion;
     int screenWidth = 0;  // device pixels
     int screenHeight = 0; // device pixels
+    // Frames per second of the run's loop; per-frame distances are scaled to keep their speed.
+    int frameRate = 60;
     // Key presses for the debug shortcuts; by default the stage's key events.
     std::function<void(const EventCallback&)> subscribeKeyDown;
     // The application's activated / deactivated events; by default the stage's.

@@ -42,8 +42,10 @@
 #include "platform/display/TextLabel.hpp"
 
 #include "platform/core/Clock.hpp"
+#include "platform/core/ProcessClock.hpp"
 #include "platform/display/Stage.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -228,6 +230,10 @@ bool Main::selectSavedSong() {
             AppData::getInstance().findInstrumentById(PersistentData::getInstance().selectedInstrumentId());
         options_.reportSet("instrument", instrument ? instrument->id : std::string());
     }
+    if (options_.reportSet) { // the song-loading figure: from here to the first game frame
+        options_.reportSet("selectSongMs",
+                           std::round(platform::ProcessClock::millisecondsSinceStart() * 10.0) / 10.0);
+    }
     auto self = std::static_pointer_cast<Main>(shared_from_this());
     std::weak_ptr<Main> weak = self;
     Store::getInstance().selectSong(song, "", [weak] {
@@ -346,6 +352,7 @@ void Main::onGameOpen() {
     UIBaseScreen::removeMenuBars();
     halcyon::EventManager::getInstance().removeAllEventListeners();
     halcyon::Animations::stopAll();
+    ui.resumeDialogs(); // an alert shown while loading (a damaged save) must still close
     ui.removeComponentByClass<halcyon::LoadingDialog>();
     openGameScreen(false);
 }

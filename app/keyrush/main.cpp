@@ -85,8 +85,8 @@ int runGame(const platform::AppOptions& options) {
         halcyon::ServerDate::getInstance().fetch();
     };
     // The game lays out for its window, not for the monitor the window sits on.
-    context.screenWidth = options.width;
-    context.screenHeight = options.height;
+    context.screenWidth = runner.stage().pixelWidth();
+    context.screenHeight = runner.stage().pixelHeight();
     if (const auto& problems = bridge.switchProblems(); !problems.empty()) {
         std::cerr << "keyrush: " << problems;
         runner.report().addError(problems);

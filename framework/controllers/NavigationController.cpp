@@ -4,6 +4,7 @@
 #include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
+#include "framework/display/WindowLayout.hpp"
 #include "framework/display/ui/TransitionCurtain.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/tweens/Animations.hpp"
@@ -55,6 +56,11 @@ void NavigationController::disposeCurrentScreen() {
 void NavigationController::putNewScreen() {
     if (!currentScreenClass || !currentScreenClass->create) {
         return;
+    }
+    if (Core::exists()) {
+        if (const auto& stage = Core::getInstance().stage()) {
+            WindowLayout::beforeNewScreen(*stage);
+        }
     }
     currentScreen_ = currentScreenClass->create();
     if (Core::exists() && Core::getInstance().game() != nullptr) {

@@ -41,6 +41,15 @@ void StageUIController::dropEverythingOfClass(const platform::DisplayObject& obj
     EventManager::getInstance().removeAllEventListenersFromObjectType(typeid(object));
 }
 
+void StageUIController::resumeDialogs() {
+    const std::vector<Component> shown = components_; // activating may change the list
+    for (const auto& component : shown) {
+        if (auto dialog = std::dynamic_pointer_cast<Dialog>(component)) {
+            dialog->resumeInput();
+        }
+    }
+}
+
 void StageUIController::removeComponent(const Component& component) {
     if (!component) {
         return;

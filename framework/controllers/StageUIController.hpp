@@ -59,6 +59,8 @@ public:
     }
 
     void removeAllDialogs();
+    // Dialogs still shown take input again after all subscriptions were dropped.
+    void resumeDialogs();
 
     void addBackground(const Component& background);
     [[nodiscard]] const Component& getBackground() const { return background_; }

@@ -57,7 +57,15 @@ void UISelectionController::append(const Element& element) {
 void UISelectionController::activate(const std::shared_ptr<platform::DisplayObject>& owner) {
     auto& events = EventManager::getInstance();
     auto self = std::static_pointer_cast<UISelectionController>(shared_from_this());
-    const auto& stage = Core::getInstance().stage();
+    // Presses anywhere on the stage, or, for controls on a dialog, anywhere on the dialog: a
+    // dialog keeps its input from the stage.
+    std::shared_ptr<platform::DisplayObject> stage = Core::getInstance().stage();
+    if (owner) {
+        if (auto* holder = owner->inputRoot(); holder != nullptr && holder->holdsInput()) {
+            stage = holder->weak_from_this().lock();
+        }
+    }
+    listenRoot_ = stage;
     if (stage) {
         events.addEventListener(stage, Event::MOUSE_DOWN,
                                 EventCallback::bind(self, &UISelectionController::onSelectionInit), owner);
@@ -75,7 +83,11 @@ void UISelectionController::activate(const std::shared_ptr<platform::DisplayObje
 void UISelectionController::deactivate(const std::shared_ptr<platform::DisplayObject>& owner) {
     auto& events = EventManager::getInstance();
     auto self = std::static_pointer_cast<UISelectionController>(shared_from_this());
-    if (const auto& stage = Core::getInstance().stage()) {
+    std::shared_ptr<platform::DisplayObject> root = listenRoot_.lock();
+    if (!root) {
+        root = Core::getInstance().stage();
+    }
+    if (const auto& stage = root) {
         events.removeEventListener(stage, Event::MOUSE_DOWN,
                                    EventCallback::bind(self, &UISelectionController::onSelectionInit));
         events.removeEventListener(stage, Event::MOUSE_MOVE,

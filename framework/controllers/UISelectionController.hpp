@@ -48,6 +48,7 @@ public:
     bool shouldReleaseButtonOnMouseOut;
 
 private:
+    std::weak_ptr<platform::DisplayObject> listenRoot_;
     void onPointerOut(Event& event) { onSelectionEnd(&event); }
     void onPointerUp(Event& event) { onSelectionEnd(&event); }
     [[nodiscard]] Element findSelectable(const platform::EventDispatcher* target) const;

@@ -29,10 +29,18 @@ void ViewPort::measureScreen(int widthPixels, int heightPixels) {
     if (widthPixels <= 0 || heightPixels <= 0) {
         return;
     }
-    setProportion(static_cast<double>(heightPixels) / static_cast<double>(widthPixels));
+    const double measured = static_cast<double>(heightPixels) / static_cast<double>(widthPixels);
+    if (measured < originalProportion) {
+        // The column keeps its 3:4 layout; the rest of the width is room at its sides.
+        setProportion(originalProportion);
+        sideWidth_ = (originalY / measured - originalX) / 2.0;
+        return;
+    }
+    setProportion(measured);
 }
 
 void ViewPort::setProportion(double value) {
+    sideWidth_ = 0.0;
     proportion_ = value;
     offsetProportion_ = 0.0;
     if (value > proportionCap) {

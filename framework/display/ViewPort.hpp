@@ -16,7 +16,9 @@ class DisplayObject;
 namespace halcyon {
 
 // The design area is 768 x 1024 units, scaled to the screen width and aligned to the
-// bottom; taller screens show extra height above y = 0.
+// bottom; taller screens show extra height above y = 0. A screen wider than the design's
+// proportion (a desktop window, a landscape monitor) shows the design column at the height's
+// scale, centred, with side room that only backgrounds fill.
 class ViewPort : public Object, public Singleton<ViewPort> {
 public:
     static constexpr int originalX = 768;
@@ -28,7 +30,8 @@ public:
 
     ViewPort();
 
-    // Takes the screen's pixel size (what a phone does on creation).
+    // Takes the screen's pixel size (what a phone does on creation, and the desktop on every
+    // change of its window). Wider than 3:4 counts as 3:4 plus side room.
     void measureScreen(int widthPixels, int heightPixels);
 
     [[nodiscard]] double proportion() const { return proportion_; }
@@ -46,6 +49,10 @@ public:
     // Top of a full-screen overlay and its height (curtain, shadows).
     [[nodiscard]] double getScreenTop() const { return -(getExtraHeight() + getOffsetHeight()); }
     [[nodiscard]] double getScreenHeight() const { return originalY + getExtraHeight() + getOffsetHeight(); }
+    // Design units visible beside the 768-unit column on each side (0 unless the screen is wide).
+    [[nodiscard]] double getSideWidth() const { return sideWidth_; }
+    [[nodiscard]] double getScreenLeft() const { return -sideWidth_; }
+    [[nodiscard]] double getScreenWidth() const { return originalX + 2.0 * sideWidth_; }
 
     // Desktop only: pretend the screen has this proportion.
     void setCustomProportionForDebugging(double value);
@@ -74,6 +81,7 @@ private:
     double relativeProportionInverse_ = originalProportion / startingProportion;
     double relativeTotalProportion_ = startingProportion / originalProportion;
     double relativeTotalProportionInverse_ = originalProportion / startingProportion;
+    double sideWidth_ = 0.0;
     int snapshotCount_ = 0;
     std::filesystem::path documents_;
 };

@@ -43,6 +43,7 @@ CoreContext RunnerBridge::coreContext() const {
         platform::DeviceInfo::screenPixelSize({runner_.stage().pixelWidth(), runner_.stage().pixelHeight()});
     context.screenWidth = size.width;
     context.screenHeight = size.height;
+    context.frameRate = runner_.options().fps;
     const bool headless = runner_.options().headless;
     context.keepAwake = [headless] {
         if (!headless) {

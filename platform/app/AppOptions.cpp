@@ -80,6 +80,7 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
             }
             o.width = w;
             o.height = h;
+            o.sizeGiven = true;
         } else if (flag == "--frames") {
             const std::string v = value();
             std::uint64_t n = 0;

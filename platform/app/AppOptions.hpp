@@ -25,6 +25,7 @@ struct AppOptions {
     bool headless = false;
     int width = 768;
     int height = 1024;
+    bool sizeGiven = false; // else a window takes the largest 3:4 size the screen has room for
     std::optional<std::uint64_t> frames;
     int fps = 60; // frames per second: the virtual clock's step, the window's pacing
     std::uint64_t seed = 0;

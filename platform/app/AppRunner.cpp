@@ -43,9 +43,10 @@ AppRunner::AppRunner(AppOptions options)
     http_.install(loop_);
     if (!options_.script.empty()) {
         script_.emplace(InputScript::load(options_.script));
+        script_->setResize([this](int width, int height) { resizeTo(width, height); });
     }
     if (options_.headless) {
-        openHeadless();
+        openHeadless(options_.width, options_.height);
         auto clock = std::make_unique<VirtualClock>();
         virtualClock_ = clock.get();
         clock_ = std::move(clock);
@@ -114,18 +115,66 @@ AppRunner::~AppRunner() {
     }
 }
 
-void AppRunner::openHeadless() {
-    surface_.reset(
-        SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888));
+void AppRunner::openHeadless(int width, int height) {
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface_) {
-        throw AppError(std::string("cannot make a ") + std::to_string(options_.width) + "x" +
-                       std::to_string(options_.height) + " off-screen surface: " + SDL_GetError());
+        throw AppError(std::string("cannot make a ") + std::to_string(width) + "x" + std::to_string(height) +
+                       " off-screen surface: " + SDL_GetError());
     }
     sdlRenderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
     if (!sdlRenderer_) {
         throw AppError(std::string("cannot make the software renderer: ") + SDL_GetError());
     }
-    stage_->resize(options_.width, options_.height);
+    stage_->resize(width, height);
+}
+
+void AppRunner::resizeTo(int width, int height) {
+    if (!options_.headless) {
+        SDL_SetWindowFullscreen(window_.get(), 0);
+        SDL_SetWindowSize(window_.get(), width, height);
+        resizeToOutput();
+        return;
+    }
+    // The software renderer draws into one surface of one size: both are made again, and the
+    // pictures are uploaded again to the new renderer.
+    renderer_.reset();
+    sdlRenderer_.reset();
+    surface_.reset();
+    openHeadless(width, height);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_.get());
+    renderer_->setSoftwareSurface(surface_.get());
+    PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());
+}
+
+void AppRunner::fitWindowToScreen() {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        return;
+    }
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) {
+        top = left = bottom = right = 0; // no window manager, or it does not say
+    }
+    const int roomW = usable.w - left - right;
+    const int roomH = usable.h - top - bottom;
+    const int height = std::max(MIN_WINDOW_HEIGHT, std::min(roomH, roomW * 4 / 3));
+    const int width = height * 3 / 4;
+    SDL_SetWindowSize(window_.get(), width, height);
+    SDL_SetWindowPosition(window_.get(), usable.x + left + std::max(0, (roomW - width) / 2),
+                          usable.y + top + std::max(0, (roomH - height) / 2));
+}
+
+void AppRunner::toggleFullscreen() {
+    windowSettings_.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    SDL_SetWindowFullscreen(window_.get(), windowSettings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!windowSettings_.save(options_.dataDir)) {
+        report_.addError("cannot keep the window setting in " + options_.dataDir);
+    }
+    resizeToOutput();
 }
 
 void AppRunner::openWindow() {
@@ -147,10 +196,20 @@ void AppRunner::openWindow() {
         throw AppError("no display available (only SDL's " + driver + " video driver)" + hint);
     }
     window_.reset(SDL_CreateWindow("KeyRush", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                                   options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                   options_.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
     if (!window_) {
         throw AppError(std::string("cannot open a window (") + SDL_GetError() +
                        "); run with --headless instead");
+    }
+    SDL_SetWindowMinimumSize(window_.get(), MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    if (!options_.sizeGiven) {
+        fitWindowToScreen();
+    }
+    windowSettings_ = WindowSettings::load(options_.dataDir);
+    SDL_ShowWindow(window_.get());
+    if (!options_.sizeGiven) {
+        fitWindowToScreen(); // again, now that the window manager has told the frame's size
     }
     // Vertical sync only where the monitor refreshes at the game's rate; elsewhere the pacer
     // holds each frame to its deadline.
@@ -175,6 +234,9 @@ void AppRunner::openWindow() {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     pacer_.setPresentPaces(vsync_);
     KeepAwake::set(true);
+    if (windowSettings_.fullscreen) {
+        SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     resizeToOutput();
 }
 
@@ -183,6 +245,8 @@ void AppRunner::resizeToOutput() {
     int ph = 0;
     int ww = 0;
     int wh = 0;
+    // The renderer may not have seen the change yet (a full-screen switch before the first frame).
+    SDL_RenderSetViewport(sdlRenderer_.get(), nullptr);
     SDL_GetRendererOutputSize(sdlRenderer_.get(), &pw, &ph);
     SDL_GetWindowSize(window_.get(), &ww, &wh);
     stage_->resize(pw, ph);
@@ -198,6 +262,14 @@ void AppRunner::pollEvents() {
             quit_ = true;
         } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             resizeToOutput();
+        } else if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 &&
+                   (ev.key.keysym.sym == SDLK_F11 ||
+                    (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0))) {
+            toggleFullscreen(); // the window's own key: the game never sees it
+        } else if (ev.type == SDL_KEYUP &&
+                   (ev.key.keysym.sym == SDLK_F11 ||
+                    (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0))) {
+            continue;
         } else {
             sdlInput_.handle(ev);
         }
@@ -277,6 +349,7 @@ int AppRunner::run() {
         const auto f = pacer_.figures();
         report_.set("framePacing", {{"fps", options_.fps},
                                     {"vsync", vsync_},
+                                    {"presentWaits", pacer_.presentPaces()},
                                     {"intervals", f.intervals},
                                     {"meanMs", f.meanMs},
                                     {"medianMs", f.medianMs},

@@ -4,6 +4,7 @@
 #include "platform/app/FramePacer.hpp"
 #include "platform/app/RunReport.hpp"
 #include "platform/app/ScriptPlayer.hpp"
+#include "platform/app/WindowSettings.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
 #include "platform/core/PixelImage.hpp"
@@ -38,6 +39,9 @@ public:
 // steps to frameLoop() before run().
 class AppRunner {
 public:
+    // The smallest window the player can drag it to, in screen points.
+    static constexpr int MIN_WINDOW_WIDTH = 300;
+    static constexpr int MIN_WINDOW_HEIGHT = 400;
     // Throws AppError when a window cannot be opened and ScriptError for a bad script.
     explicit AppRunner(AppOptions options);
     ~AppRunner();
@@ -74,7 +78,12 @@ public:
 
 private:
     void openWindow();
-    void openHeadless();
+    void openHeadless(int width, int height);
+    // The largest 3:4 window that fits the usable area of the screen it opened on.
+    void fitWindowToScreen();
+    void toggleFullscreen();
+    // A script's resize: the window, or a new headless surface of that size.
+    void resizeTo(int width, int height);
     void pollEvents();
     void takeScreenshots();
     void resizeToOutput();
@@ -97,6 +106,7 @@ private:
     RendererPtr sdlRenderer_;
     std::unique_ptr<Renderer> renderer_;
     bool vsync_ = false;
+    WindowSettings windowSettings_;
     bool quit_ = false;
     std::uint64_t frame_ = 0;
     std::vector<std::string> pendingMarks_;

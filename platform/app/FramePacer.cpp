@@ -24,17 +24,19 @@ double FramePacer::beginFrame() {
         return step_;
     }
     if (!presentPaces_) {
-        // Sleep short of the deadline, then spin the last stretch: sleeps overshoot by up to a
-        // millisecond or two.
-        constexpr double spinSeconds = 0.002;
+        // Sleep short of the deadline, then spin the last stretch. Sleeps overshoot by up to a
+        // millisecond or two on a busy machine and far less on an idle one: the stretch follows
+        // the overshoots seen, so an idle machine does not burn a tenth of a core spinning.
         while (true) {
             start = now_();
             const double left = deadline_ - start;
             if (left <= 0) {
                 break;
             }
-            if (left > spinSeconds) {
-                sleep_(left - spinSeconds);
+            if (left > spinSeconds_) {
+                const double asked = left - spinSeconds_;
+                sleep_(asked);
+                learnOvershoot(now_() - start - asked);
             }
         }
         // A frame that ran long moves the schedule instead of rushing the next ones.
@@ -43,7 +45,30 @@ double FramePacer::beginFrame() {
     const double interval = start - lastStart_;
     lastStart_ = start;
     record(interval);
+    if (presentPaces_) {
+        checkPresentWaits(interval);
+    }
     return interval;
+}
+
+void FramePacer::checkPresentWaits(double interval) {
+    checkSum_ += interval;
+    if (++checkCount_ < CHECK_FRAMES) {
+        return;
+    }
+    if (checkSum_ < CHECK_SHARE * CHECK_FRAMES * step_) {
+        // The present returned without waiting for the display: hold frames here from now on.
+        presentPaces_ = false;
+        deadline_ = lastStart_ + step_;
+    }
+    checkCount_ = 0;
+    checkSum_ = 0;
+}
+
+void FramePacer::learnOvershoot(double overshoot) {
+    // Up at once to a longer overshoot, down slowly; a margin above it, within bounds.
+    overshoot_ = std::max(overshoot, overshoot_ * 0.98 + overshoot * 0.02);
+    spinSeconds_ = std::clamp(overshoot_ * 1.5 + 0.0002, MIN_SPIN_SECONDS, MAX_SPIN_SECONDS);
 }
 
 void FramePacer::record(double interval) {

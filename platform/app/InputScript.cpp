@@ -94,9 +94,17 @@ InputScript InputScript::parse(std::string_view text, const std::string& sourceN
                 fail("unknown key \"" + w[2] + "\" (a letter, a digit or SPACE, ENTER, ESCAPE, ...)");
             }
             e.keyCode = *code;
+        } else if (kind == "resize") {
+            needArgs(2, "resize W H");
+            e.kind = Kind::Resize;
+            if (!toWhole(w[2], e.width) || !toWhole(w[3], e.height) || e.width < 1 || e.height < 1 ||
+                e.width > 16384 || e.height > 16384) {
+                fail("a window size is two whole numbers of pixels from 1 to 16384, not \"" + w[2] + " " +
+                     w[3] + "\"");
+            }
         } else {
             fail("unknown event \"" + kind +
-                 "\" (press, release, move, touch-begin, touch-end, key, key-down, key-up)");
+                 "\" (press, release, move, touch-begin, touch-end, key, key-down, key-up, resize)");
         }
         script.entries_.push_back(e);
         if (end == text.size()) {

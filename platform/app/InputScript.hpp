@@ -16,13 +16,24 @@ public:
 
 // Timed input for runs without a person, one event a line ('#' starts a comment):
 //   FRAME press X Y | release X Y | move X Y | touch-begin ID X Y | touch-end ID X Y |
-//         key K | key-down K | key-up K
+//         key K | key-down K | key-up K | resize W H
 // Frames count from 1; coordinates are design units; K is a letter, a digit or a key name
 // (SPACE, ENTER, ESCAPE, BACKSPACE, TAB, LEFT, RIGHT, UP, DOWN). `key` presses and releases in
-// the same frame; `key-down` and `key-up` hold a key across frames.
+// the same frame; `key-down` and `key-up` hold a key across frames. `resize` gives the window
+// (or the headless surface) a new size in pixels, as a player dragging its edge would.
 class InputScript {
 public:
-    enum class Kind : std::uint8_t { Press, Release, Move, TouchBegin, TouchEnd, Key, KeyDown, KeyUp };
+    enum class Kind : std::uint8_t {
+        Press,
+        Release,
+        Move,
+        TouchBegin,
+        TouchEnd,
+        Key,
+        KeyDown,
+        KeyUp,
+        Resize
+    };
     struct Entry {
         std::uint64_t frame = 0;
         Kind kind = Kind::Press;
@@ -30,6 +41,8 @@ public:
         double y = 0.0;
         int touchId = 0;
         int keyCode = 0;
+        int width = 0; // resize, pixels
+        int height = 0;
         int line = 0;
     };
 

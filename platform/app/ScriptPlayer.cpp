@@ -35,6 +35,11 @@ void ScriptPlayer::deliver(std::uint64_t frame, InputRouter& router) {
         case InputScript::Kind::KeyUp:
             router.keyUp(e.keyCode);
             break;
+        case InputScript::Kind::Resize:
+            if (resize_) {
+                resize_(e.width, e.height);
+            }
+            break;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/app/InputScript.hpp"
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -16,11 +17,14 @@ public:
 
     // Delivers the events of this frame (and any of earlier frames not yet delivered).
     void deliver(std::uint64_t frame, InputRouter& router);
+    // Who gives the window a new size (resize lines).
+    void setResize(std::function<void(int, int)> resize) { resize_ = std::move(resize); }
     [[nodiscard]] bool finished() const { return next_ >= script_.entries().size(); }
 
 private:
     InputScript script_;
     std::size_t next_ = 0;
+    std::function<void(int, int)> resize_;
 };
 
 } // namespace platform

@@ -38,7 +38,8 @@ public:
         std::filesystem::path installDir;
         std::filesystem::path audioOut; // WAV of everything mixed (empty: none)
         WavWriter::Encoding audioOutEncoding = WavWriter::Encoding::Pcm16;
-        int decodeThreads = 2; // headless runs decode on the main thread, for reproducibility
+        int decodeThreads = 4; // side by side, so a song's samples load in one go; headless runs
+                               // decode on the main thread, for reproducibility
         AudioLog log = defaultAudioLog();
     };
 

@@ -104,6 +104,15 @@ const std::shared_ptr<Picture>& DisplayObject::picture(double /*displayScale*/, 
     return none;
 }
 
+DisplayObject* DisplayObject::inputRoot() {
+    for (DisplayObject* node = this; node != nullptr; node = node->parent_) {
+        if (node->holdsInput_) {
+            return node;
+        }
+    }
+    return stage();
+}
+
 void DisplayObject::dispatchEvent(Event& event) {
     event.target = this;
     if (!event.bubbles()) {
@@ -130,6 +139,9 @@ void DisplayObject::dispatchEvent(Event& event) {
             deeper.push_back(std::move(strong));
         }
         ++depth;
+        if (node->holdsInput_) {
+            break; // nothing beneath a dialog hears what happens on it
+        }
     }
     for (std::size_t k = 0; k < depth; ++k) {
         DisplayObject* node = k < inlineDepth ? held[k].get() : deeper[k - inlineDepth].get();

@@ -57,6 +57,15 @@ public:
     [[nodiscard]] bool mouseEnabled() const { return mouseEnabled_; }
     void setMouseEnabled(bool v) { mouseEnabled_ = v; }
 
+    // A layer that holds the input while it is shown (a dialog, its shadow, the loading
+    // indicator): pointer and touch events stop bubbling at it, and while it is the topmost such
+    // layer on the stage, key presses go to it instead of the stage.
+    [[nodiscard]] bool holdsInput() const { return holdsInput_; }
+    void setHoldsInput(bool v) { holdsInput_ = v; }
+    // The nearest layer holding the input that this object belongs to (itself included), else
+    // its stage, else null: where a control inside a dialog listens for "anywhere" input.
+    [[nodiscard]] DisplayObject* inputRoot();
+
     [[nodiscard]] Container* parent() const { return parent_; }
     // The stage this object is shown on, or null.
     [[nodiscard]] Stage* stage() const;
@@ -120,6 +129,7 @@ private:
     double alpha_ = 1.0;
     bool visible_ = true;
     bool mouseEnabled_ = true;
+    bool holdsInput_ = false;
     std::string name_;
     Container* parent_ = nullptr;
 

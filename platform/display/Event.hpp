@@ -26,6 +26,8 @@ public:
     static constexpr const char* REMOVED_FROM_STAGE = "removedFromStage";
     static constexpr const char* ACTIVATE = "activate";
     static constexpr const char* DEACTIVATE = "deactivate";
+    // The stage's pixel size changed (the window was resized or went full screen).
+    static constexpr const char* RESIZE = "resize";
 
     // The event refers to its type name, which must outlive it: the constants above, or the
     // caller's own string while the event is dispatched (events are never kept). No copy, so

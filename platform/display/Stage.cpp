@@ -10,15 +10,40 @@ Stage::Stage() {
 }
 
 void Stage::resize(int pixelWidth, int pixelHeight) {
+    const bool changed = std::max(1, pixelWidth) != pixelWidth_ || std::max(1, pixelHeight) != pixelHeight_;
     pixelWidth_ = std::max(1, pixelWidth);
     pixelHeight_ = std::max(1, pixelHeight);
-    scale_ = pixelWidth_ / DESIGN_WIDTH;
-    offsetY_ = pixelHeight_ - DESIGN_HEIGHT * scale_;
-    device_ = Affine{scale_, 0.0, 0.0, scale_, 0.0, offsetY_};
+    place();
+    if (changed) {
+        Event resized(Event::RESIZE);
+        dispatchEvent(resized);
+    }
+}
+
+void Stage::pinDesignArea(std::optional<Rect> area) {
+    pinned_ = area && !area->empty() ? area : std::nullopt;
+    place();
+}
+
+void Stage::place() {
+    const double w = pixelWidth_;
+    const double h = pixelHeight_;
+    if (pinned_) {
+        scale_ = std::min(w / pinned_->width, h / pinned_->height);
+        offsetX_ = (w - pinned_->width * scale_) / 2.0 - pinned_->x * scale_;
+    } else if (h / w >= DESIGN_HEIGHT / DESIGN_WIDTH) {
+        scale_ = w / DESIGN_WIDTH;
+        offsetX_ = 0.0;
+    } else {
+        scale_ = h / DESIGN_HEIGHT;
+        offsetX_ = (w - DESIGN_WIDTH * scale_) / 2.0;
+    }
+    offsetY_ = h - DESIGN_HEIGHT * scale_;
+    device_ = Affine{scale_, 0.0, 0.0, scale_, offsetX_, offsetY_};
 }
 
 Point Stage::toDesign(double pixelX, double pixelY) const {
-    return {pixelX / scale_, (pixelY - offsetY_) / scale_};
+    return {(pixelX - offsetX_) / scale_, (pixelY - offsetY_) / scale_};
 }
 
 DisplayObject* Stage::pointerTarget(Point stagePoint) {

@@ -14,15 +14,34 @@ std::shared_ptr<DisplayObject> InputRouter::targetAt(Point p) {
 }
 
 void InputRouter::send(DisplayObject& target, const std::string& type, Point p, int touchId, bool primary) {
-    Event e(type, true);
-    e.stageX = p.x;
-    e.stageY = p.y;
-    const Point local = target.globalToLocal(p);
-    e.localX = local.x;
-    e.localY = local.y;
-    e.touchPointID = touchId;
-    e.isPrimaryTouchPoint = primary;
-    target.dispatchEvent(e);
+    // Kept alive through the dispatch: a listener may close the dialog.
+    const auto holder = topInputHolder();
+    auto dispatch = [&](DisplayObject& to, bool bubbles) {
+        Event e(type, bubbles);
+        e.stageX = p.x;
+        e.stageY = p.y;
+        const Point local = to.globalToLocal(p);
+        e.localX = local.x;
+        e.localY = local.y;
+        e.touchPointID = touchId;
+        e.isPrimaryTouchPoint = primary;
+        to.dispatchEvent(e);
+    };
+    dispatch(target, true);
+    // The layer on top hears the pointer anywhere, as the stage does without one: a press on a
+    // dialog's button released over its shadow still ends on the dialog.
+    if (holder && holder->stage() == &stage_ && !isWithin(target, *holder)) {
+        dispatch(*holder, false);
+    }
+}
+
+bool InputRouter::isWithin(const DisplayObject& node, const DisplayObject& ancestor) {
+    for (const DisplayObject* n = &node; n != nullptr; n = n->parent()) {
+        if (n == &ancestor) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void InputRouter::moveOver(const std::shared_ptr<DisplayObject>& target, Point p, int touchId, bool primary) {
@@ -118,15 +137,34 @@ void InputRouter::touchEnd(int id, Point p) {
     }
 }
 
+std::shared_ptr<DisplayObject> InputRouter::topInputHolder() const {
+    for (int i = stage_.numChildren() - 1; i >= 0; --i) {
+        const auto& child = stage_.getChildAt(i);
+        if (child && child->visible() && child->holdsInput()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 void InputRouter::keyDown(int keyCode) {
     Event e(Event::KEY_DOWN);
     e.keyCode = keyCode;
+    if (auto holder = topInputHolder()) {
+        holder->dispatchEvent(e);
+        return;
+    }
     stage_.dispatchEvent(e);
 }
 
 void InputRouter::keyUp(int keyCode) {
     Event e(Event::KEY_UP);
     e.keyCode = keyCode;
+    if (auto holder = topInputHolder()) {
+        holder->dispatchEvent(e);
+        e = Event(Event::KEY_UP);
+        e.keyCode = keyCode;
+    }
     stage_.dispatchEvent(e);
 }
 

@@ -88,9 +88,7 @@ std::shared_ptr<AlertDialog> AlertDialog::setup(const std::string& title, const 
 
 void AlertDialog::activate() {
     Dialog::activate();
-    auto self = std::static_pointer_cast<AlertDialog>(shared_from_this());
-    EventManager::getInstance().addEventListener(self, Event::CLICK,
-                                                 EventCallback::bind(self, &AlertDialog::onTap), self);
+    listenOnSelf(Event::CLICK, static_cast<void (Dialog::*)(Event&)>(&AlertDialog::tapped));
 }
 
 bool AlertDialog::isTarget(const Event& event, const std::shared_ptr<PillButton>& button) {
@@ -105,6 +103,12 @@ void AlertDialog::playButtonSound() const {
 
 void AlertDialog::onTap(Event& event) {
     if (isTarget(event, btnOK)) {
+        pressDefaultButton();
+    }
+}
+
+void AlertDialog::pressDefaultButton() {
+    if (btnOK) {
         playButtonSound();
         dispose();
     }

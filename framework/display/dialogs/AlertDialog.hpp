@@ -47,6 +47,10 @@ protected:
                                           PillButton::Style style = PillButton::Style::Primary);
 
     virtual void onTap(Event& event);
+    void tapped(Event& event) { onTap(event); }
+    // OK, for Enter, Space and Escape alike.
+    void pressDefaultButton() override;
+    void pressOtherButton() override { pressDefaultButton(); }
     [[nodiscard]] static bool isTarget(const Event& event, const std::shared_ptr<PillButton>& button);
     void playButtonSound() const;
 

@@ -31,14 +31,13 @@ private:
 } // namespace
 
 LoadingDialog::LoadingDialog() {
+    setHoldsInput(true); // nothing beneath takes taps or keys while loading
     shadow = std::make_shared<Shadow>();
     shadow->setName("shadow");
     addChild(shadow);
 
-    const double up = ViewPort::getInstance().getExtraHeight() / 2.0;
     spinner = std::make_shared<Spinner>();
     spinner->setName("spinner");
-    spinner->setPosition(384.0, 470.0 - up);
     spinner->play(); // turns once it is on the stage
     addChild(spinner);
 
@@ -46,9 +45,16 @@ LoadingDialog::LoadingDialog() {
     style.color = DialogStyle::WHITE;
     label = std::make_shared<platform::TextLabel>(style);
     label->setName("label");
-    label->setPosition(384.0 - 340.0, 560.0 - up);
     label->setMouseEnabled(false);
     addChild(label);
+    relayout();
+}
+
+void LoadingDialog::relayout() {
+    const double up = ViewPort::getInstance().getExtraHeight() / 2.0;
+    shadow->relayout();
+    spinner->setPosition(384.0, 470.0 - up);
+    label->setPosition(384.0 - 340.0, 560.0 - up);
 }
 
 } // namespace halcyon

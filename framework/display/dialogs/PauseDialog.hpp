@@ -22,6 +22,11 @@ public:
     std::shared_ptr<PillButton> btnQuit;
     std::shared_ptr<UISelectionController> uiSelectionController;
 
+protected:
+    // RESUME, for Enter, Space and Escape alike.
+    void pressDefaultButton() override { onSelect(btnResume); }
+    void pressOtherButton() override { onSelect(btnResume); }
+
 private:
     void onSelect(const UISelectionController::Element& element);
 };

@@ -35,6 +35,10 @@ void TwoWayChoiceDialog::onTap(Event& event) {
     if (!yes && !isTarget(event, btnNo)) {
         return;
     }
+    choose(yes);
+}
+
+void TwoWayChoiceDialog::choose(bool yes) {
     auto keep = shared_from_this();
     playButtonSound();
     const auto& callback = yes ? onYes_ : onNo_;

@@ -24,8 +24,11 @@ public:
 
 protected:
     void onTap(Event& event) override;
+    void pressDefaultButton() override { choose(true); } // YES
+    void pressOtherButton() override { choose(false); }  // NO
 
 private:
+    void choose(bool yes);
     std::function<void()> onYes_;
     std::function<void()> onNo_;
 };

@@ -18,6 +18,11 @@ public:
     // NavigationController::onScreenReadyToSwitch() when it ends.
     virtual void onExit();
     void centralizeVertically();
+    // The window changed shape and the viewport has been measured again: lays the screen out
+    // for it. Only screens that say they can are asked; the others keep the layout they were
+    // made with, fitted whole into the window.
+    [[nodiscard]] virtual bool canRelayout() const { return false; }
+    virtual void relayout() {}
 
     bool isActive = false;
     double targetY = 0.0;

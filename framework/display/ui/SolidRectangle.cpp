@@ -32,6 +32,10 @@ SolidRectangle::SolidRectangle(double x, double y, double width, double height, 
     : Bitmap(fill(rgb, opacity))
     , color_(rgb) {
     setSmoothing(false);
+    setRect(x, y, width, height);
+}
+
+void SolidRectangle::setRect(double x, double y, double width, double height) {
     setPosition(x, y);
     setScaleX(width / kSide);
     setScaleY(height / kSide);

@@ -12,6 +12,8 @@ public:
     SolidRectangle(double x, double y, double width, double height, std::uint32_t rgb, double opacity = 1.0);
 
     [[nodiscard]] std::uint32_t color() const { return color_; }
+    // Covers another rectangle, in the parent's units.
+    void setRect(double x, double y, double width, double height);
 
 private:
     std::uint32_t color_;

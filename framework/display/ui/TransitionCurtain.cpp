@@ -8,9 +8,16 @@ HALCYON_REGISTER_CLASS(halcyon::TransitionCurtain, "halcyon.display.ui::Transiti
 namespace halcyon {
 
 TransitionCurtain::TransitionCurtain(std::uint32_t rgb)
-    : SolidRectangle(0.0, ViewPort::getInstance().getScreenTop(), ViewPort::originalX,
-                     ViewPort::getInstance().getScreenHeight(), rgb) {
+    : SolidRectangle(0.0, 0.0, 1.0, 1.0, rgb) {
     setMouseEnabled(true); // nothing below takes taps while the screens change
+    setHoldsInput(true);
+    relayout();
+}
+
+void TransitionCurtain::relayout() {
+    const auto& viewPort = ViewPort::getInstance();
+    setRect(viewPort.getScreenLeft(), viewPort.getScreenTop(), viewPort.getScreenWidth(),
+            viewPort.getScreenHeight());
 }
 
 } // namespace halcyon

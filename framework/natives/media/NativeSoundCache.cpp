@@ -5,6 +5,8 @@
 #include "framework/utils/ClassRegistry.hpp"
 #include "platform/time/TimerScheduler.hpp"
 
+#include <set>
+
 HALCYON_REGISTER_CLASS(halcyon::NativeSoundCache, "halcyon.natives.media::NativeSoundCache")
 
 namespace halcyon {
@@ -17,8 +19,9 @@ NativeSoundCache::NativeSoundCache(std::string cacheId, LowLatencySoundPlayer& p
 
 void NativeSoundCache::empty() {
     Core::getInstance().log(*this, "Emptying cache with id: " + id);
+    std::set<int> unloaded; // serials that share a file share its sound
     for (const auto& [serial, soundId] : cache) {
-        if (soundId >= 0) {
+        if (soundId >= 0 && unloaded.insert(soundId).second) {
             player_.unload(soundId);
         }
     }
@@ -31,27 +34,60 @@ void NativeSoundCache::add(std::vector<Entry> list, std::function<void()> onFini
     onFinished_ = std::move(onFinished);
     nextIndex_ = 0;
     loading_ = true;
+    anyLoaded_ = false;
+    ++generation_;
+    answered_.clear();
+    skipped_.assign(queue.size(), false);
     player_.setLoadListener([this](int soundId) { onLoaded(soundId); });
-    loadNext();
+    std::set<std::string> asked;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const Entry& entry = queue[i];
+        if (!player_.fileExists(entry.url) || cache.contains(entry.id)) {
+            skipped_[i] = true;
+            continue;
+        }
+        if (asked.insert(entry.url).second) {
+            requests_.push_back(Request{entry.url, generation_});
+            player_.load(entry.url);
+        }
+    }
+    advance();
 }
 
-void NativeSoundCache::loadNext() {
-    // Skipped entries (missing files, serials already held) go on at once, in a loop.
+void NativeSoundCache::advance() {
     while (nextIndex_ < queue.size()) {
         const Entry& entry = queue[nextIndex_];
-        if (player_.fileExists(entry.url) && !cache.contains(entry.id)) {
-            player_.load(entry.url);
+        if (skipped_[nextIndex_] || cache.contains(entry.id)) {
+            // Skipped entries (missing files, serials already held) go on at once.
+            Core::getInstance().log(*this, "Sound: " + entry.id + "has already been loaded!");
+            ++nextIndex_;
+            reportProgress();
+            continue;
+        }
+        const auto answer = answered_.find(entry.url);
+        if (answer == answered_.end()) {
             return; // wait for the notification
         }
-        Core::getInstance().log(*this, "Sound: " + entry.id + "has already been loaded!");
+        ++size;
+        cache[entry.id] = answer->second;
         ++nextIndex_;
+        anyLoaded_ = true;
         reportProgress();
+        Core::getInstance().log(*this, "Loaded native sound for id: " + entry.id + "(" +
+                                           std::to_string(nextIndex_) + "/" + std::to_string(queue.size()) +
+                                           ")");
+        if (nextIndex_ >= queue.size()) {
+            finish();
+            return;
+        }
     }
     if (queue.empty()) {
         // Nothing to load: the callers still wait for the completion, so it comes as after a skip.
         reportProgress();
     }
-    finishLater();
+    if (!anyLoaded_ || nextIndex_ >= queue.size()) {
+        finishLater();
+    }
 }
 
 void NativeSoundCache::finishLater() {
@@ -64,21 +100,19 @@ void NativeSoundCache::finishLater() {
 }
 
 void NativeSoundCache::onLoaded(int soundId) {
-    if (!loading_ || nextIndex_ >= queue.size()) {
+    if (requests_.empty()) {
         return;
     }
-    ++size;
-    const Entry& entry = queue[nextIndex_];
-    cache[entry.id] = soundId;
-    ++nextIndex_;
-    reportProgress();
-    Core::getInstance().log(*this, "Loaded native sound for id: " + entry.id + "(" +
-                                       std::to_string(nextIndex_) + "/" + std::to_string(queue.size()) + ")");
-    if (nextIndex_ >= queue.size()) {
-        finish();
-    } else {
-        loadNext();
+    const Request request = std::move(requests_.front());
+    requests_.pop_front();
+    if (!loading_ || request.generation != generation_) {
+        if (soundId >= 0) {
+            player_.unload(soundId); // an answer for a list given up
+        }
+        return;
     }
+    answered_[request.url] = soundId;
+    advance();
 }
 
 void NativeSoundCache::reportProgress() const {

@@ -3,6 +3,8 @@
 #include "framework/natives/media/LowLatencySoundPlayer.hpp"
 #include "framework/utils/Object.hpp"
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +24,9 @@ public:
     NativeSoundCache(std::string cacheId, LowLatencySoundPlayer& player);
 
     void empty();
-    // Loads the list one file after the other, then runs onFinished.
+    // Loads the list, then runs onFinished. Every file is asked for at once (the player decodes
+    // them side by side and answers in the order asked; a file several serials share is asked
+    // for once); progress is still reported once per entry, in the list's order.
     void add(std::vector<Entry> list, std::function<void()> onFinished);
     // The stream id, or -1 when the note is not in the cache.
     int playSound(const std::string& serial, double volume = 1.0,
@@ -37,7 +41,12 @@ public:
     std::vector<Entry> queue;
 
 private:
-    void loadNext();
+    struct Request {
+        std::string url;
+        std::uint64_t generation = 0; // the add() it belongs to
+    };
+    // Goes through the list as far as its answers allow.
+    void advance();
     void onLoaded(int soundId);
     void reportProgress() const;
     void finishLater();
@@ -46,6 +55,11 @@ private:
     LowLatencySoundPlayer& player_;
     std::size_t nextIndex_ = 0;
     bool loading_ = false;
+    bool anyLoaded_ = false;
+    std::uint64_t generation_ = 0;
+    std::deque<Request> requests_;        // asked for, answers still to come, in order
+    std::map<std::string, int> answered_; // url -> sound id, for this add()
+    std::vector<bool> skipped_;           // entries with no file, or already held
     std::function<void()> onFinished_;
 };
 

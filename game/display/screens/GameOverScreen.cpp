@@ -1,6 +1,7 @@
 #include "game/display/screens/GameOverScreen.hpp"
 
 #include "framework/Core.hpp"
+#include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
@@ -22,6 +23,8 @@
 #include "game/models/music/primitives/Song.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/RichText.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/input/KeyCodes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -120,9 +123,7 @@ void GameOverScreen::build() {
 
     // The layout fills the design area; on taller screens it is centred in the room the
     // top bar leaves.
-    const auto& viewPort = halcyon::ViewPort::getInstance();
-    targetY = -(viewPort.getExtraHeight() + viewPort.getOffsetHeight()) / 2.0;
-    setY(targetY);
+    placeForViewPort();
     addBackdrop();
 
     auto card = std::make_shared<platform::Bitmap>("keyrush.display.ui.GameOverCard");
@@ -180,6 +181,25 @@ void GameOverScreen::build() {
     uiSelectionController->append(bottomHud->shareBtn);
 }
 
+void GameOverScreen::placeForViewPort() {
+    const auto& viewPort = halcyon::ViewPort::getInstance();
+    targetY = -(viewPort.getExtraHeight() + viewPort.getOffsetHeight()) / 2.0;
+    setY(targetY);
+}
+
+void GameOverScreen::relayout() {
+    placeForViewPort();
+    if (backdrop_) {
+        const int index = getChildIndex(backdrop_);
+        removeChild(backdrop_.get());
+        backdrop_.reset();
+        addBackdrop();
+        if (backdrop_ && index >= 0) {
+            setChildIndex(backdrop_, index);
+        }
+    }
+}
+
 void GameOverScreen::addBackdrop() {
     // The menus' own background, once there is one, draws behind every menu screen.
     if (halcyon::StageUIController::getInstance().getBackgroundClass()) {
@@ -191,11 +211,13 @@ void GameOverScreen::addBackdrop() {
     if (bounds.height <= 0.0) {
         return;
     }
-    // Scaled alike both ways (its circles stay round) to cover the whole height, centred.
-    const double scale = std::max(1.0, (viewPort.getScreenHeight() + 2.0) / bounds.height);
+    // Scaled alike both ways (its circles stay round) to cover the whole screen, centred.
+    const double scale = std::max({1.0, (viewPort.getScreenHeight() + 2.0) / bounds.height,
+                                   (viewPort.getScreenWidth() + 2.0) / bounds.width});
     backdrop->setScale(scale);
     backdrop->setPosition((768.0 - bounds.width * scale) / 2.0, viewPort.getScreenTop() - targetY - 1.0);
     addChild(backdrop);
+    backdrop_ = backdrop;
 }
 
 void GameOverScreen::onEnter() {
@@ -403,6 +425,23 @@ void GameOverScreen::announceUnlock(const std::string& name,
             halcyon::StageUIController::getInstance().addComponent(dialog);
         })
         .start();
+}
+
+void GameOverScreen::activate() {
+    UIBaseScreen::activate();
+    if (const auto& stage = halcyon::Core::getInstance().stage()) {
+        auto self = std::static_pointer_cast<GameOverScreen>(shared_from_this());
+        halcyon::EventManager::getInstance().addEventListener(
+            stage, halcyon::Event::KEY_DOWN, halcyon::EventCallback::bind(self, &GameOverScreen::onKeyDown),
+            self);
+    }
+}
+
+void GameOverScreen::onKeyDown(halcyon::Event& event) {
+    if (isActive &&
+        (event.keyCode == platform::KeyCodes::ENTER || event.keyCode == platform::KeyCodes::SPACE)) {
+        onButtonSelect(bottomHud->playBtn);
+    }
 }
 
 void GameOverScreen::onButtonSelect(const Element& element) {

@@ -58,7 +58,11 @@ public:
     ~GameOverScreen() override;
 
     void onEnter() override;
+    [[nodiscard]] bool canRelayout() const override { return true; }
+    void relayout() override;
     void onButtonSelect(const Element& element) override;
+    // Once the buttons are in, Enter or Space plays again, as the big button does.
+    void activate() override;
 
     // Seconds from entering until star `index` (from 0) of `stars` lights.
     [[nodiscard]] static double starLightTime(int index, int stars);
@@ -88,6 +92,8 @@ public:
 private:
     void build();
     void addBackdrop();
+    void placeForViewPort();
+    void onKeyDown(halcyon::Event& event);
     void lightStar(int index);
     // Books the whole game into the saved record in one write (on entering).
     void bookGame();
@@ -107,6 +113,7 @@ private:
     std::shared_ptr<SongStatus> status_;
     std::string songTitle_;
     std::string instrumentId_;
+    std::shared_ptr<platform::DisplayObject> backdrop_;
     int previousBest_ = 0;
     struct Unlock {
         std::string songName;

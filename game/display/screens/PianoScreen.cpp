@@ -90,6 +90,11 @@ double offsetHeight() {
 double visibleTop() {
     return -(extraHeight() + offsetHeight());
 }
+// The exact half of a row: with an odd row height (341 units on a 9:16 screen) the whole-unit
+// half would put every row placed during play a little off the first screenful's grid.
+double halfRowStep() {
+    return PianoScreen::TILE_HEIGHT / 2.0;
+}
 
 using A = halcyon::Animations;
 
@@ -155,8 +160,11 @@ void PianoScreen::build() {
         }
     }
     const double fpsFactor = 60.0 / halcyon::Core::getInstance().fps;
-    tileSpeed =
-        2000.0 / t * halcyon::ViewPort::getInstance().relativeTotalProportion() * fpsFactor * multiplier;
+    // Scaled by the row height in use, the whole-unit quarter of the screen, rather than by the
+    // screen's proportion: a row of 341 units on a screen whose quarter is 341.33 must take the
+    // song's tick all the same, or the notes drift early through the song.
+    const double rowScale = TILE_HEIGHT / (2.0 * ORIGINAL_HALF_TILE_HEIGHT);
+    tileSpeed = 2000.0 / t * rowScale * fpsFactor * multiplier;
     currentTempo = song_->tempo;
     for (int i = 0; i < env_->switches().AUTO_SPEED_UPS; ++i) {
         tileSpeed *= song_->speedUpMultiplier;
@@ -192,7 +200,7 @@ void PianoScreen::build() {
     setShouldDisplayScore(false);
     setShouldSpeedUp(false);
     bottomTick += 0.5;
-    dyAtPlacement_ += HALF_TILE_HEIGHT; // a half-row step without movement
+    dyAtPlacement_ += halfRowStep(); // a half-row step without movement
     songCompleted = false;
     // 14.
     // Only with an output to prepare them on (a run without sound has none).
@@ -226,17 +234,20 @@ void PianoScreen::buildBackground() {
     // One picture of the paper colour behind the strips.
     auto fill = std::make_shared<platform::Bitmap>("keyrush.display.bmp.PianoPaper");
     const auto fb = fill->contentBounds();
-    fill->setScaleX(fb.width > 0 ? 768.0 / fb.width : 1.0);
+    // A window wider than the board shows its paper at both sides too.
+    const double width = halcyon::ViewPort::getInstance().getScreenWidth();
+    fill->setScaleX(fb.width > 0 ? width / fb.width : 1.0);
     fill->setScaleY(fb.height > 0 ? height / fb.height : 1.0);
     paper->addChild(fill);
     for (int i = 0; i < copies; ++i) {
         auto copy = std::make_shared<platform::Bitmap>("keyrush.display.bmp.PianoBackground");
         copy->setScaleX(b.width > 0 ? 768.0 / b.width : 1.0);
+        copy->setX(-halcyon::ViewPort::getInstance().getScreenLeft()); // the lanes' lines stay on the board
         copy->setScaleY(b.height > 0 ? 15.0 / b.height : 1.0);
         copy->setY(i * 15.0);
         paper->addChild(copy);
     }
-    paper->setY(visibleTop());
+    paper->setPosition(halcyon::ViewPort::getInstance().getScreenLeft(), visibleTop());
     paper->setMouseChildren(false);
     paper->setMouseEnabled(false);
     addChild(paper);
@@ -471,9 +482,9 @@ void PianoScreen::step() {
     }
     // 5. Rows.
     dy += elapsedSpeed;
-    if (dy > HALF_TILE_HEIGHT) {
+    if (dy > halfRowStep()) {
         fillRows();
-        dy -= HALF_TILE_HEIGHT;
+        dy -= halfRowStep();
         bottomTick += 0.5;
     }
     // 6. Oldest element.
@@ -738,7 +749,7 @@ void PianoScreen::speedUp() {
     fillRows();
     initAllDisplayingTiles();
     bottomTick += 0.5;
-    dyAtPlacement_ += HALF_TILE_HEIGHT; // a half-row step without movement
+    dyAtPlacement_ += halfRowStep(); // a half-row step without movement
 }
 
 void PianoScreen::stepAutoPlay() {
@@ -1140,7 +1151,7 @@ void PianoScreen::resetToCurrentTile() {
     if (nextTile) {
         bottomTick = nextTile->data->startsAt - 1;
     }
-    dy = HALF_TILE_HEIGHT;
+    dy = halfRowStep();
     dyAtPlacement_ = dy;
     for (const auto& e : displayingTiles) {
         A::engine().stopTarget(e);

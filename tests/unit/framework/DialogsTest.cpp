@@ -13,6 +13,7 @@
 #include "framework/tweens/Animations.hpp"
 #include "platform/display/PictureLibrary.hpp"
 #include "platform/input/InputRouter.hpp"
+#include "platform/input/KeyCodes.hpp"
 
 #include <vector>
 
@@ -199,6 +200,57 @@ TEST_F(DialogsTest, PauseDialogAsksTheGameOnceAndLooksPressed) {
     EXPECT_EQ(overlays(), 2U); // the game decides what happens to the dialog
     StageUIController::getInstance().removeComponent(pause);
     stage->removeChild(hookGame);
+}
+
+TEST_F(DialogsTest, KeysAnswerTheDialogOnTopAndNothingBeneathHearsTheInput) {
+    struct Case {
+        const char* label;
+        int key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Enter is YES", platform::KeyCodes::ENTER, "yes"},
+        {"Space is YES", platform::KeyCodes::SPACE, "yes"},
+        {"Escape is NO", platform::KeyCodes::ESCAPE, "no"},
+        {"another key does nothing", 'D', ""},
+    };
+    for (const auto& c : cases) {
+        std::string beneath;
+        stage->addEventListener(platform::Event::KEY_DOWN,
+                                platform::Listener(platform::ListenerToken{this, 1},
+                                                   [&](platform::Event&) { beneath += "key "; }));
+        stage->addEventListener(platform::Event::MOUSE_DOWN,
+                                platform::Listener(platform::ListenerToken{this, 2},
+                                                   [&](platform::Event&) { beneath += "press "; }));
+        std::string log;
+        auto dialog = std::make_shared<TwoWayChoiceDialog>();
+        dialog->setup("Sure?", "Really")->setCallbacks([&] { log += "yes"; }, [&] { log += "no"; });
+        StageUIController::getInstance().addComponent(dialog);
+        router->keyDown(platform::KeyCodes::ENTER); // still entering: no answer yet
+        frames(15);
+        tap(dialog->txtTitle);     // on the card
+        router->mouseDown({5, 5}); // on the shadow
+        router->mouseUp({5, 5});
+        router->keyDown(c.key);
+        router->keyUp(c.key);
+        EXPECT_EQ(log, c.expected) << c.label;
+        EXPECT_EQ(beneath, "") << c.label;
+        EXPECT_EQ(overlays(), std::string(c.expected).empty() ? 2U : 0U) << c.label;
+        StageUIController::getInstance().removeAllDialogs();
+        stage->removeEventListener(
+            platform::Event::KEY_DOWN,
+            platform::Listener(platform::ListenerToken{this, 1}, [](platform::Event&) {}));
+        stage->removeEventListener(
+            platform::Event::MOUSE_DOWN,
+            platform::Listener(platform::ListenerToken{this, 2}, [](platform::Event&) {}));
+    }
+    // With the dialog gone the stage hears again.
+    int heard = 0;
+    stage->addEventListener(
+        platform::Event::KEY_DOWN,
+        platform::Listener(platform::ListenerToken{this, 3}, [&](platform::Event&) { ++heard; }));
+    router->keyDown(platform::KeyCodes::SPACE);
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(DialogsTest, LoadingDialogIsNotADialogAndSurvivesRemoveAllDialogs) {

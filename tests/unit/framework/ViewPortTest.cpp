@@ -46,6 +46,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{1536, 2048, 2048.0 / 1536, 2048.0 / 1536, 0,
                                  1024 * (2048.0 / 1536) / 1.333333 - 1024, 0, (2048.0 / 1536) / 1.333333}));
 
+TEST_F(FrameworkTest, ViewPortGivesWideWindowsTheDesignColumnAndRoomAtItsSides) {
+    struct Case {
+        const char* label;
+        int width, height;
+        double sideWidth;
+    };
+    const Case cases[] = {
+        {"1920x1080 monitor", 1920, 1080, (1024.0 * 1920 / 1080 - 768) / 2},
+        {"1366x768 laptop", 1366, 768, (1024.0 * 1366 / 768 - 768) / 2},
+        {"1000x700 window", 1000, 700, (1024.0 * 1000 / 700 - 768) / 2},
+        {"a portrait window has none", 600, 1000, 0.0},
+        {"3:4 has none", 768, 1024, 0.0},
+    };
+    auto& viewPort = ViewPort::getInstance();
+    for (const auto& c : cases) {
+        viewPort.measureScreen(c.width, c.height);
+        EXPECT_NEAR(viewPort.getSideWidth(), c.sideWidth, 1e-6) << c.label;
+        EXPECT_NEAR(viewPort.getScreenLeft(), -c.sideWidth, 1e-6) << c.label;
+        EXPECT_NEAR(viewPort.getScreenWidth(), 768 + 2 * c.sideWidth, 1e-6) << c.label;
+        // The column's layout is the 3:4 one: nothing is placed above the window's top.
+        EXPECT_GE(viewPort.proportion(), ViewPort::originalProportion) << c.label;
+        EXPECT_GT(viewPort.getExtraHeight(), -1e-9) << c.label;
+        EXPECT_NEAR(viewPort.getScreenWidth() / viewPort.getScreenHeight(), double(c.width) / c.height, 1e-6)
+            << c.label;
+    }
+}
+
 TEST_F(FrameworkTest, ViewPortFiguresPeopleQuote) {
     auto& viewPort = ViewPort::getInstance();
     viewPort.measureScreen(1080, 1920);

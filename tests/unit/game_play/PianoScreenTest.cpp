@@ -50,7 +50,9 @@ TEST_F(PianoScreenTest, RowSpeedAndGuidelineFollowTheScreen) {
     const SpeedCase cases[] = {
         {1024.0 / 768.0, 256, 18.4, 1024.0 - 128.0},
         {1.5, 288, 20.7, 1024.0 - 288.0},
-        {1.7777, 341, 24.53, 1024.0 - 1.5 * 341.0},
+        // The speed follows the whole-unit row (341, not the screen's 341.3 quarter), so that a row
+        // still takes one tick of the song: 18.4 * 341 / 256.
+        {1.7777, 341, 18.4 * 341.0 / 256.0, 1024.0 - 1.5 * 341.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proportion);
@@ -60,7 +62,7 @@ TEST_F(PianoScreenTest, RowSpeedAndGuidelineFollowTheScreen) {
         EXPECT_EQ(PianoScreen::TILE_HEIGHT, c.tileHeight);
         EXPECT_NEAR(screen->tileSpeed, c.tileSpeed, 0.01);
         EXPECT_DOUBLE_EQ(screen->guidelineY(), c.guideline);
-        EXPECT_NEAR(screen->tileSpeed / c.tileHeight, 0.072, 0.001);
+        EXPECT_NEAR(screen->tileSpeed / c.tileHeight, 18.4 / 256.0, 1e-9);
         screen.reset();
     }
 }

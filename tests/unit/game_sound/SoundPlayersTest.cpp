@@ -1,5 +1,6 @@
 #include "framework/Core.hpp"
 #include "framework/controllers/AudioPool.hpp"
+#include "framework/natives/media/NativeSoundCache.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
@@ -186,6 +187,47 @@ TEST_F(SoundPlayersTest, ProgressIsReportedPerSampleAndTruncated) {
         EXPECT_EQ(game->reports[c.reportIndex], c.expected) << c.serials << " entries";
         EXPECT_TRUE(done);
     }
+}
+
+TEST_F(SoundPlayersTest, EveryFileIsAskedForAtOnceOnceEachAndAnsweredInTheListsOrder) {
+    halcyon::NativeSoundCache cache("piano", *player);
+    bool done = false;
+    player->missing.insert("gone.mp3");
+    cache.add({{"a", "x.mp3"}, {"b", "y.mp3"}, {"c", "x.mp3"}, {"m", "gone.mp3"}, {"d", "z.mp3"}},
+              [&] { done = true; });
+    // All asked before any answer: the player decodes them side by side.
+    EXPECT_EQ(player->loads, (std::vector<std::string>{"x.mp3", "y.mp3", "z.mp3"}));
+    EXPECT_TRUE(game->reports.empty());
+    auto answerOne = [&] {
+        const int id = player->pendingLoads.front();
+        player->pendingLoads.pop_front();
+        player->listener(id);
+    };
+    answerOne(); // x: a; c must wait for b
+    EXPECT_EQ(game->reports, std::vector<int>{20});
+    answerOne(); // y: b, then c (x's sound) and the missing m
+    EXPECT_EQ(game->reports, (std::vector<int>{20, 40, 60, 80}));
+    EXPECT_FALSE(done);
+    answerOne(); // z: d, the last
+    EXPECT_EQ(game->reports, (std::vector<int>{20, 40, 60, 80, 100}));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(cache.cache.at("a"), cache.cache.at("c")) << "one sound for the file they share";
+    EXPECT_NE(cache.cache.at("a"), cache.cache.at("b"));
+    EXPECT_FALSE(cache.contains("m"));
+    EXPECT_EQ(cache.size, 4);
+    cache.empty();
+    EXPECT_EQ(player->unloads.size(), 3u) << "each sound unloaded once";
+}
+
+TEST_F(SoundPlayersTest, AnswersForAListGivenUpAreUnloadedNotFiled) {
+    halcyon::NativeSoundCache cache("piano", *player);
+    cache.add({{"a", "x.mp3"}, {"b", "y.mp3"}}, [] {});
+    cache.add({{"c", "z.mp3"}}, [] {}); // a new song before the first answered
+    player->answerLoads();
+    EXPECT_EQ(player->unloads, (std::vector<int>{100, 101}));
+    ASSERT_TRUE(cache.contains("c"));
+    EXPECT_EQ(cache.cache.at("c"), 102);
+    EXPECT_FALSE(cache.contains("a"));
 }
 
 TEST_F(SoundPlayersTest, ASkippedLastEntryFinishesAFifthOfASecondLater) {

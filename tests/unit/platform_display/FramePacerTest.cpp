@@ -1,6 +1,8 @@
 #include "platform/app/FramePacer.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 using platform::FramePacer;
@@ -48,6 +50,28 @@ TEST(FramePacer, HoldsFramesToTheirDeadlinesWithoutDrift) {
     }
 }
 
+TEST(FramePacer, SpinsOnlyAsLongAsSleepsAreSeenToOvershoot) {
+    struct Case {
+        const char* label;
+        double overshoot;
+        double spinAtMost;
+    };
+    for (const Case c : {Case{"an idle machine", 0.00005, 0.0004}, Case{"a busy one", 0.0015, 0.0026},
+                         Case{"sleeps far off", 0.006, FramePacer::MAX_SPIN_SECONDS}}) {
+        FakeTime t;
+        t.sleepOvershoot = c.overshoot;
+        auto pacer = pacerOn(t, 60.0);
+        for (int i = 0; i <= 300; ++i) {
+            (void)pacer.beginFrame();
+            t.now += 0.004;
+        }
+        EXPECT_LE(pacer.spinSeconds(), c.spinAtMost + 1e-9) << c.label;
+        EXPECT_GE(pacer.spinSeconds(), std::min(c.overshoot, FramePacer::MAX_SPIN_SECONDS)) << c.label;
+        // Still on time: no frame late by more than what sleeps overshoot beyond the spin.
+        EXPECT_LT(pacer.figures().p99Ms, 1000.0 / 60.0 + 0.1) << c.label;
+    }
+}
+
 TEST(FramePacer, ALongFrameMovesTheScheduleInsteadOfRushingTheNextOnes) {
     FakeTime t;
     auto pacer = pacerOn(t, 60.0);
@@ -76,12 +100,37 @@ TEST(FramePacer, LeavesTheWaitingToAMatchingVerticalSync) {
     EXPECT_FALSE(pacer.refreshMatches(120));
     EXPECT_FALSE(pacer.refreshMatches(0));
     pacer.setPresentPaces(true);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 100; ++i) {
         (void)pacer.beginFrame();
-        t.now += 0.007;
+        t.now += 1.0 / 60.0; // the frame's work, then a present that waits for the display
     }
     EXPECT_EQ(t.sleeps, 0);
-    EXPECT_NEAR(pacer.figures().medianMs, 7.0, 0.1);
+    EXPECT_TRUE(pacer.presentPaces());
+    EXPECT_NEAR(pacer.figures().medianMs, 1000.0 / 60.0, 0.1);
+}
+
+TEST(FramePacer, TakesOverWhenThePresentSaysItWaitsButDoesNot) {
+    // Renderers that report vertical sync and return at once (SDL's software renderer), and
+    // one that stops waiting later (a hidden window on some compositors).
+    struct Case {
+        const char* label;
+        int waitingFrames;
+    };
+    for (const Case c : {Case{"never waits", 0}, Case{"stops waiting after 200 frames", 200}}) {
+        FakeTime t;
+        auto pacer = pacerOn(t, 60.0);
+        pacer.setPresentPaces(true);
+        constexpr int frames = 600;
+        const double start = t.now;
+        for (int i = 0; i <= frames; ++i) {
+            (void)pacer.beginFrame();
+            t.now += i < c.waitingFrames ? 1.0 / 60.0 : 0.003;
+        }
+        EXPECT_FALSE(pacer.presentPaces()) << c.label;
+        // Only the frames timed before the pacer took over ran short.
+        EXPECT_GT(t.now - start, (frames - FramePacer::CHECK_FRAMES) / 60.0) << c.label;
+        EXPECT_NEAR(pacer.figures().medianMs, 1000.0 / 60.0, 0.1) << c.label;
+    }
 }
 
 } // namespace

@@ -19,9 +19,10 @@ TEST(InputScript, ReadsEveryEventKindInFrameOrder) {
                                              "40 key e\n"
                                              "40 key SPACE\n"
                                              "41 key-down d\n"
-                                             "50 key-up D");
+                                             "50 key-up D\n"
+                                             "60 resize 1366 768");
     const auto& e = s.entries();
-    ASSERT_EQ(e.size(), 9u);
+    ASSERT_EQ(e.size(), 10u);
     EXPECT_EQ(e[0].frame, 5u);
     EXPECT_EQ(e[0].kind, Kind::Move);
     EXPECT_DOUBLE_EQ(e[0].x, 1.5);
@@ -35,6 +36,9 @@ TEST(InputScript, ReadsEveryEventKindInFrameOrder) {
     EXPECT_EQ(e[7].kind, Kind::KeyDown);
     EXPECT_EQ(e[8].kind, Kind::KeyUp);
     EXPECT_EQ(e[8].keyCode, 'D');
+    EXPECT_EQ(e[9].kind, Kind::Resize);
+    EXPECT_EQ(e[9].width, 1366);
+    EXPECT_EQ(e[9].height, 768);
 }
 
 TEST(InputScript, MalformedLinesNameTheirLine) {
@@ -54,6 +58,10 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
         {"3 key-up", "demo:1: \"key-up\" is written FRAME key-up K"},
         {"3", "demo:1: missing"},
         {"3 press nan 1", "demo:1:"},
+        {"3 resize 1366", "demo:1: \"resize\" is written FRAME resize W H"},
+        {"3 resize 0 768", "demo:1: a window size"},
+        {"3 resize 1366.5 768", "demo:1: a window size"},
+        {"3 resize 20000 768", "demo:1: a window size"},
     };
     for (const Case& c : cases) {
         try {

@@ -45,6 +45,11 @@ double BottomBar::restingY() {
     return offset > 0.0 ? 1037.0 - offset / 2.0 + 15.0 : 1037.0;
 }
 
+void BottomBar::relayout() {
+    Animations::stop(shared_from_this());
+    setY(restingY());
+}
+
 void BottomBar::onStageChanged(platform::Stage* stage) {
     Clip::onStageChanged(stage);
     if (stage == nullptr || slid_) {

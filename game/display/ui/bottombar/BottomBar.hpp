@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/display/Relayout.hpp"
+
 #include "framework/controllers/NavigationController.hpp"
 #include "game/display/ui/bottombar/BottomBarTab.hpp"
 #include "platform/display/Clip.hpp"
@@ -13,7 +15,7 @@ namespace keyrush {
 
 // The tab bar of the menu screens, an overlay kept across them. A tab is shown only once the
 // screen it leads to is registered as a creatable screen class under its name.
-class BottomBar : public platform::Clip {
+class BottomBar : public platform::Clip, public halcyon::Relayout {
 public:
     // The screens of the four tabs, by their registered class names.
     static constexpr std::string_view HOME = "keyrush.display.screens.menus::HomeScreen";
@@ -45,6 +47,8 @@ public:
     // Whether the current screen is the class registered under that name.
     [[nodiscard]] static bool isScreenCurrent(std::string_view screenClassName);
     [[nodiscard]] static double restingY();
+    // Goes straight to its resting place for the viewport as it is now.
+    void relayout() override;
 
     std::shared_ptr<BottomBarTab> homeButton;
     std::shared_ptr<BottomBarTab> musicButton;

@@ -113,9 +113,12 @@ void CurrencyInfoDialog::activate() {
 }
 
 void CurrencyInfoDialog::onTap(halcyon::Event& event) {
-    if (event.target != static_cast<platform::EventDispatcher*>(btnOK.get())) {
-        return;
+    if (event.target == static_cast<platform::EventDispatcher*>(btnOK.get())) {
+        pressDefaultButton();
     }
+}
+
+void CurrencyInfoDialog::pressDefaultButton() {
     if (halcyon::Core::exists()) {
         halcyon::Core::getInstance().playButtonSound();
     }

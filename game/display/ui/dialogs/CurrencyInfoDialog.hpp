@@ -33,6 +33,9 @@ public:
 private:
     void show(const char* title, int iconLook, const std::string& amount, int messageLook);
     void onTap(halcyon::Event& event);
+    // OK, for Enter, Space and Escape alike.
+    void pressDefaultButton() override;
+    void pressOtherButton() override { pressDefaultButton(); }
 };
 
 } // namespace keyrush

@@ -24,6 +24,11 @@ double TopBar::restingY() {
     return -viewPort.getExtraHeight() - viewPort.getOffsetHeight() / 1.8;
 }
 
+void TopBar::relayout() {
+    halcyon::Animations::stop(shared_from_this());
+    setY(restingY());
+}
+
 void TopBar::onStageChanged(platform::Stage* stage) {
     Clip::onStageChanged(stage);
     if (stage == nullptr) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/display/Relayout.hpp"
+
 #include "platform/display/Clip.hpp"
 
 #include <memory>
@@ -9,7 +11,7 @@ namespace keyrush {
 
 // Base of the menus' top bar, an overlay kept across menu screens. It has no parts of its
 // own; when it joins the display it is centred and slides down into place.
-class TopBar : public platform::Clip {
+class TopBar : public platform::Clip, public halcyon::Relayout {
 public:
     using Element = std::shared_ptr<platform::DisplayObject>;
 
@@ -24,6 +26,8 @@ public:
 
     // Where the bar rests: the top of the capped screen, raised into the offset height.
     [[nodiscard]] static double restingY();
+    // Goes straight to its resting place for the viewport as it is now.
+    void relayout() override;
 
 protected:
     void onStageChanged(platform::Stage* stage) override;
