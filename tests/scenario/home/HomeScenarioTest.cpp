@@ -42,7 +42,7 @@ program_run::Outcome runGame(const std::string& base, const std::string& args,
                " --data-dir " + dataDir.string() + " " + args);
 }
 
-// The title screen comes first: with the preload shortcut its piano has slid in by frame 79,
+// The title screen comes first: with the preload shortcut its piano has slid in by frame 61,
 // and a tap on its play button opens home at frame TITLE_FRAMES. The button sits 600 units down,
 // moved up by a 2.5th of the extra height of a tall screen.
 constexpr int TITLE_FRAMES = 86;

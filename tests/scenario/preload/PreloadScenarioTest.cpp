@@ -498,10 +498,12 @@ TEST(PreloadScenario, ScreenshotsOfTheIntroTheLoadingLabelAndTheLitPianoAtBothSi
         const auto intro = scratch("title-intro-" + size + ".png");
         const auto loading = scratch("title-loading-" + size + ".png");
         const auto title = scratch("title-piano-" + size + ".png");
+        const auto titleLater = scratch("title-piano-later-" + size + ".png");
         const auto o =
             runGame("http://127.0.0.1:1",
                     "--size " + size + " --frames 332 --screenshot 110:" + intro.string() +
-                        " --screenshot 212:" + loading.string() + " --screenshot 330:" + title.string(),
+                        " --screenshot 205:" + loading.string() + " --screenshot 330:" + title.string() +
+                        " --screenshot 318:" + titleLater.string(),
                     data);
         ASSERT_EQ(o.exitCode, 0) << o.output;
         const auto count = [](const fs::path& shot, std::pair<double, double> from,
@@ -525,6 +527,10 @@ TEST(PreloadScenario, ScreenshotsOfTheIntroTheLoadingLabelAndTheLitPianoAtBothSi
         const auto white = [](int r, int g, int b) {
             return r > 0xF4 && g > 0xF4 && b > 0xF4;
         };
+        // A key's coral light over its white, at any point of its fade (the backdrop is paler).
+        const auto lit = [](int r, int g, int b) {
+            return r > 0xE0 && r - g > 45 && r - b > 45;
+        };
         const double logoY = 330.0 - extra / 1.5;
         const double labelY = 700.0 - extra / 3.4;
         const double playY = 600.0 - extra / 2.5;
@@ -537,7 +543,11 @@ TEST(PreloadScenario, ScreenshotsOfTheIntroTheLoadingLabelAndTheLitPianoAtBothSi
         EXPECT_GT(count(title, px(300, playY - 60), px(468, playY + 60), coral), 4000) << "the play button";
         EXPECT_GT(count(title, px(100, pianoY + 140), px(668, pianoY + 200), white), 3000)
             << "the white keys";
-        EXPECT_GT(count(title, px(100, pianoY + 140), px(668, pianoY + 230), coral), 300) << "a lit key";
+        // A key lights at each onset and fades over its note: one of two moments a few notes apart.
+        EXPECT_GT(std::max(count(title, px(100, pianoY + 140), px(668, pianoY + 230), lit),
+                           count(titleLater, px(100, pianoY + 140), px(668, pianoY + 230), lit)),
+                  300)
+            << "a lit key";
     }
 }
 
