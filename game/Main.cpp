@@ -26,11 +26,11 @@
 #include "game/display/screens/PlayablePianoScreen.hpp"
 #include "game/display/screens/PreloadScreen.hpp"
 #include "game/display/screens/menus/HomeScreen.hpp"
+#include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/display/ui/bottombar/BottomBar.hpp"
 #include "game/display/ui/decorations/AnimatedPiano.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
 #include "game/display/ui/music/ShortButton.hpp"
-#include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
@@ -45,10 +45,14 @@
 #include "platform/core/ProcessClock.hpp"
 #include "platform/display/Stage.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 HALCYON_REGISTER_CLASS(keyrush::Main, "keyrush::Main")
 
@@ -57,7 +61,8 @@ namespace keyrush {
 Main::Main(halcyon::CoreContext context, Options options)
     : halcyon::Game(std::move(context))
     , options_(std::move(options))
-    , random_(options_.seed) {
+    , random_(options_.seed)
+    , laneRandom_(options_.seed) {
     auto& core = halcyon::Core::getInstance();
     core.UI_SOUND_BUTTON = UISounds::BUTTON_CLICK;
     core.setDebugLevel(halcyon::Core::DEBUG_LEVEL_NONE);
@@ -90,10 +95,14 @@ bool Main::start() {
     desktop.adPresenter = std::make_shared<halcyon::DemoAdPresenter>(core.stage());
     services_ = std::make_shared<GameServices>(std::move(desktop));
     appData.setServiceSetup(services_);
-    std::error_code ignored;
-    std::filesystem::create_directories(options_.dataDir, ignored);
-    const auto& values = options_.switches.values();
-    std::ifstream file(options_.installDir / "assets" / "config.json", std::ios::binary);
+    const auto configFile = options_.installDir / "assets" / "config.json";
+    std::ifstream file(configFile, std::ios::binary);
+    if (!file) {
+        const std::string reason = std::strerror(errno);
+        reportConfigurationFailure({"configuration: cannot read " + configFile.string() + ": " + reason},
+                                   "The game's content cannot be read:\n" + configFile.string());
+        return false;
+    }
     std::stringstream text;
     text << file.rdbuf();
     // A shipped catalogue the game cannot build from ends the run at once, whatever a server
@@ -103,15 +112,16 @@ bool Main::start() {
         (void)AppData::readDocument(*document, appData.platform, problems);
     }
     if (!problems.empty()) {
+        std::vector<std::string> lines;
         for (const auto& problem : problems) {
-            const std::string line = "configuration: " + problem.toString();
-            debugLine(line);
-            if (options_.reportAdd) {
-                options_.reportAdd("errors", line);
-            }
+            lines.push_back("configuration: " + problem.toString());
         }
+        reportConfigurationFailure(lines, "The game's content is damaged:\n" + configFile.string());
         return false;
     }
+    reportUnwritableDataDir();
+    const auto& values = options_.switches.values();
+    Store::getInstance().shouldDumpTileSequenceInfo = values.SHOULD_DUMP_TILE_SEQUENCE_INFO;
     if (!values.SHOULD_START_IN_GAME) {
         // The title screen chooses the catalogue, builds the models and leads on.
         if (options_.reportAdd) {
@@ -123,13 +133,11 @@ bool Main::start() {
     // Runs that test the game itself start in it from the shipped catalogue.
     const auto result = appData.loadDocumentText(text.str());
     if (!result.ok()) {
+        std::vector<std::string> lines;
         for (const auto& problem : result.problems) {
-            const std::string line = "configuration: " + problem.toString();
-            debugLine(line);
-            if (options_.reportAdd) {
-                options_.reportAdd("errors", line);
-            }
+            lines.push_back("configuration: " + problem.toString());
         }
+        reportConfigurationFailure(lines, "The game's content is damaged:\n" + configFile.string());
         return false;
     }
     setDateEndpoint(appData.dateEndpointUrl);
@@ -139,18 +147,18 @@ bool Main::start() {
     pictures.init();
     openSavedProgress();
     auto& progress = PersistentData::getInstance();
-    // The development grants of every start.
+    // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
+    auto& notifications = halcyon::Notifications::getInstance();
+    notifications.setSound(UISounds::NOTIFICATION_CAF);
+    notifications.setEnabled(progress.notificationsEnabled());
+    appData.registerDailyNotifications(core.debugLevel());
+    // Development grants, at every start, where the content flow would make them.
     if (values.AMOUNT_OF_NOTES > 0) {
         progress.earnNotes(values.AMOUNT_OF_NOTES);
     }
     if (values.AMOUNT_OF_COINS > 0) {
         progress.earnCoins(values.AMOUNT_OF_COINS);
     }
-    // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
-    auto& notifications = halcyon::Notifications::getInstance();
-    notifications.setSound(UISounds::NOTIFICATION_CAF);
-    notifications.setEnabled(progress.notificationsEnabled());
-    appData.registerDailyNotifications(core.debugLevel());
     auto& ads = halcyon::AdManager::getInstance();
     ads.cacheInterstitial();
     ads.cacheRewardedVideo();
@@ -179,8 +187,11 @@ void Main::openSavedProgress() {
     };
     environment.services = services_;
     PersistentData::setEnvironment(std::move(environment));
-    if (PersistentData::getInstance().storeWasDamaged()) {
-        GameServices::alertDamagedProgress(options_.dataDir.string());
+    auto& progress = PersistentData::getInstance();
+    if (progress.storeWasDamaged()) {
+        GameServices::alertDamagedProgress(progress.storeMovedAsideTo().empty()
+                                               ? (options_.dataDir / "AppData.db").string()
+                                               : progress.storeMovedAsideTo());
     }
 }
 
@@ -200,6 +211,41 @@ void Main::preloadEvent(const std::string& key, nlohmann::json entry) {
         options_.markFrameShown("titleReadyFrame");
     }
     reportEvent(key, std::move(entry));
+}
+
+void Main::reportUnwritableDataDir() const {
+    // The game still runs (progress is then kept for this launch only); the log says which folder and why.
+    std::error_code made;
+    std::filesystem::create_directories(options_.dataDir, made);
+    std::string reason;
+    if (made) {
+        reason = made.message();
+    } else if (::access(options_.dataDir.c_str(), W_OK | X_OK) != 0) {
+        reason = std::strerror(errno);
+    } else {
+        return;
+    }
+    halcyon::Core::getInstance().print("[PersistentData] The data folder " + options_.dataDir.string() +
+                                       " cannot be written: " + reason);
+}
+
+void Main::reportConfigurationFailure(const std::vector<std::string>& lines, const std::string& message) {
+    for (const auto& line : lines) {
+        debugLine(line);
+        if (options_.reportAdd) {
+            options_.reportAdd("errors", line);
+        }
+    }
+    // Without content there is no game to show: the window says why instead of staying empty. An
+    // install without its pictures cannot draw the alert either; the log and the report still say why.
+    try {
+        auto dialog = std::make_shared<halcyon::AlertDialog>();
+        dialog->setup("Sorry!", message, std::make_shared<halcyon::AlertIcon>(),
+                      halcyon::AlertIcon::TYPE_EXCLAMATION_MARK);
+        halcyon::StageUIController::getInstance().addComponent(dialog, true);
+    } catch (const std::exception& error) {
+        debugLine(std::string("configuration: the alert cannot be shown: ") + error.what());
+    }
 }
 
 namespace {

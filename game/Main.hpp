@@ -109,7 +109,7 @@ public:
 
     // Game environment.
     [[nodiscard]] double nowMilliseconds() const override;
-    [[nodiscard]] double nextRandom() override { return random_.nextDouble(); }
+    [[nodiscard]] double nextRandom() override { return laneRandom_.nextDouble(); }
     [[nodiscard]] const halcyon::DebugSwitches::Values& switches() const override {
         return options_.switches.values();
     }
@@ -146,6 +146,9 @@ private:
     bool selectSavedSong();
     // The saved record holds the result of a game a revive video interrupted: show it.
     [[nodiscard]] bool recoverInterruptedGame();
+    void reportUnwritableDataDir() const;
+    // Logs and reports each line and shows the player an alert with the message.
+    void reportConfigurationFailure(const std::vector<std::string>& lines, const std::string& message);
     [[nodiscard]] bool currentScreenIsGame() const;
     // Refreshes the rows of the home screen when it is current (rewards, sign-in).
     static void refreshHomeScreen();
@@ -157,6 +160,9 @@ private:
 
     Options options_;
     platform::Random random_;
+    // The game's lane choice draws from a stream of its own, so a seeded game lays out the same
+    // lanes whenever it starts, whatever the ads or the saved record drew before.
+    platform::Random laneRandom_;
     std::shared_ptr<GameServices> services_;
     int gamesEnded_ = 0;
 };

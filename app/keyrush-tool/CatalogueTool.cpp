@@ -37,9 +37,10 @@ constexpr const char* USAGE =
     "  keyrush-tool check-config FILE\n"
     "  keyrush-tool sample-names --config FILE\n"
     "  keyrush-tool render --config FILE --song NAME --instrument ID --out FILE.wav "
-    "[--install-dir DIR]\n"
+    "[--install-dir DIR] [--voices all|melody|accompaniment]\n"
     "  keyrush-tool leaderboards --data-dir DIR\n"
-    "  keyrush-tool import-midi FILE.mid [--melody TRACK|auto] [--base-length 8|16] [--max-voices N] ...\n";
+    "  keyrush-tool import-midi FILE.mid [--melody TRACK|auto] [--base-length 8|16] [--max-voices N] ...\n"
+    "  keyrush-tool --help\n";
 
 // Whole numbers print as integers, halves and other fractions as they are.
 Json number(double value) {
@@ -103,6 +104,12 @@ int CatalogueTool::run(const std::vector<std::string>& args) {
         return usage("no command given");
     }
     const std::string& command = args.front();
+    if (command == "--help" || command == "-h" || command == "help") {
+        out_ << "keyrush-tool: checks, explains and renders the song catalogue (assets/config.json).\n"
+             << USAGE << "Every command prints JSON; a failure exits 1 with a message on standard error.\n"
+             << "NAME is a song's name or its key in the document.\n";
+        return 0;
+    }
     if (command == "notes") {
         return notes(args);
     }
@@ -158,9 +165,9 @@ int CatalogueTool::clock(const std::vector<std::string>& args) {
         return 1;
     }
     AppData& appData = AppData::getInstance();
-    const auto song = appData.findSongByName(options->at("--song"));
+    const auto song = tool::findSong(options->at("--song"), err_);
     if (!song) {
-        return fail(std::string("no song is named \"") + options->at("--song") + "\"");
+        return 1;
     }
     appData.buildSongTracks(song);
     SongController controller(*song);
@@ -188,9 +195,9 @@ int CatalogueTool::tiles(const std::vector<std::string>& args) {
         return 1;
     }
     AppData& appData = AppData::getInstance();
-    const auto song = appData.findSongByName(options->at("--song"));
+    const auto song = tool::findSong(options->at("--song"), err_);
     if (!song) {
-        return fail(std::string("no song is named \"") + options->at("--song") + "\"");
+        return 1;
     }
     const auto instrument = appData.findInstrumentById(options->at("--instrument"));
     if (!instrument) {

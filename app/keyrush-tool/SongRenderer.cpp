@@ -1,6 +1,7 @@
 #include "app/keyrush-tool/SongRenderer.hpp"
 
 #include "app/keyrush-tool/ToolSupport.hpp"
+#include "framework/Core.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
@@ -20,7 +21,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
+#include <set>
 
 namespace keyrush {
 
@@ -49,6 +52,8 @@ public:
         audio_->install(loop_);
         loop_.add(platform::FramePhase::Completions, [this](double) { completions_.drain(); });
         halcyon::NativeSounds::setPlayer(std::make_shared<halcyon::MixerSoundPlayer>(*audio_));
+        // Standard output carries the render's JSON summary; the program's log goes with the errors.
+        halcyon::Core::getInstance().setLogSink([](const std::string& line) { std::cerr << line << "\n"; });
     }
     ~RenderSession() {
         halcyon::SingletonRegistry::instance().resetAll();
@@ -88,18 +93,25 @@ int SongRenderer::fail(const std::string& message) {
 
 int SongRenderer::run(const std::vector<std::string>& args) {
     std::string error;
-    const auto options =
-        tool::readOptions(args, {"--config", "--song", "--instrument", "--out"}, error, {"--install-dir"});
+    const auto options = tool::readOptions(args, {"--config", "--song", "--instrument", "--out"}, error,
+                                           {"--install-dir", "--voices"});
     if (!options) {
         return fail(error);
+    }
+    // The melody is what the tiles play at full volume (the main, support and secondary voices), the
+    // accompaniment the other voices, played at the song's backTrackVolumeAdjust: rendered apart,
+    // their levels can be compared.
+    const std::string voices = options->count("--voices") != 0 ? options->at("--voices") : "all";
+    if (voices != "all" && voices != "melody" && voices != "accompaniment") {
+        return fail("--voices is all, melody or accompaniment, not \"" + voices + "\"");
     }
     if (!tool::loadCatalogue(options->at("--config"), err_)) {
         return 1;
     }
     AppData& appData = AppData::getInstance();
-    const auto song = appData.findSongByName(options->at("--song"));
+    const auto song = tool::findSong(options->at("--song"), err_);
     if (!song) {
-        return fail("no song is named \"" + options->at("--song") + "\"");
+        return 1;
     }
     const auto instrument = appData.findInstrumentById(options->at("--instrument"));
     if (!instrument) {
@@ -124,11 +136,25 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     if (!loaded) {
         return fail("the samples did not finish loading");
     }
-    nlohmann::json missing = nlohmann::json::array();
+    std::set<std::string> missing;
     for (const auto& entry : sounds.targetCache->queue) {
-        if (!sounds.targetCache->contains(entry.id)) {
-            missing.push_back(entry.url);
+        const auto held = sounds.targetCache->cache.find(entry.id);
+        if (held == sounds.targetCache->cache.end() || held->second < 0) {
+            missing.insert(entry.url);
         }
+    }
+    if (!missing.empty()) {
+        // A render with holes would sound like a song with wrong notes: nothing is written.
+        session.audio().closeAudioOut();
+        std::error_code ignored;
+        std::filesystem::remove(options->at("--out"), ignored);
+        err_ << "keyrush-tool: " << missing.size() << (missing.size() == 1 ? " sample" : " samples") << " of "
+             << instrument->id << " for \"" << song->name
+             << "\" cannot be read or decoded (run ./setup to make them):\n";
+        for (const auto& url : missing) {
+            err_ << "  " << (installDir / url).string() << "\n";
+        }
+        return 1;
     }
 
     const double secondsPerTick = song->getMillisecondsPerTick(PlatformId::DESKTOP) / 1000.0;
@@ -140,6 +166,10 @@ int SongRenderer::run(const std::vector<std::string>& args) {
     double due = firstTickAt;
     controller.setCallbacks(
         [&](int, const Note& note) {
+            const bool accompaniment = note.track != nullptr && note.track->trackType == Track::TYPE_OTHER;
+            if ((voices == "melody" && accompaniment) || (voices == "accompaniment" && !accompaniment)) {
+                return;
+            }
             if (!note.isRest()) {
                 ++notes;
             }
@@ -167,11 +197,12 @@ int SongRenderer::run(const std::vector<std::string>& args) {
                 nlohmann::ordered_json{{"wav", options->at("--out")},
                                        {"song", song->name},
                                        {"instrument", instrument->id},
+                                       {"voices", voices},
                                        {"ticks", ticks - 1}, // the last call only reported the end
                                        {"notes", notes},
                                        {"secondsPerTick", secondsPerTick},
                                        {"firstTickAt", firstTickAt},
-                                       {"missingSamples", missing}},
+                                       {"missingSamples", nlohmann::json::array()}},
                 2)
          << "\n";
     return 0;

@@ -1,6 +1,8 @@
 #include "app/keyrush-tool/ToolSupport.hpp"
 
 #include "game/models/AppData.hpp"
+#include "game/models/ConfigChecker.hpp"
+#include "game/models/music/primitives/Song.hpp"
 
 #include <fstream>
 #include <ostream>
@@ -52,15 +54,37 @@ bool loadCatalogue(const std::string& path, std::ostream& err) {
         err << "keyrush-tool: cannot read " << path << "\n";
         return false;
     }
-    const LoadResult result = AppData::getInstance().loadDocumentText(*text);
-    if (!result.ok()) {
-        err << "keyrush-tool: " << path << " does not load:\n";
-        for (const ConfigProblem& problem : result.problems) {
+    // What check-config rejects is never played, counted or rendered: the game would not run it either.
+    auto problems = ConfigChecker::checkText(*text);
+    if (problems.empty()) {
+        problems = AppData::getInstance().loadDocumentText(*text).problems;
+    }
+    if (!problems.empty()) {
+        err << "keyrush-tool: " << path << " does not load (see keyrush-tool check-config):\n";
+        for (const ConfigProblem& problem : problems) {
             err << "  " << problem.toString() << "\n";
         }
         return false;
     }
     return true;
+}
+
+std::shared_ptr<Song> findSong(std::string_view nameOrSlug, std::ostream& err) {
+    const AppData& appData = AppData::getInstance();
+    if (auto song = appData.findSongByName(nameOrSlug)) {
+        return song;
+    }
+    for (const auto& song : appData.songs) {
+        if (song->slug == nameOrSlug) {
+            return song;
+        }
+    }
+    err << "keyrush-tool: no song is named \"" << nameOrSlug
+        << "\" (nor has it as its key); the songs are:\n";
+    for (const auto& song : appData.songs) {
+        err << "  " << song->name << " (" << song->slug << ")\n";
+    }
+    return nullptr;
 }
 
 } // namespace keyrush::tool

@@ -50,6 +50,10 @@ int runGame(const platform::AppOptions& options) {
     audioOptions.installDir = options.installDir;
     audioOptions.audioOut = options.audioOut;
     platform::AudioSystem audio(completions, runner.clock(), audioOptions);
+    if (const auto error = audio.audioOutError(); !error.empty()) {
+        std::cerr << "keyrush: --audio-out: " << error << "\n";
+        return 1;
+    }
     audio.install(loop);
     const SoundServices sounds(audio);
     // A window decodes pictures on a worker; a headless run decodes them between frames, so
@@ -96,7 +100,7 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.installDir = options.installDir;
     mainOptions.dataDir = options.dataDir;
     mainOptions.clock = &runner.clock();
-    mainOptions.seed = options.seedGiven ? options.seed : 1;
+    mainOptions.seed = options.seed;
     mainOptions.switches = bridge.debugSwitches();
     mainOptions.dateEndpointUrl = dateEndpointUrl;
     mainOptions.http = &runner.http(); // answers --service-base-url
@@ -131,9 +135,14 @@ int runGame(const platform::AppOptions& options) {
     if (!game->start()) {
         std::cerr << "keyrush: the configuration could not be loaded\n";
     }
-    const int code = runner.run();
+    int code = runner.run();
     runner.stage().removeChild(game);
     game.reset();
+    audio.closeAudioOut();
+    if (const auto error = audio.audioOutError(); !error.empty()) {
+        std::cerr << "keyrush: --audio-out: " << error << "\n";
+        code = 1;
+    }
     return code;
 }
 
@@ -143,6 +152,10 @@ int main(int argc, char** argv) {
     platform::AppOptions options;
     try {
         options = platform::AppOptions::parse(argc, argv);
+        if (options.help) {
+            std::cout << platform::AppOptions::helpText();
+            return 0;
+        }
     } catch (const platform::OptionsError& e) {
         std::cerr << "keyrush: " << e.what() << "\n" << platform::AppOptions::usage() << "\n";
         return 2;

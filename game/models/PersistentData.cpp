@@ -86,6 +86,7 @@ PersistentData::PersistentData(Environment environment)
     store_ = std::move(opened.store);
     storeWasDamaged_ = opened.wasDamaged;
     storeError_ = opened.error;
+    storeMovedAsideTo_ = opened.movedAsideTo.string();
     if (opened.wasDamaged) {
         log("The saved progress could not be used (" + opened.setAsideBecause + ") and was moved to " +
             opened.movedAsideTo.string());

@@ -69,6 +69,8 @@ public:
     // What opening the store found, for the start-up alert.
     [[nodiscard]] bool storeWasDamaged() const { return storeWasDamaged_; }
     [[nodiscard]] const std::string& storeError() const { return storeError_; }
+    // Where a damaged saved record was moved to (empty when it was not).
+    [[nodiscard]] const std::string& storeMovedAsideTo() const { return storeMovedAsideTo_; }
 
     [[nodiscard]] const std::string& deviceId() const { return deviceId_; }
     [[nodiscard]] const std::string& selectedSongName() const { return selectedSongName_; }
@@ -166,6 +168,7 @@ private:
     bool batchUnsaved_ = false;
     bool storeWasDamaged_ = false;
     std::string storeError_;
+    std::string storeMovedAsideTo_;
     std::function<bool()> rewardedVideoCheck_;
 
     std::string deviceId_;

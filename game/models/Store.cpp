@@ -1,5 +1,6 @@
 #include "game/models/Store.hpp"
 
+#include "framework/Core.hpp"
 #include "framework/controllers/AudioPool.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/LoadingDialog.hpp"
@@ -142,6 +143,11 @@ void Store::selectSong(const std::shared_ptr<Song>& song, const std::string& ins
     tileSequence = std::make_shared<TileSequence>();
     if (instrument) {
         tileSequence->initWithSong(*song, *instrument);
+        if (shouldDumpTileSequenceInfo) {
+            std::string dump = tileSequence->dumpInfo();
+            dump.pop_back(); // the log adds the last line break
+            halcyon::Core::getInstance().print(dump);
+        }
     }
     // The player waits behind the loading indicator; opening the game removes it.
     halcyon::StageUIController::getInstance().addComponent(std::make_shared<halcyon::LoadingDialog>());

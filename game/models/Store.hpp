@@ -35,6 +35,9 @@ public:
     // Builds the selection from the saved progress when there is one.
     Store();
 
+    // A development switch: every tile sequence built is printed.
+    bool shouldDumpTileSequenceInfo = false;
+
     [[nodiscard]] bool audioEnabled() const { return audioEnabled_; }
     // Not saved: every launch starts with sound on.
     void setAudioEnabled(bool enabled);

@@ -23,8 +23,29 @@ template <class T> bool parseNumber(const std::string& s, T& out) {
 std::string AppOptions::usage() {
     return "usage: keyrush [--headless] [--size WxH] [--frames N] [--seed S] [--script FILE]\n"
            "               [--screenshot FRAME:PATH]... [--report PATH] [--audio-out PATH] [--fps N]\n"
-           "               [--data-dir DIR] [--install-dir DIR] [--switch NAME=VALUE]...\n"
+           "               [--data-dir DIR] [--install-dir DIR] [--switch NAME=VALUE]... [--help]\n"
            "               [--service-base-url URL]   (development: every service at URL)";
+}
+
+std::string AppOptions::helpText() {
+    return "keyrush: a piano tile game. Tap the black tiles as they reach the bottom, hold the long ones.\n" +
+           usage() +
+           "\n\n"
+           "  --headless               no window; software rendering into an off-screen surface\n"
+           "  --size WxH               pixels of the window or the off-screen surface (768x1024)\n"
+           "  --frames N               stop after N frames\n"
+           "  --seed S                 seed of every random draw (1 unless given)\n"
+           "  --script FILE            timed pointer, touch and key input by frame\n"
+           "  --screenshot FRAME:PATH  save a PNG (or .jpg) of that frame; repeatable\n"
+           "  --report PATH            write a JSON summary of the run\n"
+           "  --audio-out PATH         write everything played to a WAV file\n"
+           "  --fps N                  frames per second (60)\n"
+           "  --data-dir DIR           where progress is saved ($XDG_DATA_HOME/keyrush)\n"
+           "  --install-dir DIR        where assets/ and instruments/ are read from\n"
+           "  --switch NAME=VALUE      development builds: set a debug switch\n"
+           "  --service-base-url URL   development: every remote service at URL\n"
+           "  --help                   this text\n"
+           "Exit codes: 0 done, 1 something failed (said on standard error), 2 a bad command line.\n";
 }
 
 std::string AppOptions::defaultDataDir() {
@@ -63,7 +84,9 @@ AppOptions AppOptions::parse(const std::vector<std::string>& args) {
             }
             return args[++i];
         };
-        if (flag == "--headless") {
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--headless") {
             if (joined) {
                 throw OptionsError("--headless takes no value");
             }

@@ -28,8 +28,10 @@ struct AppOptions {
     bool sizeGiven = false; // else a window takes the largest 3:4 size the screen has room for
     std::optional<std::uint64_t> frames;
     int fps = 60; // frames per second: the virtual clock's step, the window's pacing
-    std::uint64_t seed = 0;
+    // The seed of every random draw; 0 is a seed like any other. Without --seed the run uses 1.
+    std::uint64_t seed = 1;
     bool seedGiven = false;
+    bool help = false; // --help: print the usage and exit
     std::string script;
     std::vector<Screenshot> screenshots;
     std::string report;
@@ -43,6 +45,7 @@ struct AppOptions {
     [[nodiscard]] static AppOptions parse(const std::vector<std::string>& args);
     [[nodiscard]] static AppOptions parse(int argc, const char* const* argv);
     [[nodiscard]] static std::string usage();
+    [[nodiscard]] static std::string helpText(); // the usage with every flag explained
     // $XDG_DATA_HOME/keyrush, else ~/.local/share/keyrush.
     [[nodiscard]] static std::string defaultDataDir();
 

@@ -7,8 +7,11 @@
 #include "platform/display/PictureLibrary.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace platform {
@@ -304,10 +307,15 @@ void AppRunner::takeScreenshots() {
         if (ok) {
             report_.add("screenshots", {{"frame", shot.frame}, {"path", shot.path}});
         } else {
-            report_.addError("cannot write the screenshot of frame " + std::to_string(shot.frame) + " to " +
-                             shot.path + ": " + SDL_GetError());
+            fail("cannot write the screenshot of frame " + std::to_string(shot.frame) + " to " + shot.path +
+                 ": " + SDL_GetError());
         }
     }
+}
+
+void AppRunner::fail(const std::string& message) {
+    std::fprintf(stderr, "keyrush: %s\n", message.c_str());
+    report_.addError(message);
 }
 
 void AppRunner::markFrameShown(const std::string& name) {
@@ -358,12 +366,15 @@ int AppRunner::run() {
     }
     for (const auto& shot : options_.screenshots) {
         if (shot.frame > frame_) {
-            report_.addError("no screenshot of frame " + std::to_string(shot.frame) +
-                             ": the run ended at frame " + std::to_string(frame_));
+            fail("no screenshot of frame " + std::to_string(shot.frame) + ": the run ended at frame " +
+                 std::to_string(frame_));
         }
     }
     report_.setFramesRun(frame_);
+    errno = 0;
     if (!options_.report.empty() && !report_.write(options_.report)) {
+        std::fprintf(stderr, "keyrush: cannot write the report to %s: %s\n", options_.report.c_str(),
+                     errno != 0 ? std::strerror(errno) : "write failed");
         return 1;
     }
     return report_.errorCount() == 0 ? 0 : 1;

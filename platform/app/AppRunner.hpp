@@ -86,6 +86,8 @@ private:
     void resizeTo(int width, int height);
     void pollEvents();
     void takeScreenshots();
+    // A failure of the run's own outputs: said on standard error and listed in the report.
+    void fail(const std::string& message);
     void resizeToOutput();
     void recordShownMarks();
 

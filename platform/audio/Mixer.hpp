@@ -27,6 +27,10 @@ public:
     static constexpr int kStopFadeFrames = 96;
     // Peaks above this are turned down by the limiter; the output never leaves [-1, 1].
     static constexpr float kLimiterThreshold = 0.97f;
+    // The limiter sees this far ahead (3 ms) and turns the gain down smoothly before a peak
+    // arrives, instead of flattening it. Voices are mixed this far ahead of the output, so a
+    // start or stop still lands on its exact frame.
+    static constexpr int kLookAheadFrames = 144;
 
     struct Ended {
         VoiceId id = 0;
@@ -74,18 +78,37 @@ private:
         bool active = false;
     };
 
-    void applyCommands(std::int64_t blockStart);
-    void mixVoice(Voice& voice, float* out, std::int64_t blockStart, int frames);
+    // Commands take effect from `from`, the first frame not yet output; frames already mixed
+    // ahead are corrected.
+    void applyCommands(std::int64_t from);
+    // Adds the voice's frames in [from, to) to the mix ahead (or takes them away, sign -1).
+    void mixVoice(Voice& voice, std::int64_t from, std::int64_t to, float sign = 1.0f);
     void finish(Voice& voice, bool completed);
-    void limit(float* out, int frames);
+    void renderChunk(float* out, int frames);
+    [[nodiscard]] float limiterGainFor(std::int64_t frame);
+    [[nodiscard]] float& ahead(std::int64_t frame, int channel) {
+        return ahead_[static_cast<std::size_t>(frame & (kAheadFrames - 1)) * 2 +
+                      static_cast<std::size_t>(channel)];
+    }
 
     static constexpr std::size_t kQueueCapacity = 1024;
     SpscQueue<Command, kQueueCapacity> commands_;
     // Every voice ends once and every voice came from one command, so this never fills.
     SpscQueue<Ended, kQueueCapacity * 2> ended_;
     std::array<Voice, kMaxVoices> voices_{};
-    float envelope_ = 0.0f;
-    float envelopeRelease_ = 0.0f;
+    // Output is made in chunks of at most this many frames, whatever the device asks for.
+    static constexpr int kChunkFrames = 256;
+    static constexpr std::int64_t kAheadFrames = 1024; // a power of two above chunk + look-ahead
+    static_assert(kChunkFrames + kLookAheadFrames < kAheadFrames);
+    std::array<float, static_cast<std::size_t>(kAheadFrames) * 2> ahead_{}; // the mix, by frame
+    std::int64_t mixedUntil_ = 0;                                           // frames mixed ahead so far
+    // The limiter: the gain needed over the look-ahead, let go slowly (released_), kept for
+    // the last look-ahead of frames (held_) whose average is the gain applied.
+    std::array<float, static_cast<std::size_t>(kLookAheadFrames)> held_{};
+    double heldSum_ = kLookAheadFrames;
+    int heldUnderOne_ = 0;
+    float released_ = 1.0f;
+    float releaseStep_ = 0.0f;
     std::atomic<std::int64_t> rendered_{0};
 };
 

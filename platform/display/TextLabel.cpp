@@ -131,6 +131,16 @@ Rect TextLabel::contentBounds() const {
     return {0.0, 0.0, picture_->width(), picture_->height()};
 }
 
+double TextLabel::drawnSize() const {
+    (void)contentBounds();
+    return drawnSize_;
+}
+
+bool TextLabel::elided() const {
+    (void)contentBounds();
+    return elided_;
+}
+
 void TextLabel::rasterize(double s) const {
     // Measure on a scratch surface, then draw into one of the right size.
     CairoImage scratch(1, 1);
@@ -174,12 +184,35 @@ void TextLabel::rasterize(double s) const {
     PangoRectangle ink{};
     PangoRectangle logical{};
     pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
+    const double fullHeight = std::max(1, logical.height);
+    bool placedByLayout = box > 0.0 && style_.wrap;
+    drawnSize_ = style_.size;
+    elided_ = false;
+    if (box > 0.0 && !style_.wrap && style_.minSize > 0.0 && logical.width > box) {
+        // Text is not quite proportional to its size: a few tries settle the size that fits.
+        double size = style_.size;
+        for (int tries = 0; tries < 4 && logical.width > box && size > style_.minSize; ++tries) {
+            size = std::max(style_.minSize, size * box / logical.width * 0.99);
+            drawnSize_ = size;
+            pango_font_description_set_absolute_size(font.get(), std::max(1.0, size * s) * PANGO_SCALE);
+            pango_layout_set_font_description(layout.get(), font.get());
+            pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
+        }
+        if (logical.width > box) {
+            pango_layout_set_width(layout.get(), static_cast<int>(box * PANGO_SCALE));
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+            elided_ = true;
+            pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
+            placedByLayout = true;
+        }
+    }
     const double textW = logical.width;
-    const double textH = std::max(1, logical.height);
+    const double textH = style_.minSize > 0.0 ? fullHeight : std::max(1, logical.height);
+    const double offsetY = (textH - std::max(1, logical.height)) / 2.0;
     const double outW = box > 0.0 ? box : std::max(1.0, textW);
-    // A wrapped layout already places its lines inside the box by the alignment.
-    double offsetX = box > 0.0 && style_.wrap ? 0.0 : -logical.x;
-    if (box > 0.0 && !style_.wrap) {
+    // A wrapped or ellipsised layout already places its lines inside the box by the alignment.
+    double offsetX = placedByLayout ? 0.0 : -logical.x;
+    if (box > 0.0 && !placedByLayout) {
         // One block aligned inside the box (lines are aligned to each other by Pango).
         const double spare = box - textW;
         offsetX += style_.align == TextAlign::Center  ? spare / 2.0
@@ -193,7 +226,7 @@ void TextLabel::rasterize(double s) const {
     cairo_t* cr = image.context();
     cairo_set_source_rgb(cr, ((style_.color >> 16) & 0xFF) / 255.0, ((style_.color >> 8) & 0xFF) / 255.0,
                          (style_.color & 0xFF) / 255.0);
-    cairo_move_to(cr, std::round(offsetX), -logical.y);
+    cairo_move_to(cr, std::round(offsetX), std::round(offsetY) - logical.y);
     pango_cairo_update_layout(cr, layout.get());
     pango_cairo_show_layout(cr, layout.get());
 

@@ -43,6 +43,11 @@ public:
     [[nodiscard]] const std::shared_ptr<Picture>& picture(double displayScale, StageQuality quality) override;
     [[nodiscard]] Rect contentBounds() const override;
 
+    // The size the text was last drawn at (below the style's when it shrank to fit) and whether
+    // it was cut short with an ellipsis.
+    [[nodiscard]] double drawnSize() const;
+    [[nodiscard]] bool elided() const;
+
 private:
     void invalidate() { dirty_ = true; }
     void rasterize(double displayScale) const;
@@ -54,6 +59,8 @@ private:
     bool rich_ = false;
     mutable bool dirty_ = true;
     mutable double rasterScale_ = 0.0;
+    mutable double drawnSize_ = 0.0;
+    mutable bool elided_ = false;
     mutable std::shared_ptr<Picture> picture_;
     mutable int rasterizations_ = 0;
 };

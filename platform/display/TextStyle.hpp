@@ -17,6 +17,9 @@ struct TextStyle {
     TextAlign align = TextAlign::Left;
     double boxWidth = 0.0;
     bool wrap = false;
+    // Above 0, one line that is wider than its box shrinks down to this size and, still too
+    // wide there, ends in an ellipsis; it stays centred on the height of the full size.
+    double minSize = 0.0;
 
     // Bold, centred in a box of that width: counters, buttons and titles.
     [[nodiscard]] static TextStyle boldCentred(std::string font, double size, std::uint32_t color,

@@ -42,7 +42,12 @@ void NativeSoundCache::add(std::vector<Entry> list, std::function<void()> onFini
     std::set<std::string> asked;
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const Entry& entry = queue[i];
-        if (!player_.fileExists(entry.url) || cache.contains(entry.id)) {
+        const bool exists = player_.fileExists(entry.url);
+        // Said once per file: every song selection would otherwise repeat it for every note.
+        if (!exists && reportedMissing_.insert(entry.url).second) {
+            Core::getInstance().print("[NativeSoundCache] Missing sample file: " + entry.url);
+        }
+        if (!exists || cache.contains(entry.id)) {
             skipped_[i] = true;
             continue;
         }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ private:
     std::map<std::string, int> answered_; // url -> sound id, for this add()
     std::vector<bool> skipped_;           // entries with no file, or already held
     std::function<void()> onFinished_;
+    std::set<std::string> reportedMissing_;
 };
 
 } // namespace halcyon

@@ -40,8 +40,8 @@ int MixerSoundPlayer::play(int soundId, double leftVolume, double rightVolume,
     if (startSeconds) {
         audioStart = audio_.audioTimeFor(*startSeconds);
     }
-    return audio_.notePlayer().play(soundId, static_cast<float>(leftVolume), static_cast<float>(rightVolume),
-                                    audioStart);
+    return audio_.notePlayer().play(soundId, static_cast<float>(leftVolume * MIX_HEADROOM),
+                                    static_cast<float>(rightVolume * MIX_HEADROOM), audioStart);
 }
 
 void MixerSoundPlayer::stop(int streamId, std::optional<double> atSeconds) {
@@ -68,7 +68,7 @@ bool MixerEffectOutput::play(std::string_view path, double volume, Completion on
                 done();
             }
         },
-        static_cast<float>(volume));
+        static_cast<float>(volume * MIX_HEADROOM));
     return playback != 0;
 }
 

@@ -10,6 +10,10 @@ class AudioSystem;
 namespace halcyon {
 
 // The note player over the program's own mixer.
+// Everything the game plays goes into the mix 6 dB down: samples peak near 0.7, so the eight
+// note streams a game keeps, each at full volume and a tile apart, stay below the limiter.
+inline constexpr double MIX_HEADROOM = 0.5;
+
 class MixerSoundPlayer final : public LowLatencySoundPlayer {
 public:
     explicit MixerSoundPlayer(platform::AudioSystem& audio);

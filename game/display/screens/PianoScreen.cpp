@@ -301,6 +301,9 @@ void PianoScreen::buildInterface() {
     songInfoHud = addChild(std::make_shared<SongInfoHud>());
     // Above the start row, whatever the screen's height.
     songInfoHud->setPosition(384.0, 1024.0 - 2.0 * TILE_HEIGHT - 24.0 - songInfoHud->panelHeight());
+    // On a tall screen the score sits higher than the card's top: the card covers it until it scrolls away.
+    const double scoreTop = scoreDisplay->y() - 66.0 * scoreDisplay->scaleY() - 12.0;
+    songInfoHud->extendUpTo(scoreTop - songInfoHud->y());
     std::string songName = song_->name;
     std::string instrumentName;
     if (auto cache = Store::getInstance().nativeAudioCache; cache && cache->instrument) {
@@ -970,8 +973,20 @@ void PianoScreen::_onBonusTilePress(const std::shared_ptr<BonusTile>& tile) {
 
 // Failure and revival -----------------------------------------------------------------------
 
+void PianoScreen::releaseHeldTiles() {
+    // The loop stops here: a tile still held would otherwise be let go (or fill on) after a revival
+    // hid it, so it is let go now with the points a let-go gives at this moment.
+    for (const auto& e : displayingTiles) {
+        auto tile = asTile(e);
+        if (tile && tile->isPressed) {
+            _onTileRelease(tile->touchID);
+        }
+    }
+}
+
 void PianoScreen::onWrongTile(const std::shared_ptr<Tile>& tile, int lane) {
     setEnabled(false);
+    releaseHeldTiles();
     onFailure();
     env_->onFailure("wrongTile");
     playEffect(UISounds::LOSE);
@@ -988,6 +1003,7 @@ void PianoScreen::onWrongTile(const std::shared_ptr<Tile>& tile, int lane) {
 
 void PianoScreen::onTileMissed() {
     setEnabled(false);
+    releaseHeldTiles();
     onFailure();
     env_->onFailure("missedTile");
     const double rise = TILE_HEIGHT + tileSpeed / 2.0;

@@ -195,6 +195,7 @@ private:
     void initBonusStage();
     void setOutBonusTiles();
     void placeBonusTile(const std::shared_ptr<BonusTile>& tile, double bottomY);
+    void releaseHeldTiles();
     void markFailure(const std::shared_ptr<platform::DisplayObject>& element, int lane);
     void offerRevival();
     void resetToCurrentTile();

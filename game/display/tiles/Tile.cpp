@@ -26,7 +26,12 @@ Tile::Tile(TileHost& host)
     setMouseEnabled(false);
     setMouseChildren(false);
     background = addChild(std::make_shared<TileGenerator>());
-    highlightImage = addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.TileHighlight"));
+    highlightImage = addChild(std::make_shared<platform::Container>());
+    fillBody_ = highlightImage->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.TileFill"));
+    fillBottom_ =
+        highlightImage->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.TileFillBottom"));
+    fillTop_ =
+        highlightImage->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.TileFillTop"));
 }
 
 void Tile::init() {
@@ -266,7 +271,8 @@ void Tile::soundNotesAt(double offset) {
 }
 
 void Tile::checkNextTickToPlay() {
-    if (data != nullptr && (hasBeenPressed || isDone) && currentTick >= nextTickToPlay &&
+    // A tile hidden by a revival was played before the failure: its remaining notes would come out of order.
+    if (data != nullptr && !isHidden && (hasBeenPressed || isDone) && currentTick >= nextTickToPlay &&
         nextTickToPlay < data->lengthInTicks &&
         y() - nextTickToPlay * TileGeometry::TILE_HEIGHT >= host_.guidelineY()) {
         auto twin = brother.lock();
@@ -373,10 +379,24 @@ bool Tile::isTopDrawn() const {
 
 void Tile::setOverlayHeight(double h) {
     overlayHeight_ = h;
-    const auto b = highlightImage->contentBounds();
-    highlightImage->setScaleX(b.width > 0 ? TileGeometry::TILE_WIDTH / b.width : 1.0);
-    highlightImage->setScaleY(b.height > 0 ? std::max(h, 0.0) / b.height : 0.0);
-    highlightImage->setPosition(-TileGeometry::TILE_WIDTH / 2.0, -h);
+    h = std::max(h, 0.0);
+    // The end pieces are scaled as the tile's end parts are, so their curves meet; the straight
+    // body fills between them. The top piece shows once the fill reaches the tile's rounded top.
+    const double partScale =
+        TileGeometry::HALF_TILE_HEIGHT / static_cast<double>(TileGeometry::ORIGINAL_HALF_TILE_HEIGHT);
+    const auto place = [](const std::shared_ptr<platform::Bitmap>& piece, double height, double top) {
+        const auto b = piece->contentBounds();
+        piece->setScaleX(b.width > 0 ? TileGeometry::TILE_WIDTH / b.width : 1.0);
+        piece->setScaleY(b.height > 0 ? height / b.height : 0.0);
+        piece->setPosition(-TileGeometry::TILE_WIDTH / 2.0, top);
+    };
+    const double bottomHeight = std::min(h, fillBottom_->contentBounds().height * partScale);
+    const double topRoom = fillTop_->contentBounds().height * partScale;
+    const double topHeight = std::clamp(h - (getHeight() - topRoom), 0.0, topRoom);
+    const double bodyHeight = std::max(0.0, h - bottomHeight - topHeight);
+    place(fillBottom_, bottomHeight, -bottomHeight);
+    place(fillBody_, bodyHeight, -bottomHeight - bodyHeight);
+    place(fillTop_, topHeight, -h);
 }
 
 void Tile::bringCircleToFront(const TilePartData& part) {

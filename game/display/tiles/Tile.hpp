@@ -69,7 +69,9 @@ public:
     std::vector<TilePartData> middleTiles;
     std::shared_ptr<TileGenerator> background;
     std::shared_ptr<TileGenerator> altBackground;
-    std::shared_ptr<platform::Bitmap> highlightImage;
+    // The pressed fill: a straight-edged body above a bottom piece shaped like the tile's own
+    // rounded bottom, so the fill never shows outside the tile.
+    std::shared_ptr<platform::Container> highlightImage;
     std::shared_ptr<platform::Bitmap> scoreBox;
     const TileData* data = nullptr;
     int uniqueId = 0;
@@ -90,6 +92,9 @@ public:
     bool didTweenScore = false;
 
 private:
+    std::shared_ptr<platform::Bitmap> fillBody_;
+    std::shared_ptr<platform::Bitmap> fillBottom_;
+    std::shared_ptr<platform::Bitmap> fillTop_;
     void shiftTilePart(bool advanceTick);
     void setOverlayHeight(double h);
     void soundNotesAt(double offset);

@@ -15,8 +15,9 @@ SongInfoBox::SongInfoBox()
         icon->setPosition(-244.0, -22.0);
         addLookPart(icon, {look});
     }
-    label = addChild(std::make_shared<platform::TextLabel>(
-        platform::TextStyle::boldCentred("Comfortaa", 30.0, 0x2B2626, 420.0)));
+    auto style = platform::TextStyle::boldCentred("Comfortaa", TEXT_SIZE, 0x2B2626, TEXT_WIDTH);
+    style.minSize = MIN_TEXT_SIZE; // a long song name shrinks, then ends in an ellipsis
+    label = addChild(std::make_shared<platform::TextLabel>(style));
     label->setPosition(-190.0, -21.0);
 }
 

@@ -24,6 +24,12 @@ SongInfoHud::SongInfoHud()
     starHud = addChild(std::make_shared<StarHud>());
     starHud->setPosition(0.0, 70.0 + extra / 4.0);
     const double boxScale = std::sqrt(viewport.relativeProportion());
+    // Pills scaled up for a tall screen widen the card with them, so they stay inside it.
+    const double pillWidth = SongInfoBox::BOX_WIDTH * boxScale + 2.0 * PILL_MARGIN;
+    if (b.width > 0 && pillWidth > b.width) {
+        background->setScaleX(pillWidth / b.width);
+        background->setX(-pillWidth / 2.0);
+    }
     songBox = addChild(std::make_shared<SongInfoBox>());
     instrumentBox = addChild(std::make_shared<SongInfoBox>());
     scoreBox = addChild(std::make_shared<SongInfoBox>());
@@ -37,6 +43,17 @@ SongInfoHud::SongInfoHud()
     instrumentBox->gotoAndStop(2);
     scoreBox->gotoAndStop(3);
     setScore(99999);
+}
+
+void SongInfoHud::extendUpTo(double localTop) {
+    if (localTop >= top_) {
+        return;
+    }
+    const auto b = background->contentBounds();
+    height_ += top_ - localTop;
+    top_ = localTop;
+    background->setY(top_);
+    background->setScaleY(b.height > 0 ? height_ / b.height : 1.0);
 }
 
 void SongInfoHud::setSong(const std::string& text) {

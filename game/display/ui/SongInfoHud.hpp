@@ -15,6 +15,9 @@ namespace keyrush {
 // The panel shown at the start of a game: song, instrument, best score and best stars.
 class SongInfoHud : public platform::Clip {
 public:
+    // Space between a pill and the card's side.
+    static constexpr double PILL_MARGIN = 20.0;
+
     SongInfoHud();
 
     [[nodiscard]] const std::string& song() const { return song_; }
@@ -26,6 +29,10 @@ public:
     [[nodiscard]] double panelHeight() const { return height_; }
     // How much taller than drawn the panel has grown for this screen.
     [[nodiscard]] double growth() const { return growth_; }
+    // The card's top edge in its own units: 0, or above that once extended.
+    [[nodiscard]] double top() const { return top_; }
+    // Raises the card's top edge to localTop (its content stays), to cover what is behind it.
+    void extendUpTo(double localTop);
 
     std::shared_ptr<platform::Bitmap> background;
     std::shared_ptr<StarHud> starHud;
@@ -39,6 +46,7 @@ private:
     int score_ = 99999;
     double height_ = 0.0;
     double growth_ = 0.0;
+    double top_ = 0.0;
 };
 
 } // namespace keyrush

@@ -28,11 +28,10 @@ std::filesystem::path written(const std::string& name) {
     return std::filesystem::temp_directory_path() / ("kr-desktop-" + std::to_string(::getpid())) / name;
 }
 
-// Every run starts in the game: the title and home screens come first otherwise.
 Outcome runGame(const std::string& args, const std::string& dataDir) {
     return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir +
-               " --switch SHOULD_START_IN_GAME=true " + args);
+               " --headless --install-dir " + KEYRUSH_SOURCE_DIR +
+               " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir + " " + args);
 }
 
 // A display number of this process's own: the machine runs other virtual displays at the same
@@ -51,7 +50,7 @@ bool haveVirtualDisplay() {
 Outcome runWindow(const std::string& env, const std::string& args, const std::string& dataDir) {
     return run("LSAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " + env + " xvfb-run " + displayNumber() +
                " -s '-screen 0 1920x1200x24' " + std::string(KEYRUSH_EXECUTABLE) + " --install-dir " +
-               KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir + " --switch SHOULD_START_IN_GAME=true " + args);
+               KEYRUSH_SOURCE_DIR + " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir + " " + args);
 }
 
 bool needsDevelopmentBuild(const Outcome& o) {

@@ -1,5 +1,6 @@
 // The keyrush executable run as a person or a script would run it.
 #include "platform/display/ImageFile.hpp"
+#include "platform/store/LocalStore.hpp"
 #include "tests/support/ProgramRun.hpp"
 
 #include <cstdio>
@@ -7,9 +8,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -28,9 +31,9 @@ std::string temp(const std::string& name) {
 TEST(KeyrushExecutable, HeadlessRunWritesScreenshotAndReport) {
     const std::string shot = temp("start.png");
     const std::string report = temp("report.json");
-    const Outcome o =
-        run("--headless --size 1080x1920 --frames 31 --switch SHOULD_START_IN_GAME=true --screenshot 30:" + shot +
-                " --report " + report);
+    const Outcome o = run(
+        "--headless --size 1080x1920 --frames 31 --switch SHOULD_START_IN_GAME=true --screenshot 30:" + shot +
+        " --report " + report);
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto img = platform::ImageFile::load(shot);
     ASSERT_TRUE(img);
@@ -105,6 +108,133 @@ TEST(KeyrushExecutable, WindowWithoutADisplayPointsAtHeadless) {
     const Outcome o = run("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_NE(o.output.find("--headless"), std::string::npos) << o.output;
+}
+
+TEST(KeyrushExecutable, HelpExplainsEveryFlagWithExitZero) {
+    const Outcome o = run("--help");
+    EXPECT_EQ(o.exitCode, 0) << o.output;
+    for (const char* flag : {"--headless", "--seed", "--screenshot", "--report", "--audio-out", "--switch"}) {
+        EXPECT_NE(o.output.find(flag), std::string::npos) << flag;
+    }
+}
+
+// The report names the seed the run used: 1 when none is given, and 0 when 0 is given.
+TEST(KeyrushExecutable, ReportNamesTheSeedUsed) {
+    const std::string report = temp("seed.json");
+    for (const auto& [flag, seed] : {std::pair<std::string, int>{"", 1}, {"--seed 0", 0}, {"--seed 7", 7}}) {
+        const Outcome o = run("--headless --frames 2 " + flag + " --report " + report);
+        ASSERT_EQ(o.exitCode, 0) << o.output;
+        std::ifstream in(report);
+        EXPECT_EQ(nlohmann::json::parse(in)["seed"], seed) << flag;
+    }
+    std::filesystem::remove(report);
+}
+
+struct OutputFailure {
+    const char* label;
+    std::string flags;
+    std::string inMessage;
+};
+
+// A run whose outputs cannot be written has failed, and says so on standard error.
+TEST(KeyrushExecutable, OutputsThatCannotBeWrittenFailTheRun) {
+    const std::string nowhere = "/nonexistent-keyrush-folder";
+    const OutputFailure cases[] = {
+        {"report", "--report " + nowhere + "/r.json", "cannot write the report to " + nowhere + "/r.json"},
+        {"audio", "--audio-out " + nowhere + "/a.wav", "--audio-out: cannot write " + nowhere + "/a.wav"},
+        {"screenshot", "--screenshot 2:" + nowhere + "/s.png",
+         "cannot write the screenshot of frame 2 to " + nowhere + "/s.png"},
+        {"late screenshot", "--screenshot 9:" + temp("late.png"), "no screenshot of frame 9"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run("--headless --frames 3 " + c.flags);
+        EXPECT_EQ(o.exitCode, 1) << c.label << "\n" << o.output;
+        EXPECT_NE(o.output.find(c.inMessage), std::string::npos) << c.label << "\n" << o.output;
+    }
+}
+
+TEST(KeyrushExecutable, MissingConfigurationSaysItCannotBeRead) {
+    const auto install = program_run::scratch("kr-exe", "no-config");
+    std::filesystem::create_directories(install / "assets");
+    std::filesystem::create_symlink(std::filesystem::path(KEYRUSH_SOURCE_DIR) / "assets" / "library",
+                                    install / "assets" / "library");
+    const Outcome o = run("--headless --frames 3 --data-dir " + (install / "data").string() +
+                          " --install-dir " + install.string());
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.output.find("cannot read " + (install / "assets" / "config.json").string()),
+              std::string::npos)
+        << o.output;
+    EXPECT_EQ(o.output.find("invalid JSON"), std::string::npos) << o.output;
+    std::filesystem::remove_all(install);
+}
+
+// Every missing sample is named once, however often it is asked for; a data folder that cannot be
+// written is named with the reason.
+TEST(KeyrushExecutable, LogNamesEachMissingSampleOnceAndTheUnwritableDataFolder) {
+    const auto install = program_run::scratch("kr-exe", "no-samples");
+    const std::filesystem::path source = KEYRUSH_SOURCE_DIR;
+    std::filesystem::create_directories(install / "assets");
+    for (const char* part : {"library", "config.json"}) {
+        std::filesystem::create_symlink(source / "assets" / part, install / "assets" / part);
+    }
+    const auto blocker = install / "a-file";
+    std::ofstream(blocker) << "not a folder";
+    const Outcome o = run("--headless --frames 240 --switch SHOULD_START_IN_GAME=true "
+                          "--switch SHOULD_AUTO_PLAY_GAME=true --data-dir " +
+                          (blocker / "data").string() + " --install-dir " + install.string());
+    EXPECT_NE(o.output.find("The data folder " + (blocker / "data").string() +
+                            " cannot be written: Not a directory"),
+              std::string::npos)
+        << o.output;
+    const std::string tag = "Missing sample file: ";
+    std::set<std::string> named;
+    int lines = 0;
+    for (auto at = o.output.find(tag); at != std::string::npos; at = o.output.find(tag, at + 1)) {
+        ++lines;
+        named.insert(o.output.substr(at + tag.size(), o.output.find('\n', at) - at - tag.size()));
+    }
+    EXPECT_GT(lines, 3) << o.output;
+    EXPECT_EQ(named.size(), static_cast<std::size_t>(lines)) << o.output;
+    std::filesystem::remove_all(install);
+}
+
+TEST(KeyrushExecutable, LogNamesTheDamagedFileMovedAside) {
+    const auto data = program_run::scratch("kr-exe", "damaged");
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "AppData.db") << "this is not a database, not at all, not even close";
+    const Outcome o = run("--headless --frames 3 --data-dir " + data.string());
+    EXPECT_NE(o.output.find("it was kept as " + (data / "AppData.db.damaged-").string()), std::string::npos)
+        << o.output;
+    std::filesystem::remove_all(data);
+}
+
+// Development switches that act at start-up: the grants are saved, the tile sequence is printed.
+TEST(KeyrushExecutable, StartUpSwitchesGrantAndDump) {
+    const auto data = program_run::scratch("kr-exe", "switches");
+    const Outcome o = run("--headless --frames 3 --data-dir " + data.string() +
+                          " --switch AMOUNT_OF_COINS=500 --switch AMOUNT_OF_NOTES=70"
+                          " --switch SHOULD_DUMP_TILE_SEQUENCE_INFO=true --switch SHOULD_START_IN_GAME=true");
+    if (o.output.find("debug switches are fixed") != std::string::npos) {
+        GTEST_SKIP() << "a release build without development switches";
+    }
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    EXPECT_NE(o.output.find("[WARNING] Initializing with debug coins."), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("[TileSequence] Dump info: \n- Tile [0]: \n-- Starts At: 0\n-- Tick 0 / "),
+              std::string::npos)
+        << o.output;
+    auto record = [&data] {
+        auto opened = platform::LocalStore::open(data / "AppData.db");
+        return opened.store->record();
+    };
+    EXPECT_EQ(record()["playerCoins"], 500);
+    EXPECT_EQ(record()["playerNotes"], 70);
+    // At every start.
+    ASSERT_EQ(
+        run("--headless --frames 3 --data-dir " + data.string() + " --switch AMOUNT_OF_COINS=500").exitCode,
+        0);
+    EXPECT_EQ(record()["playerCoins"], 1000);
+    EXPECT_EQ(record()["playerNotes"], 70);
+    std::filesystem::remove_all(data);
 }
 
 } // namespace

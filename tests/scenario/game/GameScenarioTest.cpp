@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -57,7 +58,8 @@ TEST(GameScenario, AutoPlayedSongPlaysEveryNoteInOrderThroughTwoPassesWithASpeed
     const auto report = scratch("two-passes.json");
     const auto data = scratch("two-passes-data");
     const auto o =
-        runGame("--size 192x256 --frames 5600 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
+        // Two passes of the song and their bonus stages, stopping before the third pass ends.
+        runGame("--size 192x256 --frames 4200 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --report " +
                     report.string(),
                 data.string());
     const auto doc = readJson(report);
@@ -111,11 +113,11 @@ TEST(GameScenario, TouchOnTheStartTileStartsAndALetPassTileEndsTheGameInTheResul
     EXPECT_EQ(doc["games"][0]["gameStars"], 0);
     ASSERT_EQ(doc["failures"].size(), 1u);
     EXPECT_EQ(doc["failures"][0]["kind"], "missedTile");
-    // The first tile leaves the screen about 42 frames after the start, then the failure shows
+    // The first tile leaves the screen about 64 frames after the start, then the failure shows
     // for 0.9 s before the game ends.
     const int endFrame = doc["games"][0]["frame"].get<int>();
-    EXPECT_GT(endFrame, 35 + 40 + 50);
-    EXPECT_LT(endFrame, 35 + 50 + 60);
+    EXPECT_GT(endFrame, 35 + 58 + 50);
+    EXPECT_LT(endFrame, 35 + 68 + 60);
     EXPECT_EQ(doc["screens"], nlohmann::json::array({"PlayablePianoScreen", "GameOverScreen"}));
     ASSERT_EQ(doc["results"].size(), 1u) << "the results booked the game once";
     EXPECT_EQ(doc["results"][0]["score"], 0);
@@ -514,6 +516,69 @@ TEST(GameScenario, StartScreenAtPhoneSizeShowsTheStartTileAndTheBoard) {
     EXPECT_NEAR(paper[0], 0xE6, 12);
     EXPECT_NEAR(paper[1], 0xD7, 12);
     EXPECT_NEAR(paper[2], 0xD0, 12);
+}
+
+// A pressed one-row tile is filled within its own rounded outline: the paper just outside its corners and
+// just beyond its bottom and top edges shows no trace of the fill, which reaches across to its sides.
+TEST(GameScenario, PressedFillStaysInsideTheTilesRoundedCorners) {
+    const auto shot = scratch("pressed.png");
+    const auto o = runGame(
+        "--size 768x1024 --frames 252 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true --screenshot 250:" +
+            shot.string(),
+        scratch("pressed-data").string());
+    if (o.exitCode != 0 && o.output.find("debug switches are fixed") != std::string::npos) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto image = platform::ImageFile::load(shot.string());
+    ASSERT_TRUE(image);
+    auto pixel = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image->width) +
+                               static_cast<std::size_t>(x)) *
+                              4;
+        return std::array<int, 3>{image->rgba[i], image->rgba[i + 1], image->rgba[i + 2]};
+    };
+    auto isFill = [&](int x, int y) {
+        const auto p = pixel(x, y);
+        return p[0] < 120 && p[2] > p[0] + 40; // the cool blue over a black tile
+    };
+    auto isPaper = [&](int x, int y) {
+        const auto p = pixel(x, y);
+        return p[0] > 200 && p[1] > 185 && p[2] > 175;
+    };
+    // The pressed tile: a lane whose middle is filled at the guideline's height.
+    int lane = -1;
+    const int probeY = 1024 - 128;
+    for (int l = 0; l < 4 && lane < 0; ++l) {
+        if (isFill(l * 192 + 40, probeY)) {
+            lane = l;
+        }
+    }
+    ASSERT_GE(lane, 0) << "no pressed tile at the guideline in " << shot;
+    const int middle = lane * 192 + 40; // clear of the circle, the line and the note
+    int bottom = probeY;
+    while (bottom + 1 < 1024 && isFill(middle, bottom + 1)) {
+        ++bottom;
+    }
+    int top = probeY;
+    while (top > 0 && isFill(middle, top - 1)) {
+        --top;
+    }
+    ASSERT_GT(bottom - top, 200) << "a whole row is filled";
+    const int left = lane * 192 + 3;
+    const int right = lane * 192 + 188;
+    for (const auto& [x, y, what] :
+         {std::tuple{left + 1, bottom - 1, "bottom left"}, std::tuple{right - 1, bottom - 1, "bottom right"},
+          std::tuple{left + 1, top + 1, "top left"}, std::tuple{right - 1, top + 1, "top right"}}) {
+        EXPECT_TRUE(isPaper(x, y)) << what << " corner at " << x << "," << y << " of " << shot;
+    }
+    // Nor just beyond its bottom and top edges.
+    for (const int dy : {2, 4}) {
+        EXPECT_TRUE(isPaper(middle, bottom + dy)) << dy << " below the bottom edge at " << bottom;
+        EXPECT_TRUE(isPaper(middle, top - dy)) << dy << " above the top edge at " << top;
+    }
+    EXPECT_TRUE(isFill(left + 2, (top + bottom) / 2)) << "the fill reaches the tile's left side";
+    EXPECT_TRUE(isFill(right - 2, (top + bottom) / 2)) << "and its right side";
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -119,6 +121,23 @@ TEST(KeyrushToolTest, FailsWithAMessageAndExitOne) {
          "no instrument"},
         {{"check-config", fixture("missing.json")}, "cannot read"},
         {{"sample-names", "--config", fixture("bad.json")}, "does not load"},
+        // A document that loads but that check-config rejects is refused by every command.
+        {{"clock", "--config", fixture("unchecked.json"), "--song", "Scale"}, "outside the notation"},
+        {{"tiles", "--config", fixture("unchecked.json"), "--song", "Scale", "--instrument", "piano"},
+         "outside the notation"},
+        {{"sample-names", "--config", fixture("unchecked.json")}, "outside the notation"},
+        {{"render", "--config", fixture("unchecked.json"), "--song", "Scale", "--instrument", "piano",
+          "--out", "/dev/null"},
+         "outside the notation"},
+        {{"render", "--config", fixture("small.json"), "--song", "Scale", "--instrument", "piano", "--out",
+          "/dev/null", "--voices", "bass"},
+         "--voices is all, melody or accompaniment"},
+        // No song of that name or key: the songs are listed.
+        {{"tiles", "--config", fixture("small.json"), "--song", "Nothing", "--instrument", "piano"},
+         "  Carry (carry)\n"},
+        {{"render", "--config", fixture("small.json"), "--song", "Nothing", "--instrument", "piano", "--out",
+          "/dev/null"},
+         "  Scale (scale)\n"},
     };
     for (const auto& c : cases) {
         const ToolRun run = runTool(c.args);
@@ -126,6 +145,50 @@ TEST(KeyrushToolTest, FailsWithAMessageAndExitOne) {
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "") << c.inMessage;
     }
+}
+
+TEST(KeyrushToolTest, HelpGoesToTheOutputWithExitZero) {
+    for (const char* flag : {"--help", "-h"}) {
+        const ToolRun run = runTool({flag});
+        EXPECT_EQ(run.exitCode, 0) << flag;
+        EXPECT_NE(run.out.find("keyrush-tool render --config FILE"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(KeyrushToolTest, SongIsFoundByItsKeyAsByItsName) {
+    const std::string config = std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json";
+    const Json byName = parsed(runTool(
+        {"tiles", "--config", config, "--song", "Twinkle Twinkle Little Star", "--instrument", "piano"}));
+    const Json byKey =
+        parsed(runTool({"tiles", "--config", config, "--song", "twinkle", "--instrument", "piano"}));
+    EXPECT_FALSE(byName["tiles"].empty());
+    EXPECT_EQ(byName, byKey);
+}
+
+// Rendering without every sample would write a song with silent holes: it fails instead, naming each
+// sample once, whether missing or not decodable, and leaves no file behind.
+TEST(KeyrushToolTest, RenderWithoutItsSamplesFailsNamingEachOnce) {
+    namespace fs = std::filesystem;
+    const fs::path install = fs::temp_directory_path() / ("kr-tool-install-" + std::to_string(::getpid()));
+    fs::remove_all(install);
+    fs::create_directories(install / "instruments" / "piano");
+    std::ofstream(install / "instruments" / "piano" / "l8-36.mp3") << "not an mp3 at all";
+    const fs::path wav = install / "out.wav";
+    const ToolRun run =
+        runTool({"render", "--config", fixture("small.json"), "--song", "scale", "--instrument", "piano",
+                 "--out", wav.string(), "--install-dir", install.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("4 samples of piano"), std::string::npos) << run.err;
+    for (const char* name : {"l8-36", "l8-38", "l8-40", "l8-43"}) {
+        const std::string line = "  " + (install / "instruments" / "piano" / name).string() + ".mp3\n";
+        const auto first = run.err.find(line);
+        EXPECT_NE(first, std::string::npos) << name << "\n" << run.err;
+        EXPECT_EQ(run.err.find(line, first + 1), std::string::npos) << name << " named twice";
+    }
+    EXPECT_FALSE(fs::exists(wav));
+    fs::remove_all(install);
 }
 
 TEST(KeyrushToolTest, ClockPrintsEveryCallUntilTheEnd) {
@@ -290,6 +353,58 @@ TEST(KeyrushToolTest, TheShippedCatalogueChecksClean) {
         runTool({"sample-names", "--config", std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json"}));
     EXPECT_EQ(names.size(), 5u);
     EXPECT_FALSE(names.contains("vocals"));
+}
+
+// The songs a new player meets first play briskly on the start instrument: mostly single taps, holds
+// where the music holds, well over two tiles a second. Every song keeps its name, id and key, on which
+// saved statuses and leaderboards hang; new songs come after these.
+TEST(KeyrushToolTest, FreeAndEarlySongsAreMostlyBriskSingleTaps) {
+    const std::string config = std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json";
+    std::ifstream in(config);
+    const Json doc = Json::parse(in);
+    const std::vector<std::tuple<std::string, std::string, int>> kept = {
+        {"odeToJoy", "Ode to Joy", 1},        {"twinkle", "Twinkle Twinkle Little Star", 2},
+        {"frereJacques", "Frere Jacques", 3}, {"jingleBells", "Jingle Bells", 4},
+        {"minuetInG", "Minuet in G", 5},      {"brahmsLullaby", "Brahms' Lullaby", 6},
+        {"canonInD", "Canon in D", 7},        {"greensleeves", "Greensleeves", 8},
+        {"furElise", "Fur Elise", 9},         {"amazingGrace", "Amazing Grace", 10}};
+    std::vector<std::string> slugs;
+    for (const auto& [slug, song] : doc["songs"].items()) {
+        slugs.push_back(slug);
+    }
+    ASSERT_GE(slugs.size(), kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto& [slug, name, id] = kept[k];
+        EXPECT_EQ(slugs[k], slug);
+        EXPECT_EQ(doc["songs"][slug]["name"], name);
+        EXPECT_EQ(doc["songs"][slug]["id"], id);
+    }
+    for (const char* slug : {"odeToJoy", "twinkle", "frereJacques", "jingleBells"}) {
+        const Json tiles =
+            parsed(runTool({"tiles", "--config", config, "--song", slug, "--instrument", "piano"}))["tiles"];
+        ASSERT_FALSE(tiles.empty()) << slug;
+        int singles = 0;
+        int holds = 0;
+        double rows = 0.0;
+        const bool pairs = doc["songs"][slug].value("allowParallelTiles", false);
+        for (const Json& tile : tiles) {
+            // In a song that allows pairs, a one-row tile with a note half a row in shows as two tiles.
+            const bool pair = pairs && std::any_of(tile["slots"].begin(), tile["slots"].end(),
+                                                   [](const Json& slot) { return slot["slot"] == 4; });
+            if (tile["length"].get<double>() == 1.0) {
+                singles += pair ? 0 : 1;
+            } else {
+                ++holds;
+            }
+            rows = std::max(rows, tile["startsAt"].get<double>() + tile["length"].get<double>());
+        }
+        const double rowsPerSecond = doc["songs"][slug]["tempo"].get<double>() * 4.6 / 120.0;
+        const double tilesPerSecond = static_cast<double>(tiles.size()) / (rows / rowsPerSecond);
+        EXPECT_GE(singles, 3 * static_cast<int>(tiles.size()) / 5)
+            << slug << ": " << singles << " single taps";
+        EXPECT_GT(holds, 0) << slug << " holds where the music holds";
+        EXPECT_GT(tilesPerSecond, 2.2) << slug;
+    }
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 
 #include "game/display/ui/CoinBox.hpp"
 #include "game/display/ui/ScoreDisplay.hpp"
+#include "game/display/ui/SongInfoBox.hpp"
+#include "game/display/ui/SongInfoHud.hpp"
 #include "game/display/ui/StarHud.hpp"
+#include "platform/display/PictureLibrary.hpp"
+
+#include <algorithm>
 
 namespace keyrush::test {
 namespace {
@@ -106,6 +111,85 @@ TEST_F(GameDisplayTest, StarRowLightsAndUnlightsOnlyWhatChanges) {
         << "an already lit star is left alone";
     EXPECT_EQ(hud->star(0)->name(), "star0");
     EXPECT_EQ(hud->star(4)->name(), "star4");
+}
+
+// The song panel at the start of a game, on screens from 4:3 to 9:16, with a long song name: the name
+// fits its pill (smaller, not cut), the pills stay inside the card and the card hides the score.
+TEST_F(GameDisplayTest, SongPanelFitsALongNameKeepsItsPillsInsideAndCoversTheScore) {
+    for (const double proportion : {1024.0 / 768.0, 1.5, 1.7777}) {
+        SCOPED_TRACE(proportion);
+        useProportion(proportion);
+        selectRun(3);
+        Store::getInstance().selectedSong->name = "Twinkle Twinkle Little Star";
+        open();
+        const auto& hud = screen->songInfoHud;
+        ASSERT_TRUE(hud);
+        const auto& label = hud->songBox->label;
+        EXPECT_EQ(label->text(), "TWINKLE TWINKLE LITTLE STAR");
+        EXPECT_LT(label->drawnSize(), SongInfoBox::TEXT_SIZE);
+        EXPECT_GE(label->drawnSize(), SongInfoBox::MIN_TEXT_SIZE);
+        EXPECT_FALSE(label->elided());
+        EXPECT_LE(label->contentBounds().width, SongInfoBox::TEXT_WIDTH + 1.0);
+        const auto card = hud->background->boundsIn(hud.get());
+        for (const auto& box : {hud->songBox, hud->instrumentBox, hud->scoreBox}) {
+            const auto pill = box->boundsIn(hud.get());
+            EXPECT_GE(pill.x, card.x + 1.0);
+            EXPECT_LE(pill.x + pill.width, card.x + card.width - 1.0);
+        }
+        const auto cardOnScreen = hud->background->boundsIn(screen.get());
+        const auto score = screen->scoreDisplay->boundsIn(screen.get());
+        EXPECT_GT(score.y, cardOnScreen.y) << "the score's top is behind the card";
+        screen.reset();
+    }
+}
+
+// The score's digit pictures fill the display's spacing: centred 100 units apart (the game's spacing),
+// neighbouring digits stand close, their strokes never touching, whatever the pair.
+TEST_F(GameDisplayTest, ScoreDigitsFitTheirSpacing) {
+    struct Ink {
+        double left;
+        double right;
+    };
+    std::vector<Ink> inks;
+    for (int digit = 0; digit <= 9; ++digit) {
+        const auto picture = platform::PictureLibrary::getInstance().picture("keyrush.display.bmp.igscore" +
+                                                                             std::to_string(digit));
+        ASSERT_TRUE(picture);
+        picture->prepare(2.0);
+        const auto& pixels = picture->pixels();
+        int first = pixels.width;
+        int last = -1;
+        for (int y = 0; y < pixels.height; ++y) {
+            for (int x = 0; x < pixels.width; ++x) {
+                if (pixels.rgba[(static_cast<std::size_t>(y) * pixels.width + x) * 4 + 3] > 64) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        ASSERT_GE(last, first) << digit;
+        // In units from the digit's centre (the display centres each picture on its place).
+        const double unit = 1.0 / picture->pixelsPerUnit();
+        inks.push_back({first * unit - picture->width() / 2.0, (last + 1) * unit - picture->width() / 2.0});
+    }
+    constexpr double spacing = 100.0;
+    double widest = 0.0;
+    for (int a = 0; a <= 9; ++a) {
+        for (int b = 0; b <= 9; ++b) {
+            const double gap =
+                spacing + inks[static_cast<std::size_t>(b)].left - inks[static_cast<std::size_t>(a)].right;
+            EXPECT_GE(gap, 4.0) << a << b;
+            widest = std::max(widest, gap);
+        }
+    }
+    for (int digit = 0; digit <= 9; ++digit) {
+        if (digit == 1) {
+            continue; // a one is narrow in any face
+        }
+        const auto& ink = inks[static_cast<std::size_t>(digit)];
+        EXPECT_GE(ink.right - ink.left, 0.78 * spacing) << digit << " fills its place";
+    }
+    EXPECT_LE(widest, 56.0) << "no pair stands far apart, not even two ones";
 }
 
 } // namespace

@@ -276,6 +276,79 @@ TEST_F(PianoScreenTest, ThreeRevivalsThenTheGameEnds) {
     }
 }
 
+// A wrong tap while a long tile is held lets that tile go at the failure: it keeps the points a
+// let-go would have given then, and once hidden by the revival it neither fills, sounds nor scores.
+TEST_F(PianoScreenTest, RevivalAfterAHeldLongTileForgetsTheHeldTile) {
+    auto network = std::make_shared<VideoNetwork>();
+    halcyon::AdManager::getInstance().addNetwork(network);
+    // One-row, a four-row long tile with a note every half row, then one-row tiles.
+    std::vector<TileShape> shapes{{0, 1, {0.0}}, {1, 4, {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5}}};
+    for (int i = 0; i < 12; ++i) {
+        shapes.push_back({5.0 + i, 1.0, {0.0}});
+    }
+    selectSequence(shapes);
+    open();
+    screen->startGame();
+    frames(1);
+    auto& store = Store::getInstance();
+    auto first = screen->nextTile;
+    ASSERT_TRUE(first);
+    screen->_onTilePress(first, 0);
+    runUntil([&] { return screen->nextTile && screen->nextTile->isLong(); }, 600);
+    auto held = screen->nextTile;
+    ASSERT_TRUE(held && held->isLong());
+    runUntil([&] { return held->y() >= screen->guidelineY(); }, 600);
+    screen->_onTilePress(held, 7);
+    // Held for about two rows of its four.
+    runUntil([&] { return held->filledParts >= 4; }, 600);
+    ASSERT_FALSE(held->isDone);
+    const int filledAtFailure = held->filledParts;
+    const auto heardAtFailure = game->heard;
+    ASSERT_GE(heardAtFailure.size(), 2u);
+
+    screen->canRevive = true;
+    auto failed = screen->nextTile;
+    ASSERT_TRUE(failed && failed != held);
+    screen->onWrongTile(failed, (failed->lane + 1) % 4);
+    const int pointsAtFailure = 1 + (1 + filledAtFailure / 4);
+    EXPECT_FALSE(held->isPressed) << "let go at the failure";
+    EXPECT_EQ(store.gameScore, pointsAtFailure);
+
+    frames(60);
+    halcyon::StageUIController::getInstance().removeAllDialogs();
+    screen->acceptRevival();
+    screen->onVideoWatched();
+    EXPECT_TRUE(held->isHidden);
+    EXPECT_EQ(screen->nextTile, failed);
+    platform::Event hit(platform::Event::MOUSE_UP);
+    hit.stageX = failed->x();
+    hit.stageY = failed->y() - 50;
+    stage->dispatchEvent(hit);
+    ASSERT_TRUE(screen->isEnabled);
+    // The rest of the song played tile by tile; the finger that held the long tile comes up late.
+    for (int i = 0; i < 400 && screen->isEnabled; ++i) {
+        frames(1);
+        if (screen->nextTile && screen->nextTile->y() >= screen->guidelineY()) {
+            screen->_onTilePress(screen->nextTile, 0);
+        }
+        if (i == 100) {
+            screen->_onTileRelease(7);
+        }
+    }
+    EXPECT_EQ(held->filledParts, filledAtFailure) << "a hidden tile does not fill";
+    EXPECT_FALSE(held->isDone);
+    // Heard: everything before the failure, then the one-row tiles in order, nothing of the long tile.
+    std::vector<std::string> expected = heardAtFailure;
+    const std::size_t firstOneRow = 1 + 8;
+    for (std::size_t k = firstOneRow; k < notes.size() && expected.size() < game->heard.size(); ++k) {
+        expected.push_back(notes[k].getSerial());
+    }
+    EXPECT_EQ(game->heard, expected);
+    const int oneRowsPlayed = static_cast<int>(game->heard.size() - heardAtFailure.size());
+    EXPECT_GE(oneRowsPlayed, 5);
+    EXPECT_EQ(store.gameScore, pointsAtFailure + oneRowsPlayed);
+}
+
 TEST_F(PianoScreenTest, NotesAreDueWhenTheirRowCrossedTheGuidelineWithinTheFrame) {
     selectSequence({{0, 2, {0.0, 0.5, 1.0, 1.5}}, {2, 1, {0.0}}, {3, 1, {0.0}}});
     open();

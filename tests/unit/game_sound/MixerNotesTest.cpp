@@ -5,6 +5,7 @@
 #include "framework/utils/SingletonRegistry.hpp"
 #include "platform/audio/AudioFormat.hpp"
 #include "platform/audio/AudioSystem.hpp"
+#include "platform/audio/Mixer.hpp"
 #include "platform/audio/Mp3Decoder.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/CompletionQueue.hpp"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -99,15 +101,15 @@ TEST_F(MixerNotesTest, TenNotesDueInsideOneBufferKeepTheirOwnSamples) {
         starts.push_back(platform::AudioFormat::secondsToFrames(due));
     }
     const auto out = finish(60);
-    // Up to the ninth note the mix is the plain sum of the voices, each on its own sample
-    // (the ninth starts cutting the oldest ones, with a short fade).
+    // Up to the ninth note the mix is the plain sum of the voices (with the mix's headroom), each on its own
+    // sample (the ninth starts cutting the oldest ones, with a short fade).
     double worst = 0.0;
     for (std::int64_t f = starts.front() - 100; f < starts[8]; ++f) {
         double expected = 0.0;
         for (const auto start : starts) {
             const auto i = f - start;
             if (i >= 0 && i < pcm->frames()) {
-                expected += pcm->samples[static_cast<std::size_t>(i) * 2];
+                expected += pcm->samples[static_cast<std::size_t>(i) * 2] * MIX_HEADROOM;
             }
         }
         worst = std::max(worst, std::abs(expected - out[static_cast<std::size_t>(f) * 2]));
@@ -127,8 +129,60 @@ TEST_F(MixerNotesTest, TheNinthSimultaneousNoteLeavesEightSounding) {
     // Well inside the tone and past the stop's short fade: eight voices' worth of level.
     for (const std::int64_t i : {600, 1000, 5000}) {
         const double one = pcm->samples[static_cast<std::size_t>(i) * 2];
-        EXPECT_NEAR(out[static_cast<std::size_t>(start + i) * 2], 8.0 * one, 1e-4) << "frame " << i;
+        EXPECT_NEAR(out[static_cast<std::size_t>(start + i) * 2], 8.0 * one * MIX_HEADROOM, 1e-4)
+            << "frame " << i;
     }
+}
+
+// Eight loud piano notes at full volume, a tile apart at a brisk tempo (a sixteenth at 120 bpm), as
+// in normal play: the mix keeps below the limiter, so nothing is squashed or flattened.
+TEST_F(MixerNotesTest, EightFullVolumeStreamsOfRealSamplesStayBelowTheCeiling) {
+    const fs::path samples = fs::path(KEYRUSH_SOURCE_DIR) / "instruments" / "piano";
+    if (!fs::is_directory(samples)) {
+        GTEST_SKIP() << "the samples are made by ./setup";
+    }
+    // The eight loudest eighth-note samples.
+    std::vector<std::pair<float, fs::path>> loudest;
+    for (const auto& entry : fs::directory_iterator(samples)) {
+        if (entry.path().filename().string().rfind("l8-", 0) != 0) {
+            continue;
+        }
+        const auto decoded = platform::Mp3Decoder::decodeFile(entry.path()).pcm;
+        ASSERT_TRUE(decoded) << entry.path();
+        float peak = 0.0f;
+        for (const float v : decoded->samples) {
+            peak = std::max(peak, std::fabs(v));
+        }
+        loudest.emplace_back(peak, entry.path());
+    }
+    ASSERT_GE(loudest.size(), 8U);
+    std::sort(loudest.begin(), loudest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    loudest.resize(8);
+    fs::create_directories(temp.path() / "instruments/piano");
+    std::vector<NativeSoundCache::Entry> list;
+    for (std::size_t k = 0; k < loudest.size(); ++k) {
+        const std::string name = "instruments/piano/loud" + std::to_string(k) + ".mp3";
+        fs::copy_file(loudest[k].second, temp.path() / name);
+        list.push_back({"n" + std::to_string(k), name});
+    }
+    startAudio();
+    bool loaded = false;
+    NativeSounds::getInstance().cacheSounds("piano", list, [&] { loaded = true; });
+    for (int i = 0; i < 600 && !loaded; ++i) {
+        frame();
+    }
+    ASSERT_TRUE(loaded);
+    const double base = clock.nowSeconds() + 0.2;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        NativeSounds::getInstance().playSound(list[k].id, 1.0, base + 0.125 * static_cast<double>(k));
+    }
+    const auto out = finish(300);
+    float peak = 0.0f;
+    for (const float v : out) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_GT(peak, 0.2f) << "still clearly heard";
+    EXPECT_LT(peak, platform::Mixer::kLimiterThreshold * 0.95f);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,7 @@ TEST(ToolRenderTest, AShippedSongRendersAudibleUnclippedAndOnItsTickGrid) {
         fs::temp_directory_path() / ("keyrush-render-" + std::to_string(::getpid()) + ".wav");
     const std::string command = std::string("'") + KEYRUSH_TOOL_PATH + "' render --config '" +
                                 (install / "assets/config.json").string() +
-                                "' --song 'Ode to Joy' --instrument piano --out '" + wav.string() +
+                                "' --song 'Minuet in G' --instrument piano --out '" + wav.string() +
                                 "' --install-dir '" + install.string() + "'";
     const auto summary = nlohmann::json::parse(runAndRead(command), nullptr, false);
     ASSERT_FALSE(summary.is_discarded()) << command;
@@ -101,6 +102,40 @@ TEST(ToolRenderTest, AShippedSongRendersAudibleUnclippedAndOnItsTickGrid) {
         // An attack is found within a hop before its start and while it rises, never between ticks.
         EXPECT_GE(afterGrid, -1.5) << "onset at " << t << " s";
         EXPECT_LE(afterGrid, 15.0) << "onset at " << t << " s";
+    }
+    fs::remove(wav);
+}
+
+// What the tiles play sits clearly on top of the accompaniment in every shipped song: each rendered
+// alone on the start instrument, the melody is at least 4 dB louder.
+TEST(ToolRenderTest, EveryShippedSongsMelodyIsAtLeastFourDecibelsAboveItsAccompaniment) {
+    const fs::path install = KEYRUSH_SOURCE_DIR;
+    if (!fs::exists(install / "instruments/piano")) {
+        GTEST_SKIP() << "the samples are made by ./setup";
+    }
+    std::ifstream in(install / "assets/config.json");
+    const auto config = nlohmann::json::parse(in);
+    const fs::path wav =
+        fs::temp_directory_path() / ("keyrush-voices-" + std::to_string(::getpid()) + ".wav");
+    auto levelOf = [&](const std::string& song, const char* voices) {
+        const std::string command = std::string("'") + KEYRUSH_TOOL_PATH + "' render --config '" +
+                                    (install / "assets/config.json").string() + "' --song '" + song +
+                                    "' --instrument piano --voices " + voices + " --out '" + wav.string() +
+                                    "' --install-dir '" + install.string() + "' >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const double rms =
+            soxStat(runAndRead("sox '" + wav.string() + "' -n stat 2>&1"), "RMS     amplitude");
+        return rms > 0.0 ? 20.0 * std::log10(rms) : -200.0;
+    };
+    for (const auto& [slug, song] : config["songs"].items()) {
+        if (song["otherTracks"].empty()) {
+            continue;
+        }
+        const double melody = levelOf(slug, "melody");
+        const double accompaniment = levelOf(slug, "accompaniment");
+        EXPECT_GE(melody - accompaniment, 4.0)
+            << slug << ": melody " << melody << " dB, accompaniment " << accompaniment
+            << " dB at backTrackVolumeAdjust " << song["backTrackVolumeAdjust"];
     }
     fs::remove(wav);
 }

@@ -165,6 +165,43 @@ TEST(Mixer, ManyLoudVoicesStayInsideFullScale) {
     EXPECT_GT(peak, 0.5f); // still loud: limited, not muted
 }
 
+// Loud passages are turned down before their peaks arrive: only single samples reach the
+// ceiling, never a flattened top of several, whatever the buffer size; starts stay on their frames.
+TEST(Mixer, LimiterLooksAheadInsteadOfFlatteningPeaks) {
+    for (const int block : {512, 480, 64, 1}) {
+        SCOPED_TRACE(block);
+        Mixer mixer;
+        for (platform::VoiceId id = 1; id <= 12; ++id) {
+            auto tone = std::make_shared<platform::PcmBuffer>();
+            tone->samples = audio_test::sine(97.0 * id, 0.3, 0.6f);
+            mixer.start(id, tone, 1.0f, 1.0f, 1000 + static_cast<std::int64_t>(id) * 211);
+        }
+        const auto left = renderLeft(mixer, 24000, block);
+        EXPECT_EQ(firstNonZero(left), 1212) << "the first tone, from its first sample after zero";
+        int atCeiling = 0;
+        int longestRun = 0;
+        int run = 0;
+        for (const float s : left) {
+            ASSERT_LE(std::fabs(s), Mixer::kLimiterThreshold);
+            const bool at = std::fabs(s) >= Mixer::kLimiterThreshold - 1e-6f;
+            atCeiling += at ? 1 : 0;
+            run = at ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+        }
+        EXPECT_GT(atCeiling, 0) << "loud enough to be limited";
+        EXPECT_LE(longestRun, 1);
+    }
+}
+
+// A render of no frames still takes the queued commands (a caller may count voices between buffers).
+TEST(Mixer, ARenderOfNoFramesTakesTheCommands) {
+    Mixer mixer;
+    mixer.start(1, audio_test::constant(0.25f, 1000), 1.0f, 1.0f);
+    mixer.render(nullptr, 0);
+    EXPECT_EQ(mixer.activeVoices(), 1);
+    EXPECT_EQ(mixer.renderedFrames(), 0);
+}
+
 // Below the limiter's threshold the mix is the exact sum.
 TEST(Mixer, QuietVoicesSumExactly) {
     Mixer mixer;

@@ -57,27 +57,32 @@ TEST_F(GameOverScreenTest, TheScreenIsBuiltFromTheSongStatusBeforeTheGame) {
     EXPECT_EQ(screen->uiSelectionController->selectableCount(), 7U);
 }
 
-TEST_F(GameOverScreenTest, ALongTitleIsSetSmallerToFitThePlate) {
+TEST_F(GameOverScreenTest, ALongTitleShrinksToFitThePlateThenEndsInAnEllipsis) {
     struct Case {
         const char* song;
         const char* title;
+        const char* retitled; // set on the plate afterwards, when given
         bool smaller;
+        bool elided;
     };
-    for (const Case c : {Case{"Ode to Joy", "1. ODE TO JOY", false},
-                         Case{"Twinkle Twinkle Little Star", "2. TWINKLE TWINKLE LITTLE STAR", true}}) {
-        SCOPED_TRACE(c.song);
+    for (const Case c :
+         {Case{"Ode to Joy", "1. ODE TO JOY", nullptr, false, false},
+          Case{"Twinkle Twinkle Little Star", "2. TWINKLE TWINKLE LITTLE STAR", nullptr, true, false},
+          Case{"Twinkle Twinkle Little Star", "2. TWINKLE TWINKLE LITTLE STAR",
+               "2. TWINKLE TWINKLE LITTLE STAR, HOW I WONDER WHAT YOU ARE", true, true}}) {
+        SCOPED_TRACE(c.retitled != nullptr ? c.retitled : c.title);
         gameEnded(10, 0, 0);
         store().selectedSong = song(c.song);
         auto screen = enter();
         const auto& label = screen->songName->songName;
         EXPECT_EQ(label->text(), c.title);
-        EXPECT_EQ(label->style().size < SongNamePlate::TEXT_SIZE, c.smaller);
-        // Measured alone, the text is no wider than the plate's text box.
-        platform::TextLabel alone(label->style(), label->text());
-        auto natural = alone.style();
-        natural.boxWidth = 0.0;
-        alone.setStyle(natural);
-        EXPECT_LE(alone.contentBounds().width, SongNamePlate::TEXT_WIDTH + 1.0);
+        if (c.retitled != nullptr) {
+            screen->songName->setTitle(c.retitled);
+        }
+        EXPECT_EQ(label->drawnSize() < SongNamePlate::TEXT_SIZE, c.smaller);
+        EXPECT_GE(label->drawnSize(), SongNamePlate::MIN_TEXT_SIZE);
+        EXPECT_EQ(label->elided(), c.elided);
+        EXPECT_LE(label->contentBounds().width, SongNamePlate::TEXT_WIDTH + 1.0);
     }
 }
 
