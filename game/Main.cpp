@@ -121,7 +121,6 @@ bool Main::start() {
     }
     reportUnwritableDataDir();
     const auto& values = options_.switches.values();
-    Store::getInstance().shouldDumpTileSequenceInfo = values.SHOULD_DUMP_TILE_SEQUENCE_INFO;
     if (!values.SHOULD_START_IN_GAME) {
         // The title screen chooses the catalogue, builds the models and leads on.
         if (options_.reportAdd) {
@@ -193,6 +192,8 @@ void Main::openSavedProgress() {
                                                ? (options_.dataDir / "AppData.db").string()
                                                : progress.storeMovedAsideTo());
     }
+    // The store reads the saved progress when it is made, so it comes after it.
+    Store::getInstance().shouldDumpTileSequenceInfo = values.SHOULD_DUMP_TILE_SEQUENCE_INFO;
 }
 
 void Main::openInitialScreen() {
