@@ -25,11 +25,13 @@
 #include "game/display/screens/GameOverScreen.hpp"
 #include "game/display/screens/PianoScreen.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/display/screens/PreloadScreen.hpp"
 #include "game/display/screens/menus/BonusScreen.hpp"
 #include "game/display/screens/menus/HomeScreen.hpp"
 #include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/display/ui/bonus/BonusInfoBox.hpp"
 #include "game/display/ui/bottombar/BottomBar.hpp"
+#include "game/display/ui/decorations/AnimatedPiano.hpp"
 #include "game/display/ui/home/HomeScreenListItem.hpp"
 #include "game/display/ui/music/ShortButton.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
@@ -107,6 +109,31 @@ bool Main::start() {
     }
     std::stringstream text;
     text << file.rdbuf();
+    // A shipped catalogue the game cannot build from ends the run at once, whatever a server
+    // might offer later.
+    std::vector<ConfigProblem> problems;
+    if (const auto document = AppData::parseDocument(text.str(), problems)) {
+        (void)AppData::readDocument(*document, appData.platform, problems);
+    }
+    if (!problems.empty()) {
+        std::vector<std::string> lines;
+        for (const auto& problem : problems) {
+            lines.push_back("configuration: " + problem.toString());
+        }
+        reportConfigurationFailure(lines, "The game's content is damaged:\n" + configFile.string());
+        return false;
+    }
+    reportUnwritableDataDir();
+    const auto& values = options_.switches.values();
+    if (!values.SHOULD_START_IN_GAME) {
+        // The title screen chooses the catalogue, builds the models and leads on.
+        if (options_.reportAdd) {
+            options_.reportAdd("screens", "PreloadScreen");
+        }
+        halcyon::NavigationController::getInstance().switchScreen<PreloadScreen>();
+        return true;
+    }
+    // Runs that test the game itself start in it from the shipped catalogue.
     const auto result = appData.loadDocumentText(text.str());
     if (!result.ok()) {
         std::vector<std::string> lines;
@@ -116,13 +143,42 @@ bool Main::start() {
         reportConfigurationFailure(lines, "The game's content is damaged:\n" + configFile.string());
         return false;
     }
-    halcyon::ServerDate::getInstance().setEndpoint(
-        options_.dateEndpointUrl.value_or(appData.dateEndpointUrl));
-    reportUnwritableDataDir();
+    setDateEndpoint(appData.dateEndpointUrl);
     // Album pictures and the promotion icon load in the background from here on.
     auto& pictures = ImageCache::getInstance();
     pictures.setFolders({options_.installDir, options_.dataDir});
     pictures.init();
+    openSavedProgress();
+    auto& progress = PersistentData::getInstance();
+    // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
+    auto& notifications = halcyon::Notifications::getInstance();
+    notifications.setSound(UISounds::NOTIFICATION_CAF);
+    notifications.setEnabled(progress.notificationsEnabled());
+    appData.registerDailyNotifications(core.debugLevel());
+    // Development grants, at every start, where the content flow would make them.
+    if (values.AMOUNT_OF_NOTES > 0) {
+        progress.earnNotes(values.AMOUNT_OF_NOTES);
+    }
+    if (values.AMOUNT_OF_COINS > 0) {
+        progress.earnCoins(values.AMOUNT_OF_COINS);
+    }
+    auto& ads = halcyon::AdManager::getInstance();
+    ads.cacheInterstitial();
+    ads.cacheRewardedVideo();
+    if (recoverInterruptedGame()) {
+        return true;
+    }
+    return selectSavedSong();
+}
+
+void Main::setDateEndpoint(const std::string& url) {
+    halcyon::ServerDate::getInstance().setEndpoint(options_.dateEndpointUrl.value_or(url));
+}
+
+void Main::openSavedProgress() {
+    if (PersistentData::exists()) {
+        return;
+    }
     const auto& values = options_.switches.values();
     PersistentData::Environment environment;
     environment.storeFile = options_.dataDir / "AppData.db";
@@ -140,34 +196,30 @@ bool Main::start() {
                                                ? (options_.dataDir / "AppData.db").string()
                                                : progress.storeMovedAsideTo());
     }
-    // Reminders follow the player's choice; the start-up ones are scheduled again at every start.
-    auto& notifications = halcyon::Notifications::getInstance();
-    notifications.setSound(UISounds::NOTIFICATION_CAF);
-    notifications.setEnabled(progress.notificationsEnabled());
-    appData.registerDailyNotifications(core.debugLevel());
-    // Development grants, at every start, where the content flow would make them.
-    if (values.AMOUNT_OF_NOTES > 0) {
-        progress.earnNotes(values.AMOUNT_OF_NOTES);
-    }
-    if (values.AMOUNT_OF_COINS > 0) {
-        progress.earnCoins(values.AMOUNT_OF_COINS);
-    }
+    // The store reads the saved progress when it is made, so it comes after it.
     Store::getInstance().shouldDumpTileSequenceInfo = values.SHOULD_DUMP_TILE_SEQUENCE_INFO;
-    auto& ads = halcyon::AdManager::getInstance();
-    ads.cacheInterstitial();
-    ads.cacheRewardedVideo();
     // The desktop counts as signed in to the game service as soon as it is set up.
     if (halcyon::Leaderboards::getInstance().signedIn) {
         onSignIn();
     }
+}
+
+void Main::openInitialScreen() {
     if (recoverInterruptedGame()) {
-        return true;
-    }
-    if (values.SHOULD_START_IN_GAME) {
-        return selectSavedSong();
+        return;
     }
     openHomeScreen();
-    return true;
+}
+
+void Main::preloadLine(const std::string& line) {
+    debugLine(line);
+}
+
+void Main::preloadEvent(const std::string& key, nlohmann::json entry) {
+    if (key == "titleReady" && options_.markFrameShown) {
+        options_.markFrameShown("titleReadyFrame");
+    }
+    reportEvent(key, std::move(entry));
 }
 
 void Main::reportUnwritableDataDir() const {
@@ -273,6 +325,7 @@ bool Main::recoverInterruptedGame() {
                   std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_EXCLAMATION_MARK);
     halcyon::StageUIController::getInstance().addComponent(dialog, true);
     halcyon::Core::getInstance().soundEffects().play(UISounds::MINI_WOOSH);
+    reportEvent("alerts", nlohmann::json{{"title", "Ooops!"}});
     return true;
 }
 
@@ -519,11 +572,18 @@ void Main::onApplicationDidEnterInBackground(halcyon::Event& /*event*/) {
     if (auto player = halcyon::StageUIController::getInstance().findComponentByClass<SongPlayerDialog>()) {
         player->stopForBackground();
     }
+    if (auto title = currentScreenAs<PreloadScreen>(); title && title->piano) {
+        title->piano->stopForGood();
+    }
 }
 
 void Main::onNativeSoundLoadProgress(int percent) {
     if (options_.reportSet) {
         options_.reportSet("sampleLoadPercent", percent);
+    }
+    if (auto title = currentScreenAs<PreloadScreen>()) {
+        title->label->setText(std::string(PreloadScreen::LOADING_TEXT) + std::to_string(percent) + "%");
+        return;
     }
     if (auto loading =
             halcyon::StageUIController::getInstance().findComponentByClass<halcyon::LoadingDialog>()) {

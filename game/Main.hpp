@@ -4,6 +4,7 @@
 #include "framework/templates/Game.hpp"
 #include "game/controllers/VideoRewards.hpp"
 #include "game/display/screens/GameEnvironment.hpp"
+#include "game/display/screens/PreloadEnvironment.hpp"
 #include "game/display/screens/ResultsEnvironment.hpp"
 #include "game/display/screens/menus/BonusEnvironment.hpp"
 #include "game/display/screens/menus/HomeEnvironment.hpp"
@@ -20,7 +21,8 @@
 
 namespace platform {
 class Clock;
-}
+class HttpClient;
+} // namespace platform
 
 namespace keyrush {
 
@@ -35,6 +37,7 @@ class Main : public halcyon::Game,
              public GameEnvironment,
              public ResultsEnvironment,
              public HomeEnvironment,
+             public PreloadEnvironment,
              public BonusEnvironment {
 public:
     static constexpr const char* AD_LOCATION_GAME = AdLocations::GAME;
@@ -67,6 +70,11 @@ public:
         std::function<void(const std::string&)> debugOutput;
         // Replaces the configuration's date endpoint (development and test runs).
         std::optional<std::string> dateEndpointUrl;
+        // The run's HTTP client for the remote catalogue and the content archive (none: every
+        // request fails at once).
+        platform::HttpClient* http = nullptr;
+        // Notes the frame a figure of the run ends on (name).
+        std::function<void(const std::string&)> markFrameShown;
     };
 
     Main(halcyon::CoreContext context, Options options);
@@ -85,6 +93,20 @@ public:
     void onRewardedVideoDidCancel() override;
     void onApplicationDidEnterInBackground(halcyon::Event& event) override;
     void onNativeSoundLoadProgress(int percent) override;
+
+    // Preload environment.
+    [[nodiscard]] std::filesystem::path installDirectory() const override { return options_.installDir; }
+    // The player's data directory: what the game downloads is the player's data, not a document.
+    [[nodiscard]] std::filesystem::path writableDirectory() const override { return options_.dataDir; }
+    [[nodiscard]] const halcyon::DebugSwitches::Values& preloadSwitches() const override {
+        return options_.switches.values();
+    }
+    [[nodiscard]] platform::HttpClient* httpClient() override { return options_.http; }
+    void setDateEndpoint(const std::string& url) override;
+    void openSavedProgress() override;
+    void openInitialScreen() override;
+    void preloadLine(const std::string& line) override;
+    void preloadEvent(const std::string& key, nlohmann::json entry) override;
     void onServerDateGot() override;
     void onServerDateError() override;
     void onSignIn() override;

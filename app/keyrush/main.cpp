@@ -106,6 +106,10 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.seed = options.seedGiven || options.headless ? options.seed : std::random_device{}();
     mainOptions.switches = bridge.debugSwitches();
     mainOptions.dateEndpointUrl = dateEndpointUrl;
+    mainOptions.http = &runner.http(); // answers --service-base-url
+    mainOptions.markFrameShown = [&runner](const std::string& name) {
+        runner.markFrameShown(name);
+    };
     mainOptions.dueTimeBefore = [&runner](double secondsAgo) -> std::optional<double> {
         return runner.clock().nowSeconds() - secondsAgo;
     };
@@ -115,6 +119,12 @@ int runGame(const platform::AppOptions& options) {
     mainOptions.reportAdd = [&runner](const std::string& key, nlohmann::json entry) {
         if (key == "screens" && entry == "PlayablePianoScreen") {
             runner.markFrameShown("firstGameFrame"); // the start-up figure
+        }
+        if (key == "screens" && entry == "PreloadScreen") {
+            runner.markFrameShown("titleFrame");
+        }
+        if (key == "screens" && entry == "HomeScreen") {
+            runner.markFrameShown("homeFrame");
         }
         runner.report().add(key, std::move(entry));
     };

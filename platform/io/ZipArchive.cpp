@@ -5,6 +5,8 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -72,6 +74,13 @@ IoResult<ZipArchive> ZipArchive::open(std::vector<std::uint8_t> bytes) {
         entry.name = stat.name;
         entry.size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
         entry.directory = !entry.name.empty() && entry.name.back() == '/';
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(raw, entry.index, 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX) {
+            // Unix archivers keep the file mode in the upper half of the external attributes.
+            entry.symlink = ((attributes >> 16U) & S_IFMT) == S_IFLNK;
+        }
         archive.entries_.push_back(std::move(entry));
     }
     return Result::success(std::move(archive));
@@ -120,16 +129,23 @@ IoResult<std::vector<std::uint8_t>> ZipArchive::read(const ZipEntry& entry, std:
     return Result::success(std::move(bytes));
 }
 
-ZipExtraction ZipArchive::extractTo(const std::filesystem::path& folder, std::uint64_t sizeLimit) const {
+ZipExtraction ZipArchive::extractTo(const std::filesystem::path& folder, std::uint64_t sizeLimit,
+                                    std::uint64_t entryLimit) const {
     ZipExtraction result;
+    if (entries_.size() > entryLimit) {
+        result.error = "archive has " + std::to_string(entries_.size()) +
+                       " entries, more than the limit of " + std::to_string(entryLimit);
+        return result;
+    }
     const auto overLimit = [&](const ZipEntry& entry) {
         result.error = "archive is larger than the limit of " + std::to_string(sizeLimit) +
                        " bytes; stopped at entry " + entry.name;
     };
     std::array<std::uint8_t, kChunk> chunk{};
     for (const auto& entry : entries_) {
-        const auto target =
-            isSafeEntryName(entry.name) ? SafePath::resolve(folder, entry.name) : std::nullopt;
+        const auto target = isSafeEntryName(entry.name) && !entry.symlink
+                                ? SafePath::resolve(folder, entry.name)
+                                : std::nullopt;
         if (!target) {
             result.skipped.push_back(entry.name);
             continue;

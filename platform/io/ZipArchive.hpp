@@ -20,6 +20,7 @@ namespace platform {
 class ZipArchive {
 public:
     static constexpr std::uint64_t kDefaultSizeLimit = 256ULL * 1024 * 1024;
+    static constexpr std::uint64_t kDefaultEntryLimit = 100000;
 
     [[nodiscard]] static IoResult<ZipArchive> open(std::vector<std::uint8_t> bytes);
     [[nodiscard]] static IoResult<ZipArchive> openFile(const std::filesystem::path& path);
@@ -33,11 +34,14 @@ public:
     [[nodiscard]] IoResult<std::vector<std::uint8_t>> read(const ZipEntry& entry,
                                                            std::uint64_t maxBytes = kDefaultSizeLimit) const;
 
-    // Writes every entry with a safe name under folder. Stops, with an error, before the
-    // total written would pass sizeLimit, counting both declared and real sizes; entries
-    // written before stay, the entry being written is not left half-written.
+    // Writes every entry with a safe name under folder; symbolic links are skipped like unsafe
+    // names. Stops, with an error, before the total written would pass sizeLimit, counting
+    // both declared and real sizes, and refuses an archive of more than entryLimit entries
+    // before writing anything; entries written before stay, the entry being written is not
+    // left half-written.
     [[nodiscard]] ZipExtraction extractTo(const std::filesystem::path& folder,
-                                          std::uint64_t sizeLimit = kDefaultSizeLimit) const;
+                                          std::uint64_t sizeLimit = kDefaultSizeLimit,
+                                          std::uint64_t entryLimit = kDefaultEntryLimit) const;
 
     // False for absolute names and names that climb out of the folder they are unpacked in.
     [[nodiscard]] static bool isSafeEntryName(std::string_view name);

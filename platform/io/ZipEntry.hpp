@@ -11,6 +11,7 @@ struct ZipEntry {
     std::string name;
     std::uint64_t size = 0; // as the archive declares it
     bool directory = false;
+    bool symlink = false; // a Unix symbolic link: its bytes name another path
 };
 
 } // namespace platform

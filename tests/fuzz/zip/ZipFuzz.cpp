@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the ZIP reader: opening, reading every entry, and extracting
-// under a size limit must never crash, hang or write outside the folder.
+// under size and entry limits must never crash, hang, write outside the folder or make a link.
 #include "platform/io/SafePath.hpp"
 #include "platform/io/ZipArchive.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -47,9 +48,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const auto out = scratch() / "out";
-    const auto result = archive.value().extractTo(out, kLimit);
+    constexpr std::uint64_t kEntryLimit = 64;
+    const auto result = archive.value().extractTo(out, kLimit, kEntryLimit);
     if (result.bytesWritten > kLimit) {
         __builtin_trap();
+    }
+    if (archive.value().entries().size() > kEntryLimit && (!result.written.empty() || result.ok())) {
+        __builtin_trap();
+    }
+    // Nothing unpacked is a link, and nothing lies outside the folder.
+    std::error_code walk;
+    if (std::filesystem::exists(out, walk)) {
+        for (auto it = std::filesystem::recursive_directory_iterator(out, walk);
+             !walk && it != std::filesystem::recursive_directory_iterator(); it.increment(walk)) {
+            if (it->is_symlink()) {
+                __builtin_trap();
+            }
+        }
+    }
+    for (const auto& entry : archive.value().entries()) {
+        if (entry.symlink && std::ranges::find(result.written, entry.name) != result.written.end()) {
+            __builtin_trap();
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(out, ec);

@@ -202,7 +202,9 @@ TEST(KeyrushExecutable, LogNamesTheDamagedFileMovedAside) {
     const auto data = program_run::scratch("kr-exe", "damaged");
     std::filesystem::create_directories(data);
     std::ofstream(data / "AppData.db") << "this is not a database, not at all, not even close";
-    const Outcome o = run("--headless --frames 3 --data-dir " + data.string());
+    // The preload shortcut opens the saved progress on the first frame (the intro comes first otherwise).
+    const Outcome o =
+        run("--headless --frames 3 --switch SHOULD_SKIP_PRELOAD=true --data-dir " + data.string());
     EXPECT_NE(o.output.find("it was kept as " + (data / "AppData.db.damaged-").string()), std::string::npos)
         << o.output;
     std::filesystem::remove_all(data);
@@ -229,9 +231,10 @@ TEST(KeyrushExecutable, StartUpSwitchesGrantAndDump) {
     EXPECT_EQ(record()["playerCoins"], 500);
     EXPECT_EQ(record()["playerNotes"], 70);
     // At every start.
-    ASSERT_EQ(
-        run("--headless --frames 3 --data-dir " + data.string() + " --switch AMOUNT_OF_COINS=500").exitCode,
-        0);
+    ASSERT_EQ(run("--headless --frames 3 --data-dir " + data.string() +
+                  " --switch AMOUNT_OF_COINS=500 --switch SHOULD_SKIP_PRELOAD=true")
+                  .exitCode,
+              0);
     EXPECT_EQ(record()["playerCoins"], 1000);
     EXPECT_EQ(record()["playerNotes"], 70);
     std::filesystem::remove_all(data);

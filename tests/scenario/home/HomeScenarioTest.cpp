@@ -42,6 +42,20 @@ program_run::Outcome runGame(const std::string& base, const std::string& args,
                " --data-dir " + dataDir.string() + " " + args);
 }
 
+// The title screen comes first: with the preload shortcut its piano has slid in by frame 61,
+// and a tap on its play button opens home at frame TITLE_FRAMES. The button sits 600 units down,
+// moved up by a 2.5th of the extra height of a tall screen.
+constexpr int TITLE_FRAMES = 86;
+const char* const kSkipPreload = "--switch SHOULD_SKIP_PRELOAD=true ";
+std::string titleTap(double playY = 600.0) {
+    const std::string at = " 384 " + std::to_string(playY) + "\n";
+    return std::to_string(TITLE_FRAMES - 1) + " press" + at + std::to_string(TITLE_FRAMES) + " release" + at;
+}
+// The frame of the home screen's frame n in a run that opened it as the first screen.
+std::string at(int n) {
+    return std::to_string(n + TITLE_FRAMES);
+}
+
 void writeScript(const std::filesystem::path& path, const std::string& lines) {
     std::ofstream out(path);
     out << lines;
@@ -69,20 +83,22 @@ TEST(HomeScenario, TheDailyRewardIsClaimedThenAGameFromHomeAndTheResultsLeadHome
     const auto report = scratch("road.json");
     const auto script = scratch("road.script");
     // The reward's button (by then "GET IT!"), PLAY NOW, then the results' menu button.
-    writeScript(script, "240 press 620 840\n241 release 620 840\n"
-                        "320 press 384 638\n321 release 384 638\n"
-                        "2100 press 188 892\n2101 release 188 892\n");
-    const auto o = runGame(server.url(""),
-                           "--frames 2200 --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true "
-                           "--switch AUTO_PLAY_TILES_BEFORE_END=40 --switch AMOUNT_OF_COINS=500 --script " +
-                               script.string() + " --report " + report.string(),
-                           data);
+    writeScript(script, titleTap() + at(240) + " press 620 840\n" + at(241) + " release 620 840\n" + at(320) +
+                            " press 384 638\n" + at(321) + " release 384 638\n" + at(2100) +
+                            " press 188 892\n" + at(2101) + " release 188 892\n");
+    const auto o =
+        runGame(server.url(""),
+                "--frames " + at(2200) + " --seed 3 " + kSkipPreload +
+                    "--switch SHOULD_AUTO_PLAY_GAME=true "
+                    "--switch AUTO_PLAY_TILES_BEFORE_END=40 --switch AMOUNT_OF_COINS=500 --script " +
+                    script.string() + " --report " + report.string(),
+                data);
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.is_object()) << o.output;
     EXPECT_TRUE(doc["errors"].empty()) << doc["errors"].dump();
-    EXPECT_EQ(doc["screens"],
-              nlohmann::json::array({"HomeScreen", "PlayablePianoScreen", "GameOverScreen", "HomeScreen"}))
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PreloadScreen", "HomeScreen", "PlayablePianoScreen",
+                                                     "GameOverScreen", "HomeScreen"}))
         << doc["screens"].dump();
     // The first fetch at start is closed by the one of entering home, often before it is sent.
     EXPECT_GE(server.dateRequests, 1);
@@ -119,14 +135,18 @@ TEST(HomeScenario, WithNothingAnsweringTheDailyRewardSaysNoInternetAndNothingEls
     const auto shot = scratch("offline.png");
     const int port = closedPort();
     const std::string nowhere = "http://127.0.0.1:" + std::to_string(port);
-    const auto o = runGame(
-        nowhere, "--frames 240 --seed 3 --screenshot 230:" + shot.string() + " --report " + report.string(),
-        data);
+    const auto script = scratch("offline.script");
+    writeScript(script, titleTap());
+    const auto o =
+        runGame(nowhere,
+                "--frames " + at(240) + " --seed 3 " + kSkipPreload + "--script " + script.string() +
+                    " --screenshot " + at(230) + ":" + shot.string() + " --report " + report.string(),
+                data);
     ASSERT_EQ(o.exitCode, 0) << o.output;
     const auto doc = readJson(report);
     ASSERT_TRUE(doc.is_object()) << o.output;
     EXPECT_TRUE(doc["errors"].empty()) << doc["errors"].dump();
-    EXPECT_EQ(doc["screens"], nlohmann::json::array({"HomeScreen"}));
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PreloadScreen", "HomeScreen"}));
     EXPECT_FALSE(doc["serverDateErrors"].empty());
     EXPECT_FALSE(doc.contains("serverDates"));
     EXPECT_EQ(doc["dailyRewardButton"], "NO INTERNET!");
@@ -186,13 +206,15 @@ TEST(HomeScenario, ScreenshotsAtBothPositionsAndSizes) {
         const auto top = scratch("home-top-" + size + ".png");
         const auto bottom = scratch("home-bottom-" + size + ".png");
         // A drag from the rows' area up by far more than a third of the page's travel.
-        writeScript(script, "100 press 60 740\n102 move 60 600\n104 move 60 400\n106 move 60 200\n"
-                            "108 release 60 200\n");
-        const auto o =
-            runGame(server.url(""),
-                    "--size " + size + " --frames 160 --seed 2 --script " + script.string() +
-                        " --screenshot 90:" + top.string() + " --screenshot 150:" + bottom.string(),
-                    data);
+        const double extraHeight = 768.0 * (scale == 1.0 ? 1024.0 / 768.0 : 1920.0 / 1080.0) - 1024.0;
+        writeScript(script, titleTap(600.0 - extraHeight / 2.5) + at(100) + " press 60 740\n" + at(102) +
+                                " move 60 600\n" + at(104) + " move 60 400\n" + at(106) + " move 60 200\n" +
+                                at(108) + " release 60 200\n");
+        const auto o = runGame(server.url(""),
+                               "--size " + size + " --frames " + at(160) + " --seed 2 " + kSkipPreload +
+                                   "--script " + script.string() + " --screenshot " + at(90) + ":" +
+                                   top.string() + " --screenshot " + at(150) + ":" + bottom.string(),
+                               data);
         ASSERT_EQ(o.exitCode, 0) << o.output;
         const auto topImage = platform::ImageFile::load(top);
         const auto bottomImage = platform::ImageFile::load(bottom);

@@ -39,13 +39,32 @@ fs::path keptScreenshot(const std::string& name) {
     return dir / name;
 }
 
+// The title screen comes first: with the preload shortcut its piano has slid in by frame 61, and
+// a tap on its play button leads on at frame TITLE_FRAMES. The frames below count from there.
+constexpr int TITLE_FRAMES = 86;
+const char* const kSkipPreload = "--switch SHOULD_SKIP_PRELOAD=true ";
+
+// Frame n after the title screen.
+std::string at(int n) {
+    return std::to_string(n + TITLE_FRAMES);
+}
+
+// The title's play button sits 600 units down, moved up by a 2.5th of a tall screen's extra height.
+std::string titleTap(double extraHeight) {
+    const std::string where = " 384 " + std::to_string(600.0 - extraHeight / 2.5) + "\n";
+    return std::to_string(TITLE_FRAMES - 1) + " press" + where + std::to_string(TITLE_FRAMES) + " release" +
+           where;
+}
+
 std::string tapAt(int frame, double x, double y) {
+    frame += TITLE_FRAMES;
     return std::to_string(frame) + " press " + std::to_string(x) + " " + std::to_string(y) + "\n" +
            std::to_string(frame + 1) + " release " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
 // The list moved by `by` (negative: up) over 50 frames, slowly enough that it stays put.
 std::string dragAt(int frame, double fromY, double by) {
+    frame += TITLE_FRAMES;
     std::string s = std::to_string(frame) + " press 384 " + std::to_string(fromY) + "\n";
     for (int i = 1; i <= 8; ++i) {
         s += std::to_string(frame + 4 * i) + " move 384 " + std::to_string(fromY + by * i / 8.0) + "\n";
@@ -99,7 +118,7 @@ protected:
                                  const std::string& base = {}) {
         return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
                    " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + data.string() +
-                   " --service-base-url " + (base.empty() ? base_ : base) + " " + args);
+                   " --service-base-url " + (base.empty() ? base_ : base) + " " + kSkipPreload + args);
     }
     // A first short start makes the record; these values then stand for earlier play, and an
     // interrupted game gets the next start to its results, whose menu button leads to the menus.
@@ -141,7 +160,7 @@ TEST_F(SettingsScenario, SecondInstallationRestoresTheFirstsProgressAndAGiftIsGr
           {"totalPlayerCoins", 900},
           {"totalGamesPlayed", 14}},
          1);
-    const auto played = runGame(first, "--size 768x1024 --frames 120");
+    const auto played = runGame(first, "--size 768x1024 --frames " + at(120));
     ASSERT_EQ(played.exitCode, 0) << played.output;
     const auto uploaded = serverCopy(first);
     ASSERT_TRUE(uploaded) << "the first launch uploads the record";
@@ -164,8 +183,8 @@ TEST_F(SettingsScenario, SecondInstallationRestoresTheFirstsProgressAndAGiftIsGr
     ASSERT_NE(before.at("deviceId"), device);
 
     const double moved = -480.0;
-    std::string script =
-        tapAt(60, 384, kApologyOkY) + tapAt(200, 188, kMenuY) + tapAt(320, kSettingsTabX, kTabY);
+    std::string script = titleTap(0.0) + tapAt(60, 384, kApologyOkY) + tapAt(200, 188, kMenuY) +
+                         tapAt(320, kSettingsTabX, kTabY);
     script += dragAt(400, 800, moved);
     script += tapAt(500, kButtonX, buttonY(8, moved)); // restore
     script += tapAt(600, 384, kAlertOkY);              // OK
@@ -180,9 +199,10 @@ TEST_F(SettingsScenario, SecondInstallationRestoresTheFirstsProgressAndAGiftIsGr
     const auto restored = keptScreenshot("settings-restored-768x1024.png");
     const auto success = keptScreenshot("settings-gift-success-768x1024.png");
     const auto refused = keptScreenshot("settings-gift-again-768x1024.png");
-    const auto o = runGame(second, "--size 768x1024 --frames 1220 --script " + scriptFile.string() +
-                                       " --screenshot 590:" + restored.string() + " --screenshot 850:" +
-                                       success.string() + " --screenshot 1200:" + refused.string());
+    const auto o = runGame(
+        second, "--size 768x1024 --frames " + at(1220) + " --script " + scriptFile.string() +
+                    " --screenshot " + at(590) + ":" + restored.string() + " --screenshot " + at(850) + ":" +
+                    success.string() + " --screenshot " + at(1200) + ":" + refused.string());
     ASSERT_EQ(o.exitCode, 0) << o.output;
 
     const auto after = savedRecord(second);
@@ -221,7 +241,8 @@ TEST_P(SettingsScreenshots, EveryRowKindTheStatisticsAndTheGiftsSuccess) {
     ASSERT_EQ(grant(device, 250).exitCode, 0);
 
     const double rowsUp = -extra; // the list moves up by the extra height
-    std::string script = tapAt(60, 384, okY) + tapAt(200, 188, menuY) + tapAt(320, kSettingsTabX, kTabY);
+    std::string script =
+        titleTap(extra) + tapAt(60, 384, okY) + tapAt(200, 188, menuY) + tapAt(320, kSettingsTabX, kTabY);
     script += tapAt(440, kButtonX, buttonY(1, rowsUp));   // statistics
     script += tapAt(500, 384, 854 - dialogUp);            // its OK
     script += tapAt(560, kButtonX, buttonY(0, rowsUp));   // version
@@ -235,9 +256,10 @@ TEST_P(SettingsScreenshots, EveryRowKindTheStatisticsAndTheGiftsSuccess) {
     const auto success = keptScreenshot("settings-gift-success-" + size + ".png");
     const auto bottom = keptScreenshot("settings-bottom-" + size + ".png");
     const auto o =
-        runGame(data, "--size " + size + " --frames 840 --script " + scriptFile.string() +
-                          " --screenshot 420:" + top.string() + " --screenshot 480:" + stats.string() +
-                          " --screenshot 680:" + success.string() + " --screenshot 830:" + bottom.string());
+        runGame(data, "--size " + size + " --frames " + at(840) + " --script " + scriptFile.string() +
+                          " --screenshot " + at(420) + ":" + top.string() + " --screenshot " + at(480) + ":" +
+                          stats.string() + " --screenshot " + at(680) + ":" + success.string() +
+                          " --screenshot " + at(830) + ":" + bottom.string());
     ASSERT_EQ(o.exitCode, 0) << o.output;
     EXPECT_EQ(savedRecord(data).at("playerCoins"), 370) << "the gift's 250 coins";
 
