@@ -31,17 +31,27 @@ program_run::Outcome runGame(const std::string& base, const std::string& args,
                              const std::filesystem::path& data) {
     return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
                " --headless --service-base-url " + base + " --install-dir " + KEYRUSH_SOURCE_DIR +
-               " --data-dir " + data.string() + " " + args);
+               " --data-dir " + data.string() + " --switch SHOULD_SKIP_PRELOAD=true " + args);
+}
+
+// The title screen comes first: with the preload shortcut a tap on its play button (600 units
+// down, moved up by a 2.5th of a tall screen's extra height) opens home at this frame. Frames
+// below count from there.
+constexpr int kTitleFrames = 86;
+std::string frameAt(int n) {
+    return std::to_string(n + kTitleFrames);
 }
 
 std::string tapAt(int frame, double x, double y) {
     const std::string at =
         " " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)) + "\n";
-    return std::to_string(frame) + " press" + at + std::to_string(frame + 1) + " release" + at;
+    return frameAt(frame) + " press" + at + frameAt(frame + 1) + " release" + at;
 }
 
-void writeScript(const std::filesystem::path& path, const std::string& lines) {
-    std::ofstream(path) << lines;
+void writeScript(const std::filesystem::path& path, const std::string& lines, double extraHeight = 0.0) {
+    const std::string play = " 384 " + std::to_string(600.0 - extraHeight / 2.5) + "\n";
+    std::ofstream(path) << std::to_string(kTitleFrames - 1) + " press" + play + std::to_string(kTitleFrames) +
+                               " release" + play + lines;
 }
 
 nlohmann::json savedRecord(const std::filesystem::path& data) {
@@ -81,9 +91,9 @@ TEST(BonusScenario, TheWheelIsSpunPaidAndSpunAgainAfterTheExtraSpinVideo) {
                             tapAt(away, kHomeTabX, kTabY) + tapAt(away + 40, kBonusTabX, kTabY));
     const std::time_t before = std::time(nullptr);
     const auto o = runGame(server.url(),
-                           "--frames " + std::to_string(away + 120) + " --seed 4 --script " +
-                               script.string() + " --screenshot " + std::to_string(away + 100) + ":" +
-                               waiting.string() + " --report " + report.string(),
+                           "--frames " + frameAt(away + 120) + " --seed 4 --script " + script.string() +
+                               " --screenshot " + frameAt(away + 100) + ":" + waiting.string() +
+                               " --report " + report.string(),
                            data);
     const std::time_t after = std::time(nullptr);
     ASSERT_EQ(o.exitCode, 0) << o.output;
@@ -117,7 +127,7 @@ TEST(BonusScenario, TheWheelIsSpunPaidAndSpunAgainAfterTheExtraSpinVideo) {
     const std::int64_t stamped = record["lastWheelSpinDate"].value("$date", std::int64_t{0});
     EXPECT_GE(stamped / 1000, before - 2);
     // The trusted date runs on the run's own clock (60 frames a second), which a headless run may outpace.
-    EXPECT_LE(stamped / 1000, std::max<std::time_t>(after, before + (away + 120) / 60) + 2);
+    EXPECT_LE(stamped / 1000, std::max<std::time_t>(after, before + (away + 120 + kTitleFrames) / 60) + 2);
     const auto notifications = readJson(data / "notifications.json");
     EXPECT_NE(notifications.dump().find("Your wheel bonus is ready! Come get it!"), std::string::npos)
         << notifications.dump();
@@ -206,12 +216,14 @@ TEST_P(WheelScreenshots, ReadySpinningAndPaidWithEachKindOfPrize) {
         const auto spinning = folder / "spinning.png";
         const auto paid = folder / "paid.png";
         const double hubDesignY = hubY / s - (size.height / s - 1024.0);
-        writeScript(script, tapAt(60, kBonusTabX, kTabY) + tapAt(120, kHubX, hubDesignY));
+        writeScript(script, tapAt(60, kBonusTabX, kTabY) + tapAt(120, kHubX, hubDesignY),
+                    size.height / s - 1024.0);
         const auto o = runGame(server.url(),
-                               "--size " + size.text() + " --frames 515 --seed " + std::to_string(seed) +
-                                   " --script " + script.string() + " --screenshot 110:" + ready.string() +
-                                   " --screenshot 200:" + spinning.string() +
-                                   " --screenshot 510:" + paid.string() + " --report " + report.string(),
+                               "--size " + size.text() + " --frames " + frameAt(515) + " --seed " +
+                                   std::to_string(seed) + " --script " + script.string() + " --screenshot " +
+                                   frameAt(110) + ":" + ready.string() + " --screenshot " + frameAt(200) +
+                                   ":" + spinning.string() + " --screenshot " + frameAt(510) + ":" +
+                                   paid.string() + " --report " + report.string(),
                                data);
         ASSERT_EQ(o.exitCode, 0) << o.output;
         const auto doc = readJson(report);
@@ -253,7 +265,7 @@ TEST_P(WheelScreenshots, WaitingAndWithoutConnection) {
     ASSERT_GT(server.port(), 0) << server.startLog();
     const auto [hubX, hubY] = size.hub();
     const auto script = folder / "tab.script";
-    writeScript(script, tapAt(60, kBonusTabX, kTabY));
+    writeScript(script, tapAt(60, kBonusTabX, kTabY), size.height / size.scale() - 1024.0);
     struct Case {
         const char* name;
         bool reachable;
@@ -269,11 +281,11 @@ TEST_P(WheelScreenshots, WaitingAndWithoutConnection) {
         const auto shot = folder / (std::string(c.name) + ".png");
         const std::string base =
             c.reachable ? server.url() : "http://127.0.0.1:" + std::to_string(closedPort());
-        const auto o =
-            runGame(base,
-                    "--size " + size.text() + " --frames 200 --seed 2 --script " + script.string() +
-                        " --screenshot 190:" + shot.string() + " --report " + report.string(),
-                    data);
+        const auto o = runGame(base,
+                               "--size " + size.text() + " --frames " + frameAt(200) + " --seed 2 --script " +
+                                   script.string() + " --screenshot " + frameAt(190) + ":" + shot.string() +
+                                   " --report " + report.string(),
+                               data);
         ASSERT_EQ(o.exitCode, 0) << o.output;
         const auto doc = readJson(report);
         ASSERT_TRUE(doc.is_object()) << o.output;
