@@ -34,7 +34,7 @@ public:
 // the input script, the screenshots and the run report.
 //
 // Each frame N (from 1): Events (window events, then the script's events for frame N),
-// Completions, Tasks (playing clips advance, then "enterFrame" on the stage), Animations,
+// Timers, Completions, Tasks (playing clips advance, then "enterFrame" on the stage), Animations,
 // Render (draw and present; then the screenshots asked for frame N). Services add their own
 // steps to frameLoop() before run().
 class AppRunner {

@@ -7,11 +7,13 @@
 
 namespace platform {
 
-// The order of work in every frame. Each service adds its step to one phase;
-// the steps of a phase run in the order they were added.
+// The order of work in every frame, written here only: each service adds its step to one
+// phase, the phases run in this order and the steps of a phase in the order they were added,
+// so the order in which a program creates its services never changes a frame.
 enum class FramePhase : std::uint8_t {
     Events,      // platform input and window events, dispatched to the display tree
-    Completions, // due timers, then work finished by workers (HTTP, files, pictures, sounds)
+    Timers,      // due timers and delayed calls
+    Completions, // work finished by workers (HTTP, files, pictures, sounds)
     Tasks,       // the frame task runner
     Animations,  // value animations, advanced by the frame's time
     Render,      // draw the display tree and present

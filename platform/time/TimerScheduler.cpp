@@ -95,7 +95,7 @@ void TimerScheduler::step() {
 }
 
 void TimerScheduler::install(FrameLoop& loop) {
-    loop.add(FramePhase::Completions, [this](double) { step(); });
+    loop.add(FramePhase::Timers, [this](double) { step(); });
 }
 
 } // namespace platform

@@ -41,7 +41,7 @@ public:
     [[nodiscard]] const Clock& clock() const { return clock_; }
 
     void step();
-    // Fires in the frame's completion phase.
+    // Fires in the frame's timer phase, before the completions.
     void install(FrameLoop& loop);
 
 private:

@@ -1,3 +1,4 @@
+#include "platform/core/CompletionQueue.hpp"
 #include "platform/core/FrameLoop.hpp"
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
@@ -5,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 namespace {
 
 using Node = TweenTestNode;
 
-// Timers fire in the completion phase, animations move in the animation phase of the same
+// Timers fire in the timer phase, animations move in the animation phase of the same
 // frame: an animation started by a timer moves in that frame already.
 TEST(ServiceFrameOrderTest, TimerStartedAnimationMovesInTheSameFrame) {
     VirtualClock clock;
@@ -32,6 +36,29 @@ TEST(ServiceFrameOrderTest, TimerStartedAnimationMovesInTheSameFrame) {
     // 500 ms is reached in frame index 29 (the 30th frame); one 1/60 s step moved x since.
     EXPECT_EQ(firedInFrame, 29);
     EXPECT_NEAR(node->x(), 2.0 * 100.0 / 60.0, 1e-6);
+}
+
+// Within one frame, input first, then due timers, then finished work, then the frame tasks,
+// then animations, then drawing - whatever order the services were installed in.
+TEST(ServiceFrameOrderTest, PhasesRunInTheFrameOrderWhateverTheInstallOrder) {
+    VirtualClock clock;
+    FrameLoop loop;
+    CompletionQueue completions;
+    TimerScheduler timers(clock);
+    std::vector<std::string> seen;
+    loop.add(FramePhase::Render, [&](double) { seen.emplace_back("render"); });
+    loop.add(FramePhase::Animations, [&](double) { seen.emplace_back("animations"); });
+    loop.add(FramePhase::Tasks, [&](double) { seen.emplace_back("tasks"); });
+    loop.add(FramePhase::Completions, [&](double) { completions.drain(); });
+    timers.install(loop);
+    loop.add(FramePhase::Events, [&](double) { seen.emplace_back("events"); });
+
+    timers.callLater(10, [&] { seen.emplace_back("timer"); });
+    clock.advance(0.02);
+    completions.post([&] { seen.emplace_back("completion"); });
+    loop.runFrame(0.02);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"events", "timer", "completion", "tasks", "animations", "render"}));
 }
 
 } // namespace
