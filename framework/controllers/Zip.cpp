@@ -2,7 +2,7 @@
 
 #include "framework/Core.hpp"
 #include "framework/utils/ClassRegistry.hpp"
-#include "platform/io/SafePath.hpp"
+#include "platform/core/SafePath.hpp"
 #include "platform/io/ZipArchive.hpp"
 #include "platform/time/TimerScheduler.hpp"
 

@@ -1,9 +1,9 @@
 #include "platform/audio/LowLatencyPlayer.hpp"
 
 #include "platform/audio/DecodeWorkers.hpp"
-#include "platform/audio/InstallPath.hpp"
 #include "platform/audio/Mp3Decoder.hpp"
 #include "platform/core/CompletionQueue.hpp"
+#include "platform/core/SafePath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ void LowLatencyPlayer::setMaxStreams(int count) {
 int LowLatencyPlayer::load(const std::string& relativePath) {
     requireConfigured("load");
     const int request = nextRequest_++;
-    const auto resolved = InstallPath::resolve(installDir_, relativePath);
+    const auto resolved = SafePath::resolveFile(installDir_, relativePath);
     std::weak_ptr<int> alive = alive_;
     if (!resolved) {
         // Reported like any other failure: later, on the main thread, in its turn.
@@ -79,7 +79,7 @@ int LowLatencyPlayer::load(const std::string& relativePath) {
 }
 
 bool LowLatencyPlayer::fileExists(const std::string& relativePath) const {
-    const auto file = InstallPath::resolve(installDir_, relativePath);
+    const auto file = SafePath::resolveFile(installDir_, relativePath);
     if (!file) {
         // Refused, not missing: said once for each folder (one instrument's samples).
         const std::string folder = std::filesystem::path(relativePath).parent_path().string();

@@ -1,9 +1,9 @@
 #include "platform/audio/SoundOutput.hpp"
 
 #include "platform/audio/DecodeWorkers.hpp"
-#include "platform/audio/InstallPath.hpp"
 #include "platform/audio/Mp3Decoder.hpp"
 #include "platform/core/CompletionQueue.hpp"
+#include "platform/core/SafePath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -34,22 +34,22 @@ SoundOutput::Cache::value_type* SoundOutput::entryFor(std::string_view relativeP
         return it->second.failed ? nullptr : &*it;
     }
     std::string path(relativePath);
-    const auto file = InstallPath::resolve(installDir_, path);
+    const auto file = SafePath::resolveFile(installDir_, path);
     std::error_code ec;
     if (!file || !std::filesystem::is_regular_file(*file, ec)) {
         log_("no sound file: " + path);
         return nullptr;
     }
     auto& cached = *cache_.try_emplace(std::move(path)).first;
-    startDecoding(cached.first, cached.second);
+    startDecoding(cached.first, *file, cached.second);
     return &cached;
 }
 
-void SoundOutput::startDecoding(const std::string& relativePath, Entry& entry) {
+void SoundOutput::startDecoding(const std::string& relativePath, const std::filesystem::path& file,
+                                Entry& entry) {
     entry.decoding = true;
     std::weak_ptr<int> alive = alive_;
-    workers_.submit([this, alive, relativePath, file = installDir_ / relativePath, decoder = decoder_,
-                     &completions = completions_] {
+    workers_.submit([this, alive, relativePath, file, decoder = decoder_, &completions = completions_] {
         DecodeResult result = decoder(file);
         completions.post([this, alive, relativePath, result = std::move(result)]() mutable {
             if (alive.lock()) {

@@ -81,7 +81,7 @@ private:
 
     // The cached entry with its key, or null for a missing or undecodable file.
     Cache::value_type* entryFor(std::string_view relativePath);
-    void startDecoding(const std::string& relativePath, Entry& entry);
+    void startDecoding(const std::string& relativePath, const std::filesystem::path& file, Entry& entry);
     void onDecoded(const std::string& relativePath, DecodeResult result);
     void complete(PlaybackId playback, bool finished);
     [[nodiscard]] static VoiceId voiceOf(PlaybackId playback) {

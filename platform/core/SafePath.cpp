@@ -1,4 +1,4 @@
-#include "platform/io/SafePath.hpp"
+#include "platform/core/SafePath.hpp"
 
 #include <string>
 
@@ -43,6 +43,15 @@ std::optional<std::filesystem::path> SafePath::resolve(const std::filesystem::pa
         return std::nullopt;
     }
     return normal->empty() ? root : root / *normal;
+}
+
+std::optional<std::filesystem::path> SafePath::resolveFile(const std::filesystem::path& root,
+                                                           std::string_view relative) {
+    auto normal = normalise(relative);
+    if (!normal || normal->empty()) {
+        return std::nullopt;
+    }
+    return root / *normal;
 }
 
 } // namespace platform

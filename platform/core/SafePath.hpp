@@ -16,6 +16,10 @@ public:
     // names the root itself.
     [[nodiscard]] static std::optional<std::filesystem::path> resolve(const std::filesystem::path& root,
                                                                       std::string_view relative);
+    // The same for a path that must name a file below the root: the root itself (an empty
+    // path, ".", "a/..") is refused too.
+    [[nodiscard]] static std::optional<std::filesystem::path> resolveFile(const std::filesystem::path& root,
+                                                                          std::string_view relative);
     // The relative path in normal form ("a/./b/../c" is "a/c"), or nothing when unsafe.
     [[nodiscard]] static std::optional<std::filesystem::path> normalise(std::string_view relative);
 };

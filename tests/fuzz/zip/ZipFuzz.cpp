@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the ZIP reader: opening, reading every entry, and extracting
 // under size and entry limits must never crash, hang, write outside the folder or make a link.
-#include "platform/io/SafePath.hpp"
+#include "platform/core/SafePath.hpp"
 #include "platform/io/ZipArchive.hpp"
 
 #include <algorithm>

@@ -214,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(Files, LowLatencyPlayerFailure,
                                            FailureCase{"garbage.mp3", "cannot decode"},
                                            FailureCase{"empty.mp3", "cannot decode"},
                                            FailureCase{"../outside.mp3", "not a path inside"},
-                                           FailureCase{"/etc/passwd", "not a path inside"}));
+                                           FailureCase{"/etc/passwd", "not a path inside"},
+                                           FailureCase{"sub\\..\\..\\outside.mp3", "not a path inside"},
+                                           FailureCase{"", "not a path inside"}));
 
 // An instrument id that leads out of the install directory is refused, and said once for
 // that instrument, however many of its samples are asked for.
