@@ -21,7 +21,7 @@ public:
         if (!slot) {
             auto created = std::make_shared<T>();
             slot = created;
-            SingletonRegistry::instance().add([] { instanceSlot().reset(); });
+            SingletonRegistry::instance().add(&dropInstance);
         }
         return slot;
     }
@@ -48,6 +48,7 @@ private:
             return "Object is a singleton.";
         }
     }
+    static void dropInstance() { instanceSlot().reset(); }
     static std::shared_ptr<T>& instanceSlot() {
         static std::shared_ptr<T> slot;
         return slot;

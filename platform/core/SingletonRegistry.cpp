@@ -1,6 +1,6 @@
 #include "platform/core/SingletonRegistry.hpp"
 
-#include <utility>
+#include <algorithm>
 
 namespace platform {
 
@@ -9,15 +9,17 @@ SingletonRegistry& SingletonRegistry::instance() {
     return registry;
 }
 
-void SingletonRegistry::add(std::function<void()> reset) {
-    resets_.push_back(std::move(reset));
+void SingletonRegistry::add(Reset reset) {
+    if (std::find(resets_.begin(), resets_.end(), reset) == resets_.end()) {
+        resets_.push_back(reset);
+    }
 }
 
 void SingletonRegistry::resetAll() {
     // A singleton's destructor may reach others (getInstance() would re-create them and
     // register again), so keep going until nothing is left.
     while (!resets_.empty()) {
-        auto reset = std::move(resets_.back());
+        const Reset reset = resets_.back();
         resets_.pop_back();
         reset();
     }
