@@ -11,7 +11,7 @@
 #include "game/display/ui/bonus/BonusWheel.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
 #include "platform/display/ImageFile.hpp"
@@ -90,7 +90,6 @@ int main(int argc, char** argv) {
     }
 
     halcyon::SingletonRegistry::instance().resetAll();
-    keyrush::Singletons::resetAllForTests();
     const auto dataDir =
         std::filesystem::temp_directory_path() / ("kr-wheel-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
@@ -206,7 +205,6 @@ int main(int argc, char** argv) {
     }
     screen.reset();
     halcyon::SingletonRegistry::instance().resetAll();
-    keyrush::Singletons::resetAllForTests();
     game.reset();
     std::filesystem::remove_all(dataDir);
     return 0;

@@ -28,7 +28,7 @@
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "game/models/music/primitives/Note.hpp"
 #include "game/models/music/primitives/Song.hpp"
 #include "game/models/music/primitives/Track.hpp"
@@ -468,7 +468,6 @@ std::optional<PlayerRun> runSongPlayer(int fps, const std::filesystem::path& ins
         frame();
     }
     halcyon::SingletonRegistry::instance().resetAll();
-    keyrush::Singletons::resetAllForTests();
     audio.reset(); // closes the WAV
     halcyon::NativeSounds::setPlayer(nullptr);
     halcyon::AudioPool::setOutput(nullptr);

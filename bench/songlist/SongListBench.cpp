@@ -15,7 +15,7 @@
 #include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "game/models/userdata/SongStatus.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
@@ -122,7 +122,6 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
 
     halcyon::SingletonRegistry::instance().resetAll();
-    keyrush::Singletons::resetAllForTests();
     auto stage = std::make_shared<platform::Stage>();
     stage->resize(kWidth, kHeight);
     stage->setBackgroundColor(0xEFE4E0);
@@ -337,7 +336,6 @@ int main(int argc, char** argv) {
     }
     screen.reset();
     halcyon::SingletonRegistry::instance().resetAll();
-    keyrush::Singletons::resetAllForTests();
     game.reset();
     std::filesystem::remove_all(dir);
     return 0;

@@ -16,7 +16,7 @@
 #include "game/display/screens/menus/BonusScreen.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
 #include "platform/display/PictureLibrary.hpp"
@@ -161,7 +161,6 @@ protected:
 
     static void resetAll() {
         halcyon::SingletonRegistry::instance().resetAll();
-        Singletons::resetAllForTests();
     }
 
     // The shipped configuration with changes to its document; then the saved progress.

@@ -20,7 +20,7 @@
 #include "game/display/ui/home/HomeScreenListItem.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
 #include "platform/display/PictureLibrary.hpp"
@@ -162,7 +162,6 @@ protected:
 
     static void resetAll() {
         halcyon::SingletonRegistry::instance().resetAll();
-        Singletons::resetAllForTests();
     }
 
     // The shipped configuration with a song player item and changes to its settings; then a

@@ -17,7 +17,7 @@
 #include "game/display/generics/UIBaseScreen.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
 #include "platform/display/PictureLibrary.hpp"
@@ -129,7 +129,6 @@ protected:
 
     static void resetAll() {
         halcyon::SingletonRegistry::instance().resetAll();
-        Singletons::resetAllForTests();
     }
 
     // The shipped configuration, with changes made to its settings first.

@@ -1,6 +1,6 @@
 #include "game/models/AppData.hpp"
 
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,8 @@ public:
 
 class AppDataTest : public ::testing::Test {
 protected:
-    void SetUp() override { Singletons::resetAllForTests(); }
-    void TearDown() override { Singletons::resetAllForTests(); }
+    void SetUp() override { platform::SingletonRegistry::instance().resetAll(); }
+    void TearDown() override { platform::SingletonRegistry::instance().resetAll(); }
 
     AppData& loaded(std::string_view platform = PlatformId::DESKTOP) {
         AppData& appData = AppData::getInstance();
@@ -95,7 +95,7 @@ TEST_F(AppDataTest, IsASingleton) {
         EXPECT_STREQ(error.what(), "Object is a singleton!");
     }
     first.gameName = "changed";
-    Singletons::resetAllForTests();
+    platform::SingletonRegistry::instance().resetAll();
     EXPECT_EQ(AppData::getInstance().gameName, "") << "a reset gives a fresh instance";
 }
 
@@ -311,7 +311,7 @@ TEST_F(AppDataTest, ADocumentThatFailsLeavesTheLoadedModelsAlone) {
          "settings.versionNumber: integer out of range"},
     };
     for (const auto& c : cases) {
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         AppData& appData = loaded();
         Json document = fixture("small.json");
         c.spoil(document);

@@ -1,6 +1,6 @@
 #include "game/models/AppData.hpp"
 #include "game/models/ConfigChecker.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "game/models/music/metadata/TileSequence.hpp"
 
 #include <gtest/gtest.h>
@@ -23,11 +23,11 @@ std::string catalogueText() {
 class ShippedCatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         const LoadResult result = AppData::getInstance().loadDocumentText(catalogueText());
         ASSERT_TRUE(result.ok()) << result.message();
     }
-    void TearDown() override { Singletons::resetAllForTests(); }
+    void TearDown() override { platform::SingletonRegistry::instance().resetAll(); }
 };
 
 TEST_F(ShippedCatalogueTest, HasNoProblems) {

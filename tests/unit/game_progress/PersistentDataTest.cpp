@@ -1,6 +1,6 @@
 #include "game/models/PersistentData.hpp"
 #include "game/models/AppData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -40,7 +40,7 @@ struct RecordingServices : ProgressServices {
 class PersistentDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         dir_ = fs::temp_directory_path() / ("keyrush-progress-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
@@ -48,7 +48,7 @@ protected:
         loadConfig(fixture());
     }
     void TearDown() override {
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         fs::remove_all(dir_);
     }
 
@@ -73,7 +73,7 @@ protected:
 
     // Ends this launch (the configuration stays) and starts the next one on the same file.
     PersistentData& restart(const Json& document) {
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         loadConfig(document);
         return start();
     }
@@ -124,7 +124,7 @@ TEST_F(PersistentDataTest, DeviceIdsAreSevenDigitsAcrossTheWholeRandomRange) {
     const std::vector<std::pair<double, std::string>> cases = {
         {0.0, "1000000"}, {0.5, "5499999"}, {0.9999999999, "9999998"}};
     for (const auto& [r, expected] : cases) {
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         fs::remove_all(dir_);
         loadConfig(fixture());
         PersistentData::Environment environment;
@@ -353,7 +353,7 @@ TEST_F(PersistentDataTest, SavedDatesAreRangeCheckedBeforeTheyAreConverted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         {
-            Singletons::resetAllForTests();
+            platform::SingletonRegistry::instance().resetAll();
             auto opened = platform::LocalStore::open(dir_ / "AppData.db");
             opened.store->set("lastBonusDate", c.saved);
             opened.store->set("lastWheelSpinDate", c.saved);
@@ -383,11 +383,11 @@ TEST_F(PersistentDataTest, ARecordNestedTooDeepIsSetAsideAndANewOneBegins) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         fs::remove_all(dir_);
         loadConfig(fixture());
         start().setPlayerCoins(77);
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open((dir_ / "AppData.db").c_str(), &db), SQLITE_OK);
@@ -418,7 +418,7 @@ TEST_F(PersistentDataTest, ARecordNestedTooDeepIsSetAsideAndANewOneBegins) {
                              : 0;
         }
         EXPECT_EQ(keptAside, 1);
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         loadConfig(fixture());
         EXPECT_EQ(start().playerCoins(), 5) << "the new record saves";
     }
@@ -474,7 +474,7 @@ TEST_F(PersistentDataTest, IgnoringPersistenceStartsFreshAndUnlockAllUnlocksEver
         auto& progress = start();
         progress.earnCoins(99);
     }
-    Singletons::resetAllForTests();
+    platform::SingletonRegistry::instance().resetAll();
     loadConfig(fixture());
     PersistentData::Environment environment;
     environment.ignorePersistence = true;

@@ -7,7 +7,7 @@
 #include "game/GameServices.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/ext/DesktopIdentity.hpp"
 #include "platform/net/HttpClient.hpp"
@@ -66,7 +66,6 @@ protected:
         services_.reset();
         game_.reset();
         halcyon::SingletonRegistry::instance().resetAll();
-        Singletons::resetAllForTests();
     }
 
     // Launches the game's models on a data directory, the backup as the catalogue says.

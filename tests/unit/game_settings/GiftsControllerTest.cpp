@@ -1,7 +1,7 @@
 #include "game/controllers/GiftsController.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/net/HttpClient.hpp"
 #include "tests/server/ServerTestSupport.hpp"
 
@@ -23,7 +23,7 @@ using keyrush::server::testing::TempDir;
 class GiftsControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
         server_.reset();
         server_ = std::make_unique<RunningServer>(
             keyrush::server::testing::testSettings(StorageKind::Sqlite, dir_));
@@ -40,7 +40,7 @@ protected:
         PersistentData::setEnvironment(environment);
         device_ = PersistentData::getInstance().deviceId();
     }
-    void TearDown() override { Singletons::resetAllForTests(); }
+    void TearDown() override { platform::SingletonRegistry::instance().resetAll(); }
 
     Gift grant(Gift gift) {
         gift.deviceId = gift.deviceId.empty() ? device_ : gift.deviceId;

@@ -14,7 +14,7 @@
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "game/models/Store.hpp"
 #include "game/models/userdata/SongStatus.hpp"
 #include "platform/core/Clock.hpp"
@@ -150,7 +150,6 @@ protected:
 
     static void resetAll() {
         halcyon::SingletonRegistry::instance().resetAll();
-        Singletons::resetAllForTests();
     }
 
     // The shipped settings with four songs of our own; the long song is the start song.

@@ -7,7 +7,7 @@
 #include "game/controllers/NativeAudioCache.hpp"
 #include "game/controllers/UISongController.hpp"
 #include "game/models/AppData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "game/models/Store.hpp"
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/primitives/Song.hpp"
@@ -129,7 +129,6 @@ protected:
     }
     static void resetAll() {
         halcyon::SingletonRegistry::instance().resetAll();
-        Singletons::resetAllForTests();
         NativeAudioCache::lastCached = nullptr;
     }
     void advanceMs(std::int64_t ms) {

@@ -2,7 +2,7 @@
 // of its source today, has its leaderboard, and plays as a mix of taps and holds on every
 // instrument.
 #include "game/models/AppData.hpp"
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "game/models/music/metadata/TileSequence.hpp"
 
 #include "tests/support/ProgramRun.hpp"
@@ -60,7 +60,7 @@ class ImportedCatalogueTest : public ::testing::Test {
 protected:
     void TearDown() override {
         fs::remove_all(fs::temp_directory_path() / ("keyrush-imported-" + std::to_string(::getpid())));
-        Singletons::resetAllForTests();
+        platform::SingletonRegistry::instance().resetAll();
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(ImportedCatalogueTest, EntriesAreWhatTheirSourcesImportTo) {
 }
 
 TEST_F(ImportedCatalogueTest, EverySongHasItsLeaderboardAndMixesTapsAndHolds) {
-    Singletons::resetAllForTests();
+    platform::SingletonRegistry::instance().resetAll();
     AppData& appData = AppData::getInstance();
     ASSERT_TRUE(appData.loadDocumentText(readText(SOURCE_DIR / "assets/config.json")).ok());
     const Json document = catalogue();

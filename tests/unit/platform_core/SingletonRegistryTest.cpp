@@ -1,10 +1,10 @@
-#include "game/models/Singletons.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace keyrush {
+namespace platform {
 namespace {
 
 std::string& resets() {
@@ -19,14 +19,15 @@ void resetSecond() {
     resets() += "second ";
 }
 
-TEST(SingletonsTest, ResetsEachRegisteredSingletonOnceNewestFirst) {
-    Singletons::add(&resetFirst);
-    Singletons::add(&resetSecond);
-    Singletons::add(&resetFirst);
+TEST(SingletonRegistryTest, ResetsEachRegisteredSingletonOnceNewestFirst) {
+    auto& registry = SingletonRegistry::instance();
+    registry.add(&resetFirst);
+    registry.add(&resetSecond);
+    registry.add(&resetFirst);
     resets().clear();
-    Singletons::resetAllForTests();
+    registry.resetAll();
     EXPECT_EQ(resets(), "second first ");
 }
 
 } // namespace
-} // namespace keyrush
+} // namespace platform
