@@ -1,38 +1,13 @@
 #pragma once
 
-// A whole menu frame on a virtual clock: stage, game, animations, timers, the shipped
-// configuration, a fresh saved progress in a temporary folder, a desktop ad network that
-// can hold a video, and a recorded menu melody.
-#include "framework/Core.hpp"
+// A whole menu frame on a virtual clock: the one game harness with the shipped configuration, a
+// fresh saved progress in a temporary folder, a desktop ad network that can hold a video, and a
+// recorded menu melody.
 #include "framework/controllers/EventManager.hpp"
-#include "framework/controllers/NavigationController.hpp"
-#include "framework/controllers/StageUIController.hpp"
-#include "framework/display/ViewPort.hpp"
-#include "framework/natives/ads/AdManager.hpp"
-#include "framework/templates/Game.hpp"
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
-#include "framework/utils/SingletonRegistry.hpp"
-#include "game/display/generics/MenuBarLinks.hpp"
 #include "game/display/generics/UIBaseScreen.hpp"
-#include "game/models/AppData.hpp"
-#include "game/models/PersistentData.hpp"
-#include "platform/core/SingletonRegistry.hpp"
-#include "platform/core/Clock.hpp"
-#include "platform/core/FrameLoop.hpp"
-#include "platform/display/PictureLibrary.hpp"
-#include "platform/display/Stage.hpp"
-#include "platform/input/InputRouter.hpp"
-#include "platform/time/TimerScheduler.hpp"
-#include "platform/tween/TweenEngine.hpp"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <unistd.h>
+#include "tests/support/GameHarness.hpp"
 
 namespace keyrush::testing {
 
@@ -62,98 +37,27 @@ public:
 // What a game looks like to the menus: a screen that is not a menu screen.
 class GameScreen : public halcyon::Screen {};
 
-// A desktop network whose video can be made ready or taken away.
-class VideoNetwork : public halcyon::AdNetworkAdapter {
-public:
-    VideoNetwork()
-        : AdNetworkAdapter("Test") {}
-    void showRewardedVideo() override { ++shown; }
-    int shown = 0;
-};
+using VideoNetwork = VideoRecorder;
 
-class MenuHarness : public ::testing::Test {
+class MenuHarness : public GameHarness<> {
 protected:
     void SetUp() override {
-        resetAll();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("keyrush-menus-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        platform::PictureLibrary::getInstance().setDirectory(std::string(KEYRUSH_SOURCE_DIR) +
-                                                             "/assets/library");
-        stage = std::make_shared<platform::Stage>();
-        resize(768, 1024);
-        tweens = std::make_shared<platform::TweenEngine>();
-        timers = std::make_shared<platform::TimerScheduler>(clock);
-        loop = std::make_unique<platform::FrameLoop>();
-        loop->add(platform::FramePhase::Completions, [t = timers](double) { t->step(); });
-        loop->add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
-        tweens->install(*loop);
-        halcyon::CoreContext context;
-        context.stage = stage;
-        context.tweens = tweens;
-        context.timers = timers;
-        context.frameLoop = loop.get();
-        context.osDescription = "Linux 6.1.0 x86_64";
-        game = std::make_shared<halcyon::Game>(std::move(context));
-        halcyon::Core::getInstance().setLogSink([this](const std::string& line) { log += line + "\n"; });
-        stage->addChild(game);
-        input = std::make_unique<platform::InputRouter>(*stage);
-
+        makeFolder("keyrush-menus");
+        startFrame();
         loadConfiguration();
-        PersistentData::Environment environment;
-        environment.storeFile = dir_ / "AppData.db";
-        environment.random01 = [] {
-            return 0.5;
-        };
-        PersistentData::setEnvironment(environment);
-        (void)PersistentData::getInstance();
-
-        network = std::make_shared<VideoNetwork>();
-        halcyon::AdManager::getInstance().addNetwork(network);
-        MenuBarLinks::getInstance().playMenuNote = [this] {
-            ++melodyNotes;
-        };
+        openProgress([] { return 0.5; });
+        addVideoNetwork();
+        countMelodyNotes();
     }
 
-    void TearDown() override {
-        input.reset();
-        resetAll();
-        game.reset();
-        loop.reset();
-        timers.reset();
-        tweens.reset();
-        stage.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    static void resetAll() {
-        halcyon::SingletonRegistry::instance().resetAll();
-    }
+    static void resetAll() { resetSingletons(); }
 
     // The shipped configuration, with changes made to its settings first.
     template <class Change = void (*)(nlohmann::ordered_json&)>
     void loadConfiguration(Change change = [](nlohmann::ordered_json&) {}) {
-        std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        auto document = nlohmann::ordered_json::parse(text.str());
+        auto document = shippedDocument();
         change(document["settings"]);
-        const auto result = AppData::getInstance().loadDocument(document);
-        ASSERT_TRUE(result.ok()) << result.message();
-    }
-
-    void resize(int w, int h) {
-        stage->resize(w, h);
-        platform::PictureLibrary::getInstance().setDisplayScale(stage->displayScale());
-        halcyon::ViewPort::getInstance().measureScreen(w, h);
-    }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock.advance(1.0 / 60.0);
-            loop->runFrame(1.0 / 60.0);
-        }
+        loadDocument(document);
     }
 
     template <class T> std::shared_ptr<T> open() {
@@ -171,40 +75,6 @@ protected:
         halcyon::NavigationController::getInstance().switchScreen<GameScreen>();
         frames(2);
     }
-
-    // A tap at the centre of an element, in stage units.
-    void tap(const std::shared_ptr<platform::DisplayObject>& element) {
-        const auto bounds = element->boundsIn(nullptr);
-        tapAt({bounds.x + bounds.width / 2.0, bounds.y + bounds.height / 2.0});
-    }
-    void tapAt(platform::Point p) {
-        input->mouseDown(p);
-        input->mouseUp(p);
-        frames(1);
-    }
-
-    template <class T> [[nodiscard]] static std::size_t countComponents() {
-        std::size_t n = 0;
-        for (const auto& c : halcyon::StageUIController::getInstance().components()) {
-            n += std::dynamic_pointer_cast<T>(c) ? 1U : 0U;
-        }
-        return n;
-    }
-
-    void setVideoReady(bool ready) { network->hasRewardedVideo = ready; }
-    static PersistentData& progress() { return PersistentData::getInstance(); }
-
-    std::filesystem::path dir_;
-    platform::VirtualClock clock;
-    std::shared_ptr<platform::Stage> stage;
-    std::shared_ptr<platform::TweenEngine> tweens;
-    std::shared_ptr<platform::TimerScheduler> timers;
-    std::unique_ptr<platform::FrameLoop> loop;
-    std::shared_ptr<halcyon::Game> game;
-    std::unique_ptr<platform::InputRouter> input;
-    std::shared_ptr<VideoNetwork> network;
-    int melodyNotes = 0;
-    std::string log;
 };
 
 } // namespace keyrush::testing

@@ -18,21 +18,14 @@
 
 namespace keyrush::testing {
 
-class RecordedSounds : public halcyon::SoundEffects {
-public:
-    void play(std::string_view path) override { played.emplace_back(path); }
-    [[nodiscard]] int count(const std::string& path) const {
-        return static_cast<int>(std::count(played.begin(), played.end(), path));
-    }
-    std::vector<std::string> played;
-};
+using RecordedSounds = EffectRecorder;
 
 class SongListHarness : public MenuHarness {
 protected:
     void SetUp() override {
         MenuHarness::SetUp();
-        sounds = std::make_shared<RecordedSounds>();
-        halcyon::Core::getInstance().setSoundEffects(sounds);
+        sounds = std::make_shared<RecordedSounds>(); // fresh for every set-up, also within one test
+        recordSounds();
         (void)Store::getInstance(); // wires the saved progress to the ad layer's video check
     }
 
@@ -93,8 +86,6 @@ protected:
         input->mouseUp({p.x, p.y + dy});
         frames(90); // the throw settles
     }
-
-    std::shared_ptr<RecordedSounds> sounds;
 };
 
 } // namespace keyrush::testing

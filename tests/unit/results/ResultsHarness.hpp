@@ -19,14 +19,7 @@
 
 namespace keyrush::testing {
 
-class RecordedSounds : public halcyon::SoundEffects {
-public:
-    void play(std::string_view path) override { played.emplace_back(path); }
-    [[nodiscard]] int count(const std::string& path) const {
-        return static_cast<int>(std::count(played.begin(), played.end(), path));
-    }
-    std::vector<std::string> played;
-};
+using RecordedSounds = EffectRecorder;
 
 class CountingNetwork : public halcyon::AdNetworkAdapter {
 public:
@@ -55,8 +48,8 @@ protected:
     void SetUp() override {
         MenuHarness::SetUp();
         application = RecordedResults{};
-        sounds = std::make_shared<RecordedSounds>();
-        halcyon::Core::getInstance().setSoundEffects(sounds);
+        sounds = std::make_shared<RecordedSounds>(); // fresh for every set-up, also within one test
+        recordSounds();
         book = std::make_shared<platform::LeaderboardBook>(dir_);
         halcyon::Leaderboards::setDesktopBook(book);
         halcyon::Leaderboards::getInstance().setup("key", "client");
@@ -114,7 +107,6 @@ protected:
         return all[*id][halcyon::Leaderboards::DEFAULT_ID];
     }
 
-    std::shared_ptr<RecordedSounds> sounds;
     std::shared_ptr<platform::LeaderboardBook> book;
     std::shared_ptr<CountingNetwork> ads;
     RecordedResults application;
