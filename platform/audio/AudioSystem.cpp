@@ -68,10 +68,15 @@ void AudioSystem::update() {
         tap_->drainTo(*wav_);
     }
     while (auto ended = mixer_.popEnded()) {
-        if (LowLatencyPlayer::ownsVoice(ended->id)) {
+        switch (ended->owner) {
+        case VoiceOwner::NotePlayer:
             player_.onVoiceEnded(ended->id);
-        } else {
+            break;
+        case VoiceOwner::SoundOutput:
             output_.onVoiceEnded(ended->id, ended->completed);
+            break;
+        case VoiceOwner::None:
+            break;
         }
         // The sound's last reference, if this was it, goes here on the main thread.
     }

@@ -30,7 +30,7 @@ LowLatencyPlayer::LowLatencyPlayer(Mixer& mixer, CompletionQueue& completions, D
 
 LowLatencyPlayer::~LowLatencyPlayer() {
     for (const int stream : live_) {
-        mixer_.stop(static_cast<VoiceId>(stream));
+        mixer_.stop(static_cast<VoiceId>(stream), Mixer::kNow, VoiceOwner::NotePlayer);
     }
 }
 
@@ -150,15 +150,14 @@ int LowLatencyPlayer::play(int soundId, float leftVolume, float rightVolume,
     const std::int64_t startFrame = startSeconds ? AudioFormat::secondsToFrames(*startSeconds) : Mixer::kNow;
     if (static_cast<int>(live_.size()) >= maxStreams_) {
         // Cut the oldest exactly where the new one begins, so the count never exceeds the limit.
-        mixer_.stop(static_cast<VoiceId>(live_.front()), startFrame);
+        mixer_.stop(static_cast<VoiceId>(live_.front()), startFrame, VoiceOwner::NotePlayer);
         live_.erase(live_.begin());
     }
     const VoiceId stream = nextStream_;
-    nextStream_ = (nextStream_ + 1) & ~kOutputBit;
-    if (nextStream_ == 0) {
-        nextStream_ = 1;
-    }
-    if (!mixer_.start(stream, sound->second, cleanVolume(leftVolume), cleanVolume(rightVolume), startFrame)) {
+    // Stream ids are positive ints (-1 is the caller's "nothing played").
+    nextStream_ = nextStream_ == 0x7fffffffu ? 1 : nextStream_ + 1;
+    if (!mixer_.start(stream, sound->second, cleanVolume(leftVolume), cleanVolume(rightVolume), startFrame,
+                      VoiceOwner::NotePlayer)) {
         log_("play refused: the mixer's command queue is full");
         return -1;
     }
@@ -173,7 +172,7 @@ void LowLatencyPlayer::stop(int streamId, std::optional<double> atSeconds) {
         return;
     }
     mixer_.stop(static_cast<VoiceId>(streamId),
-                atSeconds ? AudioFormat::secondsToFrames(*atSeconds) : Mixer::kNow);
+                atSeconds ? AudioFormat::secondsToFrames(*atSeconds) : Mixer::kNow, VoiceOwner::NotePlayer);
     live_.erase(it);
 }
 

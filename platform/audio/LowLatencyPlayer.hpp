@@ -68,13 +68,10 @@ public:
     [[nodiscard]] int liveStreams() const { return static_cast<int>(live_.size()); }
     [[nodiscard]] bool hasSound(int soundId) const { return sounds_.contains(soundId); }
 
-    // Called by the audio system for each voice of this player that ended.
+    // Called by the audio system for each voice of this player (VoiceOwner::NotePlayer) that ended.
     void onVoiceEnded(VoiceId voice);
-    [[nodiscard]] static bool ownsVoice(VoiceId voice) { return (voice & kOutputBit) == 0; }
 
 private:
-    static constexpr VoiceId kOutputBit = 0x80000000u;
-
     void requireConfigured(const char* operation) const;
     void onDecoded(int request, std::string path, DecodeResult result);
     void deliverReady();

@@ -16,16 +16,16 @@ Mixer::Mixer()
 }
 
 bool Mixer::start(VoiceId id, std::shared_ptr<const PcmBuffer> sound, float leftGain, float rightGain,
-                  std::int64_t startFrame) {
+                  std::int64_t startFrame, VoiceOwner owner) {
     if (!sound) {
         return false;
     }
-    Command command{CommandType::Start, id, std::move(sound), leftGain, rightGain, startFrame};
+    Command command{CommandType::Start, id, owner, std::move(sound), leftGain, rightGain, startFrame};
     return commands_.push(std::move(command));
 }
 
-bool Mixer::stop(VoiceId id, std::int64_t atFrame) {
-    Command command{CommandType::Stop, id, nullptr, 0.0f, 0.0f, atFrame};
+bool Mixer::stop(VoiceId id, std::int64_t atFrame, VoiceOwner owner) {
+    Command command{CommandType::Stop, id, owner, nullptr, 0.0f, 0.0f, atFrame};
     return commands_.push(std::move(command));
 }
 
@@ -45,10 +45,11 @@ void Mixer::applyCommands(std::int64_t from) {
                 std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.active; });
             if (slot == voices_.end()) {
                 // Every voice is busy: the sound is dropped and reported as ended at once.
-                ended_.push(Ended{command->id, std::move(command->sound), false});
+                ended_.push(Ended{command->id, command->owner, std::move(command->sound), false});
                 continue;
             }
             slot->id = command->id;
+            slot->owner = command->owner;
             slot->sound = std::move(command->sound);
             slot->leftGain = command->leftGain;
             slot->rightGain = command->rightGain;
@@ -60,7 +61,7 @@ void Mixer::applyCommands(std::int64_t from) {
             mixVoice(*slot, slot->startFrame, mixedUntil_);
         } else if (command->type == CommandType::Stop) {
             for (Voice& voice : voices_) {
-                if (!voice.active || voice.id != command->id) {
+                if (!voice.active || voice.id != command->id || voice.owner != command->owner) {
                     continue;
                 }
                 const std::int64_t at = std::max(command->frame, from);
@@ -81,7 +82,7 @@ void Mixer::applyCommands(std::int64_t from) {
 }
 
 void Mixer::finish(Voice& voice, bool completed) {
-    ended_.push(Ended{voice.id, std::move(voice.sound), completed});
+    ended_.push(Ended{voice.id, voice.owner, std::move(voice.sound), completed});
     voice.sound.reset();
     voice.active = false;
 }

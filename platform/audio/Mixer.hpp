@@ -14,6 +14,10 @@ namespace platform {
 
 using VoiceId = std::uint32_t;
 
+// Who started a voice. Each owner counts its ids apart; a stop reaches only its owner's voice and
+// an ended voice goes back to the owner that started it.
+enum class VoiceOwner : std::uint8_t { None, NotePlayer, SoundOutput };
+
 // Sums voices into the output. The main thread queues starts and stops (each with a
 // frame on the audio clock, so a start lands on its exact sample); the render side,
 // which may be the audio callback thread, only reads that queue and its own voices.
@@ -34,6 +38,7 @@ public:
 
     struct Ended {
         VoiceId id = 0;
+        VoiceOwner owner = VoiceOwner::None;
         std::shared_ptr<const PcmBuffer> sound;
         bool completed = false; // played to its last frame (not stopped, not dropped)
     };
@@ -43,9 +48,9 @@ public:
     // Main thread. A start frame before the next unrendered frame (or kNow) starts at
     // the next rendered frame. False when the command queue is full.
     bool start(VoiceId id, std::shared_ptr<const PcmBuffer> sound, float leftGain, float rightGain,
-               std::int64_t startFrame = kNow);
+               std::int64_t startFrame = kNow, VoiceOwner owner = VoiceOwner::None);
     // Main thread. Stopping an id that is unknown or already finished does nothing.
-    bool stop(VoiceId id, std::int64_t atFrame = kNow);
+    bool stop(VoiceId id, std::int64_t atFrame = kNow, VoiceOwner owner = VoiceOwner::None);
     // Main thread: the next voice that has finished or was stopped.
     std::optional<Ended> popEnded();
 
@@ -62,6 +67,7 @@ private:
     struct Command {
         CommandType type = CommandType::None;
         VoiceId id = 0;
+        VoiceOwner owner = VoiceOwner::None;
         std::shared_ptr<const PcmBuffer> sound;
         float leftGain = 0.0f;
         float rightGain = 0.0f;
@@ -69,6 +75,7 @@ private:
     };
     struct Voice {
         VoiceId id = 0;
+        VoiceOwner owner = VoiceOwner::None;
         std::shared_ptr<const PcmBuffer> sound;
         float leftGain = 0.0f;
         float rightGain = 0.0f;

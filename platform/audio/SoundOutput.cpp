@@ -24,7 +24,7 @@ SoundOutput::SoundOutput(Mixer& mixer, CompletionQueue& completions, DecodeWorke
 SoundOutput::~SoundOutput() {
     for (const Playback& playback : playbacks_) {
         if (playback.started) {
-            mixer_.stop(voiceOf(playback.id));
+            mixer_.stop(voiceOf(playback.id), Mixer::kNow, VoiceOwner::SoundOutput);
         }
     }
 }
@@ -80,7 +80,8 @@ SoundOutput::PlaybackId SoundOutput::play(std::string_view relativePath, Complet
     Playback playback{id, &cached->first, std::move(onComplete),
                       std::isfinite(volume) && volume > 0 ? volume : 0.0f, false};
     if (entry->pcm) {
-        if (!mixer_.start(voiceOf(id), entry->pcm, playback.volume, playback.volume)) {
+        if (!mixer_.start(voiceOf(id), entry->pcm, playback.volume, playback.volume, Mixer::kNow,
+                          VoiceOwner::SoundOutput)) {
             log_("play refused: the mixer's command queue is full");
             return 0;
         }
@@ -105,7 +106,8 @@ void SoundOutput::onDecoded(const std::string& relativePath, DecodeResult result
         if (playback.started || *playback.path != relativePath) {
             continue;
         }
-        if (entry.pcm && mixer_.start(voiceOf(playback.id), entry.pcm, playback.volume, playback.volume)) {
+        if (entry.pcm && mixer_.start(voiceOf(playback.id), entry.pcm, playback.volume, playback.volume,
+                                      Mixer::kNow, VoiceOwner::SoundOutput)) {
             playback.started = true;
         } else {
             unplayable.push_back(playback.id);
@@ -124,7 +126,7 @@ void SoundOutput::stop(PlaybackId playback) {
     }
     if (it->started) {
         // The mixer fades it out and reports the end; the completion follows from there.
-        mixer_.stop(voiceOf(playback));
+        mixer_.stop(voiceOf(playback), Mixer::kNow, VoiceOwner::SoundOutput);
         it->stopped = true;
         return;
     }
@@ -154,7 +156,7 @@ void SoundOutput::complete(PlaybackId playback, bool finished) {
 }
 
 void SoundOutput::onVoiceEnded(VoiceId voice, bool completed) {
-    complete(static_cast<PlaybackId>(voice & ~kVoiceBit), completed);
+    complete(static_cast<PlaybackId>(voice), completed);
 }
 
 bool SoundOutput::isPlaying(PlaybackId playback) const {

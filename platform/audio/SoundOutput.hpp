@@ -49,13 +49,10 @@ public:
     [[nodiscard]] int playing() const { return static_cast<int>(playbacks_.size()); }
     [[nodiscard]] bool isCached(std::string_view relativePath) const;
 
-    // Called by the audio system for each voice of this output that ended.
+    // Called by the audio system for each voice of this output (VoiceOwner::SoundOutput) that ended.
     void onVoiceEnded(VoiceId voice, bool completed);
-    [[nodiscard]] static bool ownsVoice(VoiceId voice) { return (voice & kVoiceBit) != 0; }
 
 private:
-    static constexpr VoiceId kVoiceBit = 0x80000000u;
-
     struct Entry {
         std::shared_ptr<const PcmBuffer> pcm;
         bool decoding = false;
@@ -84,9 +81,7 @@ private:
     void startDecoding(const std::string& relativePath, const std::filesystem::path& file, Entry& entry);
     void onDecoded(const std::string& relativePath, DecodeResult result);
     void complete(PlaybackId playback, bool finished);
-    [[nodiscard]] static VoiceId voiceOf(PlaybackId playback) {
-        return static_cast<VoiceId>(playback) | kVoiceBit;
-    }
+    [[nodiscard]] static VoiceId voiceOf(PlaybackId playback) { return static_cast<VoiceId>(playback); }
 
     Mixer& mixer_;
     CompletionQueue& completions_;

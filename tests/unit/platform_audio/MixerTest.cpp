@@ -211,3 +211,23 @@ TEST(Mixer, QuietVoicesSumExactly) {
     EXPECT_FLOAT_EQ(left[5], 0.25f);
     EXPECT_FLOAT_EQ(left[10], 0.375f);
 }
+
+// The note player and the sound output count their ids apart: the same number under two owners
+// is two voices, a stop reaches only its owner's, and each end goes back tagged with its owner.
+TEST(Mixer, VoicesOfTwoOwnersWithOneIdStayApart) {
+    using platform::VoiceOwner;
+    Mixer mixer;
+    mixer.start(1, audio_test::constant(0.25f, 100000), 1.0f, 1.0f, Mixer::kNow, VoiceOwner::NotePlayer);
+    mixer.start(1, audio_test::constant(0.5f, 100000), 1.0f, 1.0f, Mixer::kNow, VoiceOwner::SoundOutput);
+    renderLeft(mixer, 512);
+    EXPECT_EQ(mixer.activeVoices(), 2);
+    mixer.stop(1, Mixer::kNow, VoiceOwner::SoundOutput);
+    const auto left = renderLeft(mixer, 1024);
+    EXPECT_FLOAT_EQ(left.back(), 0.25f); // the note plays on
+    const auto ended = mixer.popEnded();
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->id, 1u);
+    EXPECT_EQ(ended->owner, VoiceOwner::SoundOutput);
+    EXPECT_FALSE(mixer.popEnded().has_value());
+    EXPECT_EQ(mixer.activeVoices(), 1);
+}
