@@ -11,9 +11,9 @@
 #include "game/display/ui/bonus/BonusWheel.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "platform/core/SingletonRegistry.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
@@ -22,7 +22,7 @@
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
-#include "tests/support/AllocationCounter.hpp"
+#include "bench/support/FrameTiming.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -44,18 +44,6 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 constexpr int kWarmUp = 120;
-
-using Clock = std::chrono::steady_clock;
-
-double percentile(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
-    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
-}
-
-double msBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 // The wheel's draws from a fixed sequence, so every run spins the same options.
 class BenchWheelGame : public halcyon::Game, public keyrush::BonusEnvironment {
@@ -162,39 +150,20 @@ int main(int argc, char** argv) {
         render();
     }
 
-    std::vector<double> updateMs;
-    std::vector<double> renderMs;
-    std::vector<double> frameMs;
-    updateMs.reserve(frames);
-    renderMs.reserve(frames);
-    frameMs.reserve(frames);
-    std::size_t renderAllocations = 0;
+    bench::FrameTimer timer(frames);
     const std::size_t uploadsBefore = renderer.textureUploads();
     const int discDraws = screen->wheel->discPictureDraws();
     for (int f = 0; f < frames; ++f) {
-        const auto t0 = Clock::now();
-        update();
-        const auto t1 = Clock::now();
-        const std::size_t a0 = allocation_counter::count();
-        render();
-        renderAllocations += allocation_counter::count() - a0;
-        const auto t2 = Clock::now();
-        updateMs.push_back(msBetween(t0, t1));
-        renderMs.push_back(msBetween(t1, t2));
-        frameMs.push_back(msBetween(t0, t2));
+        timer.time(update, render);
     }
 
     std::printf("bonus wheel spinning, %d frames after %d warm-up, %dx%d, SDL software renderer, turned "
                 "pictures by affine spans\n",
                 frames, kWarmUp, kWidth, kHeight);
-    std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(updateMs, 0.5),
-                percentile(updateMs, 0.99));
-    std::printf("  render : median %.3f ms, p99 %.3f ms\n", percentile(renderMs, 0.5),
-                percentile(renderMs, 0.99));
-    std::printf("  frame  : median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(frameMs, 0.5),
-                percentile(frameMs, 0.99), percentile(frameMs, 1.0));
+    timer.printUpdateAndRender();
+    timer.printWholeFrame();
     std::printf("  %zu texture uploads, %zu heap allocations while rendering, disc drawn again %d times\n",
-                renderer.textureUploads() - uploadsBefore, renderAllocations,
+                renderer.textureUploads() - uploadsBefore, timer.renderAllocations(),
                 screen->wheel->discPictureDraws() - discDraws);
     if (!png.empty()) {
         const platform::PixelImage shot =

@@ -22,7 +22,7 @@
 #include "platform/display/Stage.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
-#include "tests/support/AllocationCounter.hpp"
+#include "bench/support/FrameTiming.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -40,19 +40,7 @@ constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 constexpr int kWarmUp = 600;
 
-using Clock = std::chrono::steady_clock;
-
 using bench::BenchGame;
-
-double percentile(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
-    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
-}
-
-double msBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 } // namespace
 
@@ -141,38 +129,23 @@ int main(int argc, char** argv) {
         render();
     }
 
-    std::vector<double> updateMs;
-    std::vector<double> renderMs;
-    updateMs.reserve(frames);
-    renderMs.reserve(frames);
-    std::size_t renderAllocations = 0;
+    bench::FrameTimer timer(frames);
     std::size_t quads = 0;
     std::size_t calls = 0;
     const std::size_t uploadsBefore = renderer.textureUploads();
     for (int f = 0; f < frames; ++f) {
-        const auto t0 = Clock::now();
-        update();
-        const auto t1 = Clock::now();
-        const std::size_t a0 = allocation_counter::count();
-        render();
-        renderAllocations += allocation_counter::count() - a0;
-        const auto t2 = Clock::now();
-        updateMs.push_back(msBetween(t0, t1));
-        renderMs.push_back(msBetween(t1, t2));
+        timer.time(update, render);
         quads += renderer.quadsDrawn();
         calls += renderer.drawCalls();
     }
 
     std::printf("game frame, auto-play, %d frames after %d warm-up, %dx%d, SDL software renderer, %s\n",
                 frames, kWarmUp, kWidth, kHeight, renderer.copies() ? "rectangle copies" : "geometry only");
-    std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(updateMs, 0.5),
-                percentile(updateMs, 0.99));
-    std::printf("  render : median %.3f ms, p99 %.3f ms\n", percentile(renderMs, 0.5),
-                percentile(renderMs, 0.99));
+    timer.printUpdateAndRender();
     std::printf("  per frame: %.1f quads drawn, %.1f draw calls; %zu texture uploads, %zu heap allocations "
                 "while rendering; %llu notes heard\n",
                 static_cast<double>(quads) / frames, static_cast<double>(calls) / frames,
-                renderer.textureUploads() - uploadsBefore, renderAllocations,
+                renderer.textureUploads() - uploadsBefore, timer.renderAllocations(),
                 static_cast<unsigned long long>(game->heard));
     if (!png.empty()) {
         const platform::PixelImage shot =

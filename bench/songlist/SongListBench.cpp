@@ -15,10 +15,10 @@
 #include "game/display/screens/menus/MusicScreen.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
-#include "platform/core/SingletonRegistry.hpp"
 #include "game/models/userdata/SongStatus.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
@@ -28,7 +28,7 @@
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
-#include "tests/support/AllocationCounter.hpp"
+#include "bench/support/FrameTiming.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -53,25 +53,10 @@ constexpr int kHeight = 1920;
 constexpr int kSongs = 200;
 // Measured throws: this many down to the closing row and back up to the first.
 constexpr int kPasses = 10;
-using Clock = std::chrono::steady_clock;
-
-double percentile(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
-    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
-}
-
-double msBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// The processor time this thread has used, in milliseconds: unlike the wall clock it does not
-// count the time other programs on a shared machine hold the processor.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
-}
+using bench::Clock;
+using bench::msBetween;
+using bench::percentile;
+using bench::threadCpuMs;
 
 // The shipped catalogue grown to 200 songs over four albums, every currency among the prices.
 nlohmann::ordered_json catalogue() {
