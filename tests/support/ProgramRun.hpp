@@ -40,6 +40,27 @@ inline std::filesystem::path scratch(const std::string& prefix, const std::strin
     return dir / name;
 }
 
+#ifdef KEYRUSH_EXECUTABLE
+// The game built here, with the install folder of this source tree: `environment` (NAME=value
+// pairs) goes before it, `options` after. Leaks are checked in the test's own process, not in
+// the child it runs.
+inline Outcome runKeyrush(const std::string& options, const std::string& environment = "") {
+    return run((environment.empty() ? std::string() : environment + " ") + "LSAN_OPTIONS=detect_leaks=0 " +
+               std::string(KEYRUSH_EXECUTABLE) + " --install-dir " + KEYRUSH_SOURCE_DIR + " " + options);
+}
+#endif
+
+// True when the run was refused because this build fixes the debug switches.
+inline bool switchesAreFixed(const Outcome& o) {
+    return o.exitCode != 0 && o.output.find("debug switches are fixed") != std::string::npos;
+}
+
+// A script of input lines (or any text file) for a run.
+inline void writeScript(const std::filesystem::path& path, const std::string& lines) {
+    std::ofstream out(path);
+    out << lines;
+}
+
 inline nlohmann::json readJson(const std::filesystem::path& path) {
     std::ifstream in(path);
     if (!in) {

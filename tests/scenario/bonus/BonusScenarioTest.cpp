@@ -29,9 +29,8 @@ std::filesystem::path scratch(const std::string& name) {
 
 program_run::Outcome runGame(const std::string& base, const std::string& args,
                              const std::filesystem::path& data) {
-    return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --service-base-url " + base + " --install-dir " + KEYRUSH_SOURCE_DIR +
-               " --data-dir " + data.string() + " --switch SHOULD_SKIP_PRELOAD=true " + args);
+    return program_run::runKeyrush("--headless --service-base-url " + base + " --data-dir " + data.string() +
+                                   " --switch SHOULD_SKIP_PRELOAD=true " + args);
 }
 
 // The title screen comes first: with the preload shortcut a tap on its play button (600 units

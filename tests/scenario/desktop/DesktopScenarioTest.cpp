@@ -29,9 +29,8 @@ std::filesystem::path written(const std::string& name) {
 }
 
 Outcome runGame(const std::string& args, const std::string& dataDir) {
-    return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR +
-               " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir + " " + args);
+    return program_run::runKeyrush("--headless --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir +
+                                   " " + args);
 }
 
 // A display number of this process's own: the machine runs other virtual displays at the same
@@ -54,7 +53,7 @@ Outcome runWindow(const std::string& env, const std::string& args, const std::st
 }
 
 bool needsDevelopmentBuild(const Outcome& o) {
-    return o.exitCode != 0 && o.output.find("debug switches are fixed") != std::string::npos;
+    return program_run::switchesAreFixed(o);
 }
 
 // An auto-played game's notes: (serial, milliseconds after the first note).

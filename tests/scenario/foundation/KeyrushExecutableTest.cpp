@@ -19,8 +19,7 @@ namespace {
 using program_run::Outcome;
 
 Outcome run(const std::string& args, const std::string& env = "") {
-    return program_run::run(env + " LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-                            " --install-dir " + KEYRUSH_SOURCE_DIR + " " + args);
+    return program_run::runKeyrush(args, env);
 }
 
 std::string temp(const std::string& name) {

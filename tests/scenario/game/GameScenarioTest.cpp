@@ -27,8 +27,8 @@ std::filesystem::path scratch(const std::string& name) {
 }
 
 Outcome runGame(const std::string& args, const std::string& dataDir) {
-    return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir + " " + args);
+    return program_run::runKeyrush("--headless --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir +
+                                   " " + args);
 }
 
 // The serials a perfectly played pass sounds: every tile in order, each half row of it.

@@ -37,9 +37,8 @@ int closedPort() {
 // them), in a time zone nine hours east of UTC.
 program_run::Outcome runGame(const std::string& base, const std::string& args,
                              const std::filesystem::path& dataDir) {
-    return run("TZ=JST-9 LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --service-base-url " + base + " --install-dir " + KEYRUSH_SOURCE_DIR +
-               " --data-dir " + dataDir.string() + " " + args);
+    return program_run::runKeyrush(
+        "--headless --service-base-url " + base + " --data-dir " + dataDir.string() + " " + args, "TZ=JST-9");
 }
 
 // The title screen comes first: with the preload shortcut its piano has slid in by frame 61,
@@ -56,10 +55,7 @@ std::string at(int n) {
     return std::to_string(n + TITLE_FRAMES);
 }
 
-void writeScript(const std::filesystem::path& path, const std::string& lines) {
-    std::ofstream out(path);
-    out << lines;
-}
+using program_run::writeScript;
 
 // 2026-12-24 10:00:30 at nine hours east of UTC.
 constexpr std::int64_t kServerDateMs = 1798074030000LL;

@@ -24,19 +24,12 @@ std::filesystem::path scratch(const std::string& name) {
 }
 
 program_run::Outcome runGame(const std::string& args, const std::filesystem::path& dataDir) {
-    return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR +
-               " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir.string() + " " + args);
+    return program_run::runKeyrush("--headless --switch SHOULD_START_IN_GAME=true --data-dir " +
+                                   dataDir.string() + " " + args);
 }
 
-bool switchesAreFixed(const program_run::Outcome& o) {
-    return o.exitCode != 0 && o.output.find("debug switches are fixed") != std::string::npos;
-}
-
-void writeScript(const std::filesystem::path& path, const std::string& lines) {
-    std::ofstream out(path);
-    out << lines;
-}
+using program_run::switchesAreFixed;
+using program_run::writeScript;
 
 std::string tapAt(int frame, double x, double y) {
     return std::to_string(frame) + " press " + std::to_string(x) + " " + std::to_string(y) + "\n" +

@@ -55,9 +55,8 @@ int count(const std::string& text, const std::string& what) {
 
 // Runs the game from the source tree with every service at base, the preload's log on.
 program_run::Outcome runGame(const std::string& base, const std::string& args, const fs::path& dataDir) {
-    return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-               " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + dataDir.string() +
-               " --service-base-url " + base + " --switch SHOULD_DUMP_PRELOAD_DATA=true " + args);
+    return program_run::runKeyrush("--headless --data-dir " + dataDir.string() + " --service-base-url " +
+                                   base + " --switch SHOULD_DUMP_PRELOAD_DATA=true " + args);
 }
 
 // A loopback port that takes connections into its backlog and never answers them.

@@ -116,9 +116,8 @@ protected:
 
     program_run::Outcome runGame(const fs::path& data, const std::string& args,
                                  const std::string& base = {}) {
-        return run("LSAN_OPTIONS=detect_leaks=0 " + std::string(KEYRUSH_EXECUTABLE) +
-                   " --headless --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + data.string() +
-                   " --service-base-url " + (base.empty() ? base_ : base) + " " + kSkipPreload + args);
+        return program_run::runKeyrush("--headless --data-dir " + data.string() + " --service-base-url " +
+                                       (base.empty() ? base_ : base) + " " + kSkipPreload + args);
     }
     // A first short start makes the record; these values then stand for earlier play, and an
     // interrupted game gets the next start to its results, whose menu button leads to the menus.
