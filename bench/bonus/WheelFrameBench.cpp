@@ -22,6 +22,7 @@
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
+#include "bench/support/BenchFrame.hpp"
 #include "bench/support/FrameTiming.hpp"
 
 #include <nlohmann/json.hpp>
@@ -83,29 +84,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
 
-    auto stage = std::make_shared<platform::Stage>();
-    stage->resize(kWidth, kHeight);
-    auto& library = platform::PictureLibrary::getInstance();
-    library.setDirectory(std::string(KEYRUSH_SOURCE_DIR) + "/assets/library");
-    library.setDisplayScale(stage->displayScale());
-    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
-    platform::VirtualClock clock;
-    auto tweens = std::make_shared<platform::TweenEngine>();
-    auto timers = std::make_shared<platform::TimerScheduler>(clock);
-    platform::FrameLoop loop;
-    loop.add(platform::FramePhase::Completions, [t = timers](double) { t->step(); });
-    loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
-    tweens->install(loop);
-    halcyon::CoreContext context;
-    context.stage = stage;
-    context.tweens = tweens;
-    context.timers = timers;
-    context.frameLoop = &loop;
-    context.osDescription = "Linux";
-    context.screenWidth = kWidth;
-    context.screenHeight = kHeight;
-    auto game = std::make_shared<BenchWheelGame>(std::move(context));
-    stage->addChild(game);
+    bench::BenchFrame<BenchWheelGame> frame(kWidth, kHeight,
+                                            std::string(KEYRUSH_SOURCE_DIR) + "/assets/library");
+    auto& clock = frame.clock;
+    auto& loop = frame.loop;
+    const auto& stage = frame.stage;
 
     std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
     std::stringstream text;
@@ -174,7 +157,7 @@ int main(int argc, char** argv) {
     }
     screen.reset();
     halcyon::SingletonRegistry::instance().resetAll();
-    game.reset();
+    frame.game.reset();
     std::filesystem::remove_all(dataDir);
     return 0;
 }

@@ -28,6 +28,7 @@
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
+#include "bench/support/BenchFrame.hpp"
 #include "bench/support/FrameTiming.hpp"
 
 #include <nlohmann/json.hpp>
@@ -107,30 +108,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
 
     halcyon::SingletonRegistry::instance().resetAll();
-    auto stage = std::make_shared<platform::Stage>();
-    stage->resize(kWidth, kHeight);
+    bench::BenchFrame<> menuFrame(kWidth, kHeight, std::string(KEYRUSH_BENCH_ROOT) + "/assets/library");
+    auto& clock = menuFrame.clock;
+    auto& loop = menuFrame.loop;
+    const auto& stage = menuFrame.stage;
     stage->setBackgroundColor(0xEFE4E0);
-    auto& library = platform::PictureLibrary::getInstance();
-    library.setDirectory(std::string(KEYRUSH_BENCH_ROOT) + "/assets/library");
-    library.setDisplayScale(stage->displayScale());
-    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
-    platform::VirtualClock clock;
-    auto tweens = std::make_shared<platform::TweenEngine>();
-    auto timers = std::make_shared<platform::TimerScheduler>(clock);
-    platform::FrameLoop loop;
-    loop.add(platform::FramePhase::Completions, [t = timers](double) { t->step(); });
-    loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
-    tweens->install(loop);
-    halcyon::CoreContext context;
-    context.stage = stage;
-    context.tweens = tweens;
-    context.timers = timers;
-    context.frameLoop = &loop;
-    context.osDescription = "Linux";
-    context.screenWidth = kWidth;
-    context.screenHeight = kHeight;
-    auto game = std::make_shared<halcyon::Game>(std::move(context));
-    stage->addChild(game);
     platform::InputRouter input(*stage);
 
     const auto loaded = keyrush::AppData::getInstance().loadDocument(catalogue());
@@ -321,7 +303,7 @@ int main(int argc, char** argv) {
     }
     screen.reset();
     halcyon::SingletonRegistry::instance().resetAll();
-    game.reset();
+    menuFrame.game.reset();
     std::filesystem::remove_all(dir);
     return 0;
 }
