@@ -1,12 +1,12 @@
 // The song player and the game share one note player: the samples loaded are those of the song
 // cached last. On the real program, headless with its audio written (every piano sample a click,
-// so each note's onset is exact): the song player opened from the home row, another song than
-// the game's (one sharing few of its samples) chosen and played there, the dialog closed, then PLAY NOW; the
-// game must sound every one of its own song's notes, and nothing else while it plays.
-#include "game/models/AppData.hpp"
-#include "game/models/music/primitives/Note.hpp"
-#include "game/models/music/primitives/Song.hpp"
-#include "game/models/music/primitives/Track.hpp"
+// so each note's onset is exact): the song player opened from the home row, another song than the
+// game's (one sharing few of its samples) chosen and played there, the dialog closed, then PLAY
+// NOW; the game must sound every one of its own song's notes, and nothing else while it plays.
+#include "game/appdata/AppData.hpp"
+#include "game/music/Note.hpp"
+#include "game/music/Song.hpp"
+#include "game/music/Track.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "tests/support/ClickSamples.hpp"
 #include "tests/support/ProgramRun.hpp"
