@@ -1,9 +1,9 @@
 // Feeds arbitrary gift lists to the gift reader as if the operator's server had sent them: it
 // must never crash, tell the player exactly one outcome, only ever add to the balances, and
 // remember a gift only when it granted one with a newer id.
-#include "game/controllers/GiftsController.hpp"
-#include "game/models/AppData.hpp"
-#include "game/models/PersistentData.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/progress/PersistentData.hpp"
+#include "game/settings/GiftsController.hpp"
 #include "platform/io/JsonFile.hpp"
 #include "platform/net/HttpResult.hpp"
 
