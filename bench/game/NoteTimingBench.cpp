@@ -465,8 +465,8 @@ int runPlayerFromHome(int fps, const std::filesystem::path& dir) {
                   std::to_string(740 - 180 * i) + "\n";
     }
     script += std::to_string(frameOf(home + 1.7 + 0.14)) + " release 60 200\n";
-    // The desktop's demo video counts its 6.8 s in frames of a 60 Hz display.
-    const double video = 7.5 * 60.0 / fps;
+    // The desktop's demo video: 6 s, then 0.8 s of thanks, with some room.
+    const double video = 7.5;
     double t = home + 3.0;
     for (int watched = 0; watched < 2; ++watched, t += video + 1.5) {
         tap(t, 620, 396);               // the row's video price
