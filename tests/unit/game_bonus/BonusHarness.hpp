@@ -4,7 +4,7 @@
 // routes the trusted date's hooks to the wheel screen as the game's does and draws the wheel from
 // a script, a held trusted date run on that clock, recorded sounds, a desktop-like video network.
 #include "framework/natives/Notifications.hpp"
-#include "game/display/screens/menus/BonusScreen.hpp"
+#include "game/bonus/BonusScreen.hpp"
 #include "tests/support/GameHarness.hpp"
 
 namespace keyrush::testing {

@@ -5,8 +5,8 @@
 // on that clock, recorded sounds, sample loads, melody notes and log lines.
 #include "framework/controllers/EventManager.hpp"
 #include "framework/tweens/Animations.hpp"
-#include "game/display/screens/menus/HomeScreen.hpp"
-#include "game/display/ui/home/HomeScreenListItem.hpp"
+#include "game/home/HomeScreen.hpp"
+#include "game/home/HomeScreenListItem.hpp"
 #include "tests/support/GameHarness.hpp"
 
 #include <ctime>

@@ -6,7 +6,7 @@
 #include "framework/controllers/EventManager.hpp"
 #include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
-#include "game/display/generics/UIBaseScreen.hpp"
+#include "game/menus/UIBaseScreen.hpp"
 #include "tests/support/GameHarness.hpp"
 
 namespace keyrush::testing {

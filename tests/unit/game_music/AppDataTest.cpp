@@ -1,4 +1,4 @@
-#include "game/models/AppData.hpp"
+#include "game/appdata/AppData.hpp"
 
 #include "platform/core/SingletonRegistry.hpp"
 

@@ -1,5 +1,5 @@
-#include "game/models/PersistentData.hpp"
-#include "game/models/AppData.hpp"
+#include "game/progress/PersistentData.hpp"
+#include "game/appdata/AppData.hpp"
 #include "platform/core/SingletonRegistry.hpp"
 
 #include <gtest/gtest.h>

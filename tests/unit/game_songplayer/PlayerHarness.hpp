@@ -4,9 +4,9 @@
 // test songs, a fresh saved progress in a temporary folder, and a note player that records what
 // it is asked to play (loads answered when the test says so).
 #include "framework/display/dialogs/LoadingDialog.hpp"
-#include "game/display/ui/songplayer/SongPlayerDialog.hpp"
-#include "game/models/Store.hpp"
-#include "game/models/userdata/SongStatus.hpp"
+#include "game/progress/SongStatus.hpp"
+#include "game/songplayer/SongPlayerDialog.hpp"
+#include "game/sound/Store.hpp"
 #include "tests/support/GameHarness.hpp"
 
 namespace keyrush::testing {
