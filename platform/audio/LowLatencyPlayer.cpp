@@ -1,10 +1,5 @@
 #include "platform/audio/LowLatencyPlayer.hpp"
 
-#include "platform/audio/DecodeWorkers.hpp"
-#include "platform/audio/Mp3Decoder.hpp"
-#include "platform/core/CompletionQueue.hpp"
-#include "platform/core/SafePath.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -20,11 +15,8 @@ float cleanVolume(float volume) {
 LowLatencyPlayer::LowLatencyPlayer(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
                                    std::filesystem::path installDir, Decoder decoder, AudioLog log)
     : mixer_(mixer)
-    , completions_(completions)
-    , workers_(workers)
-    , installDir_(std::move(installDir))
-    , decoder_(decoder ? std::move(decoder) : Decoder(&Mp3Decoder::decodeFile))
-    , log_(log ? std::move(log) : defaultAudioLog()) {
+    , library_(completions, workers, std::move(installDir), std::move(decoder), std::move(log))
+    , log_(library_.log()) {
     live_.reserve(Mixer::kMaxVoices);
 }
 
@@ -54,33 +46,20 @@ void LowLatencyPlayer::setMaxStreams(int count) {
 int LowLatencyPlayer::load(const std::string& relativePath) {
     requireConfigured("load");
     const int request = nextRequest_++;
-    const auto resolved = SafePath::resolveFile(installDir_, relativePath);
-    std::weak_ptr<int> alive = alive_;
-    if (!resolved) {
+    auto decoded = [this, request, relativePath](DecodeResult result) {
+        onDecoded(request, relativePath, std::move(result));
+    };
+    if (const auto file = library_.fileFor(relativePath)) {
+        library_.decode(*file, std::move(decoded));
+    } else {
         // Reported like any other failure: later, on the main thread, in its turn.
-        completions_.post([this, alive, request, relativePath] {
-            if (alive.lock()) {
-                onDecoded(request, relativePath,
-                          DecodeResult::failure("not a path inside the install directory: " + relativePath));
-            }
-        });
-        return request;
+        library_.fail("not a path inside the install directory: " + relativePath, std::move(decoded));
     }
-    workers_.submit([this, alive, request, relativePath, file = *resolved, decoder = decoder_,
-                     &completions = completions_]() mutable {
-        DecodeResult result = decoder(file);
-        completions.post([this, alive, request, relativePath, result = std::move(result)]() mutable {
-            if (alive.lock()) {
-                onDecoded(request, relativePath, std::move(result));
-            }
-        });
-    });
     return request;
 }
 
 bool LowLatencyPlayer::fileExists(const std::string& relativePath) const {
-    const auto file = SafePath::resolveFile(installDir_, relativePath);
-    if (!file) {
+    if (!library_.fileFor(relativePath)) {
         // Refused, not missing: said once for each folder (one instrument's samples).
         const std::string folder = std::filesystem::path(relativePath).parent_path().string();
         if (refusedFolders_.insert(folder).second) {
@@ -89,8 +68,7 @@ bool LowLatencyPlayer::fileExists(const std::string& relativePath) const {
         }
         return false;
     }
-    std::error_code ec;
-    return std::filesystem::is_regular_file(*file, ec);
+    return library_.hasFile(relativePath);
 }
 
 int LowLatencyPlayer::addLoadListener(LoadListener listener) {

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioLog.hpp"
 #include "platform/audio/DecodeResult.hpp"
 #include "platform/audio/Mixer.hpp"
+#include "platform/audio/SampleLibrary.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -32,7 +33,7 @@ public:
         [[nodiscard]] bool ok() const { return soundId >= 0; }
     };
     using LoadListener = std::function<void(const LoadNotification&)>;
-    using Decoder = std::function<DecodeResult(const std::filesystem::path&)>;
+    using Decoder = SampleLibrary::Decoder;
 
     LowLatencyPlayer(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
                      std::filesystem::path installDir, Decoder decoder = {},
@@ -77,10 +78,7 @@ private:
     void deliverReady();
 
     Mixer& mixer_;
-    CompletionQueue& completions_;
-    DecodeWorkers& workers_;
-    std::filesystem::path installDir_;
-    Decoder decoder_;
+    SampleLibrary library_;
     AudioLog log_;
     mutable std::set<std::string> refusedFolders_;
     int maxStreams_ = 0;
@@ -96,7 +94,6 @@ private:
     std::unordered_map<int, std::shared_ptr<const PcmBuffer>> sounds_;
     VoiceId nextStream_ = 1;
     std::vector<int> live_; // oldest first
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace platform

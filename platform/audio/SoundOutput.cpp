@@ -1,9 +1,6 @@
 #include "platform/audio/SoundOutput.hpp"
 
-#include "platform/audio/DecodeWorkers.hpp"
-#include "platform/audio/Mp3Decoder.hpp"
 #include "platform/core/CompletionQueue.hpp"
-#include "platform/core/SafePath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +11,8 @@ SoundOutput::SoundOutput(Mixer& mixer, CompletionQueue& completions, DecodeWorke
                          std::filesystem::path installDir, Decoder decoder, AudioLog log)
     : mixer_(mixer)
     , completions_(completions)
-    , workers_(workers)
-    , installDir_(std::move(installDir))
-    , decoder_(decoder ? std::move(decoder) : Decoder(&Mp3Decoder::decodeFile))
-    , log_(log ? std::move(log) : defaultAudioLog()) {
+    , library_(completions, workers, std::move(installDir), std::move(decoder), std::move(log))
+    , log_(library_.log()) {
     playbacks_.reserve(32);
 }
 
@@ -34,9 +29,8 @@ SoundOutput::Cache::value_type* SoundOutput::entryFor(std::string_view relativeP
         return it->second.failed ? nullptr : &*it;
     }
     std::string path(relativePath);
-    const auto file = SafePath::resolveFile(installDir_, path);
-    std::error_code ec;
-    if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+    const auto file = library_.fileFor(path);
+    if (!file || !library_.hasFile(path)) {
         log_("no sound file: " + path);
         return nullptr;
     }
@@ -48,15 +42,8 @@ SoundOutput::Cache::value_type* SoundOutput::entryFor(std::string_view relativeP
 void SoundOutput::startDecoding(const std::string& relativePath, const std::filesystem::path& file,
                                 Entry& entry) {
     entry.decoding = true;
-    std::weak_ptr<int> alive = alive_;
-    workers_.submit([this, alive, relativePath, file, decoder = decoder_, &completions = completions_] {
-        DecodeResult result = decoder(file);
-        completions.post([this, alive, relativePath, result = std::move(result)]() mutable {
-            if (alive.lock()) {
-                onDecoded(relativePath, std::move(result));
-            }
-        });
-    });
+    library_.decode(
+        file, [this, relativePath](DecodeResult result) { onDecoded(relativePath, std::move(result)); });
 }
 
 bool SoundOutput::preload(std::string_view relativePath) {

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioLog.hpp"
 #include "platform/audio/DecodeResult.hpp"
 #include "platform/audio/Mixer.hpp"
+#include "platform/audio/SampleLibrary.hpp"
 #include "platform/core/InPlaceFunction.hpp"
 
 #include <filesystem>
@@ -28,7 +29,7 @@ public:
     // finished: true when the sound played to its end, false when stopped or undecodable.
     // Room in place for a caller's own end action wrapped in it, so a play allocates nothing.
     using Completion = InPlaceFunction<void(PlaybackId, bool finished), 80>;
-    using Decoder = std::function<DecodeResult(const std::filesystem::path&)>;
+    using Decoder = SampleLibrary::Decoder;
 
     SoundOutput(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
                 std::filesystem::path installDir, Decoder decoder = {}, AudioLog log = defaultAudioLog());
@@ -85,9 +86,7 @@ private:
 
     Mixer& mixer_;
     CompletionQueue& completions_;
-    DecodeWorkers& workers_;
-    std::filesystem::path installDir_;
-    Decoder decoder_;
+    SampleLibrary library_;
     AudioLog log_;
     Cache cache_;
     std::vector<Playback> playbacks_;
