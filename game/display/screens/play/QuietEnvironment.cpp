@@ -1,0 +1,17 @@
+#include "game/display/screens/play/QuietEnvironment.hpp"
+
+#include <chrono>
+
+namespace keyrush {
+
+double QuietEnvironment::nowMilliseconds() const {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double QuietEnvironment::nextRandom() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state_ >> 11U) * 0x1.0p-53;
+}
+
+} // namespace keyrush
