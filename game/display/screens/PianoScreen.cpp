@@ -199,12 +199,11 @@ void PianoScreen::relayout() {
     // element keeps its distance to it in rows: the song keeps its time.
     const double rowsBefore = guidelineRows_;
     const double shift = defaultGuidelineRows() - rowsBefore;
-    board_.relayout(next, shift);
+    guidelineY_ = board_.relayout(next, shift, guidelineY_);
     guidelineRows_ = rowsBefore + shift;
-    const auto moveY = [this, ratio, shift](double y) {
-        return board_.relaidY(y, ratio, shift);
+    const auto moveY = [this](double y) {
+        return board_.relaidY(y);
     };
-    guidelineY_ = moveY(guidelineY_);
     tileSpeed *= ratio;
     elapsedSpeed *= ratio;
     startTile->relayout(next.tileHeight);

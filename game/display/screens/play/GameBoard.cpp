@@ -35,25 +35,28 @@ void GameBoard::putTileOnTick(Tile& tile) const {
               (dy - dyAtPlacement));
 }
 
-double GameBoard::relaidY(double y, double ratio, double shiftRows) const {
-    return TileGeometry::SCREEN_BOTTOM - (TileGeometry::SCREEN_BOTTOM - y) * ratio -
-           shiftRows * geometry.tileHeight;
+double GameBoard::relaidY(double y) const {
+    // Measured from the guideline, where the crossings are decided; an unchanged shape moves nothing.
+    return moved_ ? guidelineAfter_ - (guidelineBefore_ - y) * ratio_ : y;
 }
 
-void GameBoard::relayout(const TileGeometry& next, double shiftRows) {
-    const double ratio = static_cast<double>(next.tileHeight) / geometry.tileHeight;
+double GameBoard::relayout(const TileGeometry& next, double shiftRows, double guidelineY) {
+    ratio_ = static_cast<double>(next.tileHeight) / geometry.tileHeight;
+    moved_ = ratio_ != 1.0 || shiftRows != 0.0;
+    guidelineBefore_ = guidelineY;
+    guidelineAfter_ = TileGeometry::SCREEN_BOTTOM - (TileGeometry::SCREEN_BOTTOM - guidelineY) * ratio_ -
+                      shiftRows * next.tileHeight;
     geometry = next;
-    dy *= ratio;
-    dyAtPlacement *= ratio;
+    dy *= ratio_;
+    dyAtPlacement *= ratio_;
     bottomTick -= shiftRows;
     for (const auto& e : displayingTiles) {
-        if (auto tile = asTile(e); tile && tile->data != nullptr) {
-            tile->relayout(ratio);
-            putTileOnTick(*tile);
-        } else {
-            e->setY(relaidY(e->y(), ratio, shiftRows));
+        if (auto tile = asTile(e)) {
+            tile->relayout(ratio_);
         }
+        e->setY(relaidY(e->y()));
     }
+    return relaidY(guidelineY);
 }
 
 } // namespace keyrush

@@ -32,11 +32,13 @@ public:
     [[nodiscard]] bool isScreenFilled() const;
     // Puts a song tile where its first tick lies on the grid.
     void putTileOnTick(Tile& tile) const;
-    // Where an element at `y` of the old rows lies on `next`: its distance to the screen's
-    // bottom scaled to the new rows and `shiftRows` rows higher. The grid follows, so rows
-    // placed afterwards line up with the ones moved.
-    void relayout(const TileGeometry& next, double shiftRows);
-    [[nodiscard]] double relaidY(double y, double ratio, double shiftRows) const;
+    // Lays the rows out on `next`: the guideline `shiftRows` rows higher than its old distance
+    // to the board's bottom scaled to the new rows, and every element as far from it in rows as
+    // before, so each note is due when it was. The grid follows, so rows placed afterwards line
+    // up with the ones moved. Answers where the guideline is now.
+    double relayout(const TileGeometry& next, double shiftRows, double guidelineY);
+    // Where an element at `y` before the last relayout is now.
+    [[nodiscard]] double relaidY(double y) const;
 
     TileGeometry geometry;
     std::vector<std::shared_ptr<platform::DisplayObject>> displayingTiles;
@@ -47,6 +49,13 @@ public:
     double dy = 0.0;
     // `dy` when every tile was last put on its tick (start, speed-up, revival).
     double dyAtPlacement = 0.0;
+
+private:
+    // The last relayout's move: y' = guidelineAfter - (guidelineBefore - y) * ratio.
+    double guidelineBefore_ = 0.0;
+    double guidelineAfter_ = 0.0;
+    double ratio_ = 1.0;
+    bool moved_ = false;
 };
 
 } // namespace keyrush

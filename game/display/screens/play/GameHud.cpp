@@ -123,8 +123,8 @@ void GameHud::relayout(platform::Container& screen, const std::function<double(d
     buildPaper(screen);
     layOutInterface();
     if (songInfoHud) {
+        // It scrolls with the rows (and covers the score only as built).
         songInfoHud->setY(moveY(songInfoHud->y()));
-        extendCard();
     }
     if (wrongHighlight->visible()) {
         wrongHighlight->setY(moveY(wrongHighlight->y()));
