@@ -1,23 +1,20 @@
 #include "game/display/screens/PianoScreen.hpp"
 
 #include "framework/Core.hpp"
-#include "framework/controllers/AudioPool.hpp"
-#include "framework/controllers/EventManager.hpp"
+#include "framework/controllers/FrameEvent.hpp"
 #include "framework/controllers/StageUIController.hpp"
-#include "framework/controllers/Updater.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/display/dialogs/PauseDialog.hpp"
 #include "framework/display/ui/RoundButton.hpp"
 #include "framework/templates/Game.hpp"
-#include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 #include "game/controllers/NativeAudioCache.hpp"
+#include "game/display/screens/play/GameListeners.hpp"
 #include "game/display/screens/play/QuietEnvironment.hpp"
 #include "game/display/tiles/Tile.hpp"
 #include "game/display/tiles/TilePool.hpp"
 #include "game/display/tiles/special/BonusTile.hpp"
 #include "game/display/tiles/special/StartTile.hpp"
-#include "game/display/ui/CoinBox.hpp"
 #include "game/display/ui/ScoreDisplay.hpp"
 #include "game/display/ui/StarHud.hpp"
 #include "game/models/AppData.hpp"
@@ -26,8 +23,6 @@
 #include "game/models/appdata/UISounds.hpp"
 #include "game/models/music/metadata/TileSequence.hpp"
 #include "game/models/music/primitives/Song.hpp"
-
-#include "platform/display/Stage.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -53,29 +48,23 @@ TileGeometry rowsOfViewport() {
 
 constexpr double kBottom = TileGeometry::SCREEN_BOTTOM;
 
-using A = halcyon::Animations;
-
 } // namespace
 
 PianoScreen::PianoScreen()
-    : env_(environmentOfGame())
-    , board_(rowsOfViewport())
-    , lanes_([this] { return env_->nextRandom(); })
-    , bonus_(*this)
-    , revival_(*this) {
-    if (env_ == nullptr) {
-        ownEnvironment_ = std::make_unique<QuietEnvironment>();
-        env_ = ownEnvironment_.get();
-    }
-    build();
-}
+    : PianoScreen(environmentOfGame()) {}
 
 PianoScreen::PianoScreen(GameEnvironment& environment)
-    : env_(&environment)
+    : PianoScreen(&environment) {}
+
+PianoScreen::PianoScreen(GameEnvironment* environment)
+    : ownEnvironment_(environment == nullptr ? std::make_unique<QuietEnvironment>() : nullptr)
+    , env_(environment == nullptr ? ownEnvironment_.get() : environment)
     , board_(rowsOfViewport())
     , lanes_([this] { return env_->nextRandom(); })
     , bonus_(*this)
-    , revival_(*this) {
+    , revival_(*this)
+    , score_(*this)
+    , autoPlayer_(*this) {
     build();
 }
 
@@ -107,29 +96,16 @@ void PianoScreen::build() {
     }
     platformId = halcyon::Core::getInstance().getPlatform();
     maxDifference = 5 * ONE_DIVIDED_BY_SIXTY;
-    store.gameScore = 0;
-    store.gameCoins = 0;
-    store.gameStars = 0;
+    score_.reset();
     resetGuideline();
-    // The tile speed.
-    const double t = song_->getMillisecondsPerTickFast();
-    double multiplier = 1.0;
-    std::optional<Instrument> instrument;
-    if (store.nativeAudioCache && store.nativeAudioCache->instrument) {
-        instrument = store.nativeAudioCache->instrument;
-    } else if (PersistentData::hasInstance()) {
+    const auto cache = store.nativeAudioCache;
+    std::optional<Instrument> instrument = cache ? cache->instrument : std::nullopt;
+    if (!instrument && PersistentData::hasInstance()) {
         instrument =
             AppData::getInstance().findInstrumentById(PersistentData::getInstance().selectedInstrumentId());
     }
-    if (instrument) {
-        multiplier = instrument->multiplier;
-    }
-    const double fpsFactor = 60.0 / halcyon::Core::getInstance().fps;
-    // Scaled by the row height in use, the whole-unit quarter of the screen, rather than by the
-    // screen's proportion: a row of 341 units on a screen whose quarter is 341.33 must take the
-    // song's tick all the same, or the notes drift early through the song.
-    const double rowScale = board_.geometry.tileHeight / (2.0 * ORIGINAL_HALF_TILE_HEIGHT);
-    tileSpeed = 2000.0 / t * rowScale * fpsFactor * multiplier;
+    tileSpeed = board_.tileSpeedFor(*song_, instrument ? instrument->multiplier : 1.0,
+                                    halcyon::Core::getInstance().fps);
     currentTempo = song_->tempo;
     for (int i = 0; i < env_->switches().AUTO_SPEED_UPS; ++i) {
         tileSpeed *= song_->speedUpMultiplier;
@@ -139,22 +115,7 @@ void PianoScreen::build() {
     allowParallelTiles_ = song_->allowParallelTiles;
     useElapsedSpeed_ = platformId == halcyon::Core::PLATFORM_ANDROID;
     publishCurrentGame();
-    // The display.
-    GameHud::SongCard card;
-    card.song = song_->name;
-    if (auto cache = store.nativeAudioCache; cache && cache->instrument) {
-        card.instrument = cache->instrument->name;
-        if (PersistentData::hasInstance()) {
-            if (const auto status =
-                    PersistentData::getInstance().getSongStatus(song_->name, cache->instrument->id)) {
-                card.bestScore = status->bestScore();
-                card.stars = status->stars();
-            }
-        }
-    }
-    for (auto* s : {&card.song, &card.instrument}) {
-        std::transform(s->begin(), s->end(), s->begin(), [](unsigned char c) { return std::toupper(c); });
-    }
+    const auto card = GameHud::cardOf(song_->name, cache ? cache->instrument : std::nullopt);
     hud_.build(*this, board_.geometry, card);
     // The tiles.
     tileSequenceController = std::make_unique<TileSequenceController>(*sequence_);
@@ -176,17 +137,9 @@ void PianoScreen::build() {
     setShouldAutoPlay(false);
     setShouldDisplayScore(false);
     setShouldSpeedUp(false);
-    board_.bottomTick += 0.5;
-    board_.dyAtPlacement += board_.halfRowStep(); // a half-row step without movement
+    board_.halfRowStepInPlace();
     songCompleted = false;
-    // Only with an output to prepare them on (a run without sound has none).
-    if (auto& effects = halcyon::AudioPool::getInstance(); effects.output()) {
-        for (const char* effect : {UISounds::APPLAUSE, UISounds::NEW_STAR, UISounds::FASTER,
-                                   UISounds::BRIGHT_REVEAL, UISounds::LOSE}) {
-            effects.cacheEffect(effect);
-        }
-        effects.cacheEffect(UISounds::BONUS, 4);
-    }
+    GameHud::prepareSounds();
     bonus_.prepare(board_.geometry.tileHeight);
 }
 
@@ -215,10 +168,6 @@ void PianoScreen::relayout() {
     publishCurrentGame();
 }
 
-void PianoScreen::moveBelowInterface(const std::shared_ptr<platform::DisplayObject>& object) {
-    hud_.moveBelowInterface(*this, object);
-}
-
 double PianoScreen::defaultGuidelineRows() const {
     const double p = halcyon::ViewPort::getInstance().proportion();
     return p < 1.4 ? 0.5 : (p < 1.6 ? 1.0 : 1.5);
@@ -243,72 +192,28 @@ void PianoScreen::setShouldDisplayScore(bool on) {
 
 void PianoScreen::onEnter() {
     halcyon::Screen::onEnter();
-    // Nothing designer-drawn animates on its own during a game.
-    std::function<void(platform::DisplayObject&)> stopClips = [&](platform::DisplayObject& o) {
-        if (auto* clip = dynamic_cast<platform::Clip*>(&o)) {
-            clip->stop();
-        }
-        if (auto* c = o.asContainer()) {
-            for (const auto& child : c->children()) {
-                stopClips(*child);
-            }
-        }
-    };
-    stopClips(*this);
+    GameListeners::stopClips(*this);
     registerInput();
 }
 
+std::shared_ptr<PianoScreen> PianoScreen::self() {
+    return std::static_pointer_cast<PianoScreen>(shared_from_this());
+}
+
 void PianoScreen::registerInput() {
-    auto& events = halcyon::EventManager::getInstance();
-    events.removeAllEventListeners();
-    const auto& stage = halcyon::Core::getInstance().stage();
-    if (!stage) {
-        return;
-    }
-    auto self = std::static_pointer_cast<PianoScreen>(shared_from_this());
-    const halcyon::ObjectRef owner(std::static_pointer_cast<platform::DisplayObject>(self));
-    events.addEventListener(stage, platform::Event::TOUCH_BEGIN,
-                            halcyon::EventCallback::bind(self, &PianoScreen::onStartClick), owner);
-    events.addEventListener(stage, platform::Event::TOUCH_BEGIN,
-                            halcyon::EventCallback::bind(self, &PianoScreen::onTouchBegin), owner);
-    events.addEventListener(stage, platform::Event::TOUCH_END,
-                            halcyon::EventCallback::bind(self, &PianoScreen::onTouchEnd), owner);
-    if (platformId == halcyon::Core::PLATFORM_DESKTOP) {
-        events.addEventListener(stage, platform::Event::MOUSE_DOWN,
-                                halcyon::EventCallback::bind(self, &PianoScreen::onTouchBegin), owner);
-        events.addEventListener(stage, platform::Event::MOUSE_UP,
-                                halcyon::EventCallback::bind(self, &PianoScreen::onTouchEnd), owner);
-        events.addEventListener(stage, platform::Event::CLICK,
-                                halcyon::EventCallback::bind(self, &PianoScreen::onStartClick), owner);
-    }
+    GameListeners::listen(self(), platformId == halcyon::Core::PLATFORM_DESKTOP);
 }
 
 void PianoScreen::removeStartListeners() {
-    auto& events = halcyon::EventManager::getInstance();
-    const auto& stage = halcyon::Core::getInstance().stage();
-    auto self = std::static_pointer_cast<PianoScreen>(shared_from_this());
-    if (stage) {
-        events.removeEventListener(stage, platform::Event::TOUCH_BEGIN,
-                                   halcyon::EventCallback::bind(self, &PianoScreen::onStartClick));
-        events.removeEventListener(stage, platform::Event::CLICK,
-                                   halcyon::EventCallback::bind(self, &PianoScreen::onStartClick));
-    }
+    GameListeners::stopListeningForStart(self());
     startListening_ = false;
 }
 
 void PianoScreen::setEnabled(bool on) {
-    if (on == isEnabled) {
-        return;
+    if (on != isEnabled) {
+        GameListeners::runFrames(self(), on);
+        isEnabled = on;
     }
-    auto self = std::static_pointer_cast<PianoScreen>(shared_from_this());
-    auto task = halcyon::TaskFunc::bind(self, &PianoScreen::update);
-    const halcyon::ObjectRef owner(std::static_pointer_cast<platform::DisplayObject>(self));
-    if (on) {
-        halcyon::Updater::getInstance().addTask(task, owner);
-    } else {
-        halcyon::Updater::getInstance().removeTask(task, owner);
-    }
-    isEnabled = on;
 }
 
 void PianoScreen::pauseGame() {
@@ -383,7 +288,7 @@ void PianoScreen::step() {
         speedUp();
     }
     if (shouldAutoPlay_) {
-        stepAutoPlay();
+        autoPlayer_.step();
     }
 }
 
@@ -402,46 +307,21 @@ void PianoScreen::fillRows() {
 }
 
 void PianoScreen::stepOldestElement() {
-    auto& tiles = board_.displayingTiles;
-    if (tiles.empty()) {
+    switch (board_.stepOldestElement(shouldAutoPlay_)) {
+    case GameBoard::Oldest::NoneLeft:
         onSongCompleted();
-        return;
-    }
-    const auto e = tiles.front();
-    const double h = elementHeight(e);
-    auto tile = asTile(e);
-    if (tile && tile->y() > kBottom + board_.geometry.tileHeight && !shouldAutoPlay_) {
-        auto twin = tile->brother.lock();
-        if (!tile->hasBeenPressed || (twin && !twin->hasBeenPressed)) {
-            onTileMissed();
-            return;
-        }
-    }
-    if (e->y() > kBottom + h) {
-        if (tile) {
-            TilePool::getInstance().lendTile(tile);
-        } else {
-            e->setVisible(false);
-        }
-        tiles.erase(tiles.begin());
+        break;
+    case GameBoard::Oldest::Missed:
+        onTileMissed();
+        break;
+    case GameBoard::Oldest::OnBoard:
+        break;
     }
 }
 
 int PianoScreen::getLaneFromCoordX(double x) {
     const int lane = static_cast<int>(std::ceil(x / LANE_WIDTH)) - 1;
     return std::clamp(lane, 0, 3);
-}
-
-void PianoScreen::putTileOnLane(platform::DisplayObject& tile, int lane) {
-    if (lane < 0 || lane > 3) {
-        throw std::out_of_range("[PianoScreen] Invalid lane!");
-    }
-    if (auto* t = dynamic_cast<Tile*>(&tile)) {
-        t->lane = lane;
-    } else if (auto* s = dynamic_cast<SpecialTile*>(&tile)) {
-        s->lane = lane;
-    }
-    tile.setX(TileGeometry::TILE_WIDTH / 2.0 + lane * LANE_WIDTH);
 }
 
 void PianoScreen::initAllDisplayingTiles(bool onlyUnpressed) {
@@ -452,67 +332,15 @@ void PianoScreen::initAllDisplayingTiles(bool onlyUnpressed) {
     }
 }
 
-void PianoScreen::renderNextTick() {
-    const TileData* data = tileSequenceController->getNextTile();
-    auto& tiles = board_.displayingTiles;
-    if (data != nullptr && data->startsAt == board_.renderedTicks) {
-        auto& pool = TilePool::getInstance();
-        auto tile = pool.borrowTile(data->lengthInTicks);
-        const bool isDouble =
-            allowParallelTiles_ && data->lengthInTicks == 1.0 && !data->getNotesAt(0.5).empty();
-        tile->populateWithData(*data, instanceCount++);
-        tile->dataID = tileSequenceController->currentTile;
-        moveBelowInterface(tile);
-        if (isDouble) {
-            int lastLane = -1;
-            if (!tiles.empty()) {
-                const auto& lastElement = tiles.back();
-                if (auto t = asTile(lastElement)) {
-                    lastLane = t->lane;
-                } else if (auto s = std::dynamic_pointer_cast<SpecialTile>(lastElement)) {
-                    lastLane = s->lane;
-                }
-            }
-            putTileOnLane(*tile, getDoubleTileLane(lastLane));
-        } else {
-            putTileOnLane(*tile, getRandomLane());
-        }
-        putTileOnTick(*tile);
-        if (data->lengthInTicks >= 3.0) {
-            lanes_.forgetHalves();
-        }
-        tiles.push_back(tile);
-        board_.pendingTiles.push_back(tile);
-        if (isDouble) {
-            auto twin = pool.borrowTile(data->lengthInTicks);
-            twin->populateWithData(*data, instanceCount++);
-            twin->dataID = tile->dataID;
-            moveBelowInterface(twin);
-            putTileOnLane(*twin, (tile->lane + 2) % 4);
-            putTileOnTick(*twin);
-            lanes_.lastDraftedBrotherLane = twin->lane;
-            twin->brother = tile;
-            tile->brother = twin;
-            tiles.push_back(twin);
-            board_.pendingTiles.push_back(twin);
-        }
-        tileSequenceController->advanceTile();
-    }
-    board_.renderedTicks += 0.5;
-}
-
 void PianoScreen::speedUp() {
     if (!(board_.bottomTick > 0)) {
         return;
     }
     resetGuideline();
-    board_.bottomTick = -7;
-    board_.renderedTicks = 0;
+    board_.restartPass();
     tileSequenceController->currentTile = 0;
     isBonusStage = false;
-    A::engine().to(std::static_pointer_cast<platform::DisplayObject>(hud_.coinBox), 0.2, {{A::x(), -110.0}});
-    board_.dy = 0;
-    board_.dyAtPlacement = board_.dy;
+    hud_.slideCoinBox(false);
     tileSpeed *= song_->speedUpMultiplier;
     currentTempo *= song_->speedUpMultiplier;
     board_.geometry.heightTolerance = 2 * tileSpeed;
@@ -522,52 +350,23 @@ void PianoScreen::speedUp() {
     isSpedUp = true;
     env_->onSpeedUp(speedUps, tileSpeed);
     playEffect(UISounds::FASTER);
-    hud_.fasterLabel->setVisible(true);
-    auto seq = A::engine().sequence(std::static_pointer_cast<platform::DisplayObject>(hud_.fasterLabel));
-    std::weak_ptr<platform::Container> label = hud_.fasterLabel;
-    for (int i = 0; i < 7; ++i) {
-        seq.wait(0.075).call([label] {
-            if (auto l = label.lock()) {
-                l->setVisible(!l->visible());
-            }
-        });
-    }
-    seq.start();
+    hud_.blinkFasterLabel();
     fillRows();
     initAllDisplayingTiles();
-    board_.bottomTick += 0.5;
-    board_.dyAtPlacement += board_.halfRowStep(); // a half-row step without movement
+    board_.halfRowStepInPlace();
 }
 
-void PianoScreen::stepAutoPlay() {
-    if (!isBonusStage) {
-        // Pressed a frame ahead, as a player's finger lands just before the row arrives: the
-        // crossing in the next frame then sounds the first note on the song's grid.
-        const double reach = guidelineY_ - elapsedSpeed;
-        if (nextTile && nextTile->y() >= reach) {
-            _onTilePress(nextTile, 0);
-            chooseNextTile();
-            ++autoPlayedTiles_;
-            // The other tile of a pair is due at the same moment.
-            if (nextTile && nextTile->y() >= reach && !nextTile->hasBeenPressed) {
-                _onTilePress(nextTile, 0);
-                chooseNextTile();
-                ++autoPlayedTiles_;
-            }
-            // A development run may end the game here, to reach the results.
-            const int limit = env_->switches().AUTO_PLAY_TILES_BEFORE_END;
-            if (limit > 0 && autoPlayedTiles_ >= limit) {
-                onGameLost();
-            }
-        }
-        return;
+void PianoScreen::renderNextTick() {
+    const TileData* data = tileSequenceController->getNextTile();
+    if (data != nullptr && data->startsAt == board_.renderedTicks) {
+        const auto moveBelow = [this](const std::shared_ptr<platform::DisplayObject>& tile) {
+            moveBelowInterface(tile);
+        };
+        board_.placeRow(*data, tileSequenceController->currentTile, allowParallelTiles_, lanes_,
+                        instanceCount, moveBelow);
+        tileSequenceController->advanceTile();
     }
-    for (std::size_t i = 0; i < bonus_.bonusTiles.size(); ++i) {
-        const auto& bonus = bonus_.bonusTiles[i];
-        if (bonus->y() > kBottom - board_.geometry.tileHeight && !bonus->hasBeenPressed) {
-            _onBonusTilePress(bonus);
-        }
-    }
+    board_.renderedTicks += 0.5;
 }
 
 void PianoScreen::onNoteDidPlay(const Note& note, double rowY, double rowTick) {
@@ -585,8 +384,6 @@ void PianoScreen::onNoteDidPlay(const Note& note, double rowY, double rowTick) {
 void PianoScreen::playEffect(const char* path) const {
     halcyon::Core::getInstance().soundEffects().play(path);
 }
-
-// Scoring ---------------------------------------------------------------------------------
 
 void PianoScreen::_onTilePress(const std::shared_ptr<Tile>& tile, int touch, bool byTolerance) {
     if (!tile || tile->hasBeenPressed) {
@@ -625,50 +422,6 @@ void PianoScreen::_onTileRelease(int touch, bool byTolerance) {
     }
 }
 
-void PianoScreen::onLongTileComplete(Tile& tile) {
-    onScoreGot(static_cast<int>(tile.getScore()));
-}
-
-void PianoScreen::onScoreGot(int points) {
-    auto& store = Store::getInstance();
-    store.gameScore += points;
-    hud_.scoreDisplay->setScore(store.gameScore);
-    env_->onGameValuesChanged();
-}
-
-void PianoScreen::earnStar() {
-    auto& store = Store::getInstance();
-    store.gameStars = std::min(store.gameStars + 1, MAX_STARS);
-    env_->onStarEarned(store.gameStars);
-    env_->onGameValuesChanged();
-    const auto& stars = hud_.starHud;
-    stars->setVisible(true);
-    stars->setAlpha(0.0);
-    auto hud = std::static_pointer_cast<platform::DisplayObject>(stars);
-    A::engine().stopTarget(hud);
-    auto self = weakSelf();
-    A::engine()
-        .sequence(hud)
-        .to(0.5, {{A::alpha(), 1.0}})
-        .call([self] {
-            if (auto s = self.lock()) {
-                s->updateStarHud();
-            }
-        })
-        .to(0.5, {{A::alpha(), 0.0}}, platform::TweenOptions{.delay = 2.0})
-        .start();
-}
-
-void PianoScreen::updateStarHud() {
-    const int stars = Store::getInstance().gameStars;
-    if (hud_.starHud->value() != stars) {
-        playEffect(UISounds::NEW_STAR);
-    }
-    hud_.starHud->setValue(stars);
-}
-
-// The bonus stage ---------------------------------------------------------------------------
-
 void PianoScreen::onSongCompleted() {
     if (!shouldSpeedUp_) {
         if (auto* game = halcyon::Core::getInstance().game()) {
@@ -689,23 +442,15 @@ void PianoScreen::initBonusStage() {
     revival_.canRevive = true;
     isBonusStage = true;
     bonus_.setOut();
-    hud_.coinBox->setVisible(true);
-    A::engine().to(std::static_pointer_cast<platform::DisplayObject>(hud_.coinBox), 0.2, {{A::x(), 110.0}});
+    hud_.slideCoinBox(true);
 }
 
 void PianoScreen::_onBonusTilePress(const std::shared_ptr<BonusTile>& tile) {
-    if (!bonus_.press(tile)) {
-        return;
+    if (bonus_.press(tile)) {
+        score_.addCoins(speedUps + 1);
+        playEffect(UISounds::BONUS);
     }
-    auto& store = Store::getInstance();
-    store.gameCoins += speedUps + 1;
-    hud_.coinBox->setValue(store.gameCoins);
-    env_->onBonusCoins(speedUps + 1);
-    env_->onGameValuesChanged();
-    playEffect(UISounds::BONUS);
 }
-
-// Failure and revival -----------------------------------------------------------------------
 
 void PianoScreen::releaseHeldTiles() {
     // The loop stops here: a tile still held would otherwise be let go (or fill on) after a revival
@@ -734,62 +479,9 @@ void PianoScreen::onTileMissed() {
     revival_.tileMissed();
 }
 
-void PianoScreen::acceptRevival() {
-    revival_.accept();
-}
-
-void PianoScreen::onVideoWatched() {
-    revival_.videoWatched();
-}
-
-void PianoScreen::resetToCurrentTile() {
-    auto& pending = board_.pendingTiles;
-    pending.clear();
-    if (!nextTile) {
-        chooseNextTile();
-    }
-    if (nextTile) {
-        board_.bottomTick = nextTile->data->startsAt - 1;
-    }
-    board_.dy = board_.halfRowStep();
-    board_.dyAtPlacement = board_.dy;
-    for (const auto& e : board_.displayingTiles) {
-        A::engine().stopTarget(e);
-        auto tile = asTile(e);
-        if (!tile) {
-            e->setY(kBottom + board_.geometry.tileHeight);
-            continue;
-        }
-        putTileOnTick(*tile);
-        tile->hideScore();
-        if (tile->hasBeenPressed && tile != nextTile) {
-            tile->isHidden = true;
-            tile->setVisible(false);
-            continue;
-        }
-        tile->setVisible(true);
-        tile->hasBeenPressed = false;
-        tile->isPressed = false;
-        tile->isDone = false;
-        tile->touchID = -1;
-        tile->highlightImage->setVisible(false);
-        pending.push_back(tile);
-        if (nextTile && tile->uniqueId < nextTile->uniqueId) {
-            nextTile = tile;
-        }
-        tile->initDisplayStatus();
-    }
-    fillRows();
-    initAllDisplayingTiles(true);
-}
-
 void PianoScreen::onRevivalTouch(platform::Event& event) {
     revivalTouch(event.stageX, event.stageY,
                  event.type() == platform::Event::TOUCH_BEGIN ? event.touchPointID : 0);
-}
-
-void PianoScreen::revivalTouch(double x, double y, int touch) {
-    revival_.touch(x, y, touch);
 }
 
 void PianoScreen::onGameLost() {
@@ -797,23 +489,12 @@ void PianoScreen::onGameLost() {
     env_->onGameLost();
 }
 
-// Hit tests --------------------------------------------------------------------------------
-
-bool PianoScreen::_checkCollisionWithTile(const platform::DisplayObject& tile, double height, double x,
-                                          double y) const {
-    const double w = TileGeometry::TILE_WIDTH;
-    const double half = board_.geometry.halfTileHeight;
-    const double dx = std::abs(x - tile.x());
-    const double ty = tile.y();
-    const bool wide = dx < w / 1.1 && ty - height - half / 4.0 < y && y < ty + half;
-    const bool narrow = dx < w / 2.0 && ty - height - half < y && y < ty + half;
-    return wide || narrow;
+bool PianoScreen::_checkCollisionWithBonusTile(const BonusTile& tile, double x, double y) const {
+    return board_.hitsTile(tile, board_.geometry.tileHeight, x, y, true);
 }
 
-bool PianoScreen::_checkCollisionWithBonusTile(const BonusTile& tile, double x, double y) const {
-    const auto& rows = board_.geometry;
-    return std::abs(x - tile.x()) < TileGeometry::TILE_WIDTH / 1.1 &&
-           tile.y() - rows.tileHeight - rows.halfTileHeight < y && y < tile.y() + rows.halfTileHeight;
+void PianoScreen::onLongTileComplete(Tile& tile) {
+    onScoreGot(static_cast<int>(tile.getScore()));
 }
 
 bool PianoScreen::_checkCollisionWithUIObject(const platform::DisplayObject& object, double x,

@@ -3,9 +3,11 @@
 #include "framework/display/prototypes/Screen.hpp"
 #include "game/controllers/TileSequenceController.hpp"
 #include "game/display/screens/GameEnvironment.hpp"
+#include "game/display/screens/play/AutoPlayer.hpp"
 #include "game/display/screens/play/BonusStage.hpp"
 #include "game/display/screens/play/GameBoard.hpp"
 #include "game/display/screens/play/GameHud.hpp"
+#include "game/display/screens/play/GameScore.hpp"
 #include "game/display/screens/play/LaneChooser.hpp"
 #include "game/display/screens/play/Revival.hpp"
 #include "game/display/tiles/TileHost.hpp"
@@ -80,7 +82,7 @@ public:
     void step();
 
     [[nodiscard]] static int getLaneFromCoordX(double x);
-    void putTileOnLane(platform::DisplayObject& tile, int lane);
+    void putTileOnLane(platform::DisplayObject& tile, int lane) { GameBoard::putTileOnLane(tile, lane); }
     void putTileOnTick(Tile& tile) const { board_.putTileOnTick(tile); }
     void initAllDisplayingTiles(bool onlyUnpressed = false);
     void speedUp();
@@ -107,21 +109,23 @@ public:
     // Scoring, stars, bonus stage, failure and revival.
     void _onTilePress(const std::shared_ptr<Tile>& tile, int touch, bool byTolerance = false);
     void _onTileRelease(int touch, bool byTolerance = false);
-    void onScoreGot(int points);
+    void onScoreGot(int points) { score_.addPoints(points); }
     void _onBonusTilePress(const std::shared_ptr<BonusTile>& tile);
-    void earnStar();
-    void updateStarHud();
+    void earnStar() { score_.earnStar(); }
+    void updateStarHud() { score_.updateStarHud(); }
     void onSongCompleted();
     void onWrongTile(const std::shared_ptr<Tile>& tile, int lane);
     void onTileMissed();
     // The player took the revival offer: the rewarded video is shown.
-    void acceptRevival();
-    void onVideoWatched();
+    void acceptRevival() { revival_.accept(); }
+    void onVideoWatched() { revival_.videoWatched(); }
     void onGameLost();
     void chooseNextTile();
     // The tile hit test of the touch rules (also used for the start tile and the revival).
     [[nodiscard]] bool _checkCollisionWithTile(const platform::DisplayObject& tile, double height, double x,
-                                               double y) const;
+                                               double y) const {
+        return board_.hitsTile(tile, height, x, y);
+    }
     [[nodiscard]] bool _checkCollisionWithBonusTile(const BonusTile& tile, double x, double y) const;
     [[nodiscard]] bool _checkCollisionWithUIObject(const platform::DisplayObject& object, double x,
                                                    double y) const;
@@ -164,19 +168,21 @@ public:
 
     [[nodiscard]] GameEnvironment& environment() const { return *env_; }
     void resetGuideline();
-    void moveBelowInterface(const std::shared_ptr<platform::DisplayObject>& object);
+    void moveBelowInterface(const std::shared_ptr<platform::DisplayObject>& object) {
+        hud_.moveBelowInterface(*this, object);
+    }
     // The screen's own reference for delayed actions.
     [[nodiscard]] std::weak_ptr<PianoScreen> weakSelf();
     // Puts every tile back on its tick below the failed one and waits for the touch that
     // goes on (after a revival).
-    void resetToCurrentTile();
+    void resetToCurrentTile() { revival_.resetToCurrentTile(); }
     void playEffect(const char* path) const;
 
 protected:
     virtual void onRevivalTouch(platform::Event& event);
     // A touch while waiting to go on after a revival: one on the next tile (or its brother)
     // presses it with `touch` and starts the loop again.
-    void revivalTouch(double x, double y, int touch);
+    void revivalTouch(double x, double y, int touch) { revival_.touch(x, y, touch); }
     // Lets the player's screen drop its touch state when a game fails.
     virtual void onFailure() {}
     friend class Revival;
@@ -186,12 +192,14 @@ protected:
     bool shouldSpeedUp_ = false;
 
 private:
+    // Made with the application's environment, or a quiet one of its own when there is none.
+    explicit PianoScreen(GameEnvironment* environment);
+    [[nodiscard]] std::shared_ptr<PianoScreen> self();
     void build();
     // The one place the class-wide names take the values of this game.
     void publishCurrentGame() const;
     [[nodiscard]] double defaultGuidelineRows() const;
     void stepOldestElement();
-    void stepAutoPlay();
     void initBonusStage();
     void releaseHeldTiles();
     void fillRows();
@@ -207,6 +215,8 @@ private:
     BonusStage bonus_;
     Revival revival_;
     GameHud hud_;
+    GameScore score_;
+    AutoPlayer autoPlayer_;
     // The pool's handle on this screen: it lends no tile once the screen is gone.
     std::shared_ptr<TilePool::Screen> poolScreen_;
     // How many rows above the board's bottom the guideline sits on this shape by default.
@@ -215,7 +225,6 @@ private:
     bool useElapsedSpeed_ = false;
     double lastFrameGapSeconds_ = 1.0 / 60.0;
     bool startListening_ = true;
-    int autoPlayedTiles_ = 0;
 };
 
 } // namespace keyrush

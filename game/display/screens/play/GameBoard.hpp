@@ -2,6 +2,7 @@
 
 #include "game/display/tiles/TileGeometry.hpp"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,10 @@ class DisplayObject;
 
 namespace keyrush {
 
+class LaneChooser;
+class Song;
 class Tile;
+class TileData;
 
 // The rows of one game: the elements on the board from the oldest (lowest) up, the song tiles
 // still to press, and where the scroll stands on the song's grid. Its geometry is the one
@@ -30,6 +34,34 @@ public:
     [[nodiscard]] double elementHeight(const std::shared_ptr<platform::DisplayObject>& e) const;
     // The newest tile's top is above the visible top by half a row.
     [[nodiscard]] bool isScreenFilled() const;
+    // The touch rules' hit test of a tile `height` tall (its bottom at y, centred on x): a little
+    // wider than the lane and reaching half a row below it; a coin tile's only the wide box.
+    [[nodiscard]] bool hitsTile(const platform::DisplayObject& tile, double height, double x, double y,
+                                bool wideOnly = false) const;
+    enum class Oldest {
+        OnBoard,  // still there, or returned to the pool once below the board
+        Missed,   // a song tile left the board unpressed (never while auto-playing)
+        NoneLeft, // the board is empty: the pass is over
+    };
+    // Looks after the lowest element of the board.
+    [[nodiscard]] Oldest stepOldestElement(bool autoPlay);
+    // Centres a tile (a song tile or a special one) on a lane, 0 to 3.
+    static void putTileOnLane(platform::DisplayObject& tile, int lane);
+    // Places the sequence's tile `data` (number `dataID`) at the top of the board, a pair's
+    // two tiles when it is one, with tiles borrowed from the pool; `nextId` numbers them.
+    void
+    placeRow(const TileData& data, int dataID, bool allowPairs, LaneChooser& lanes, int& nextId,
+             const std::function<void(const std::shared_ptr<platform::DisplayObject>&)>& moveBelowInterface);
+    // The distance a frame moves the rows at the song's first speed: a row a tick of the song
+    // (an instrument may play it faster), at the frame rate given.
+    [[nodiscard]] double tileSpeedFor(const Song& song, double instrumentMultiplier, double fps) const;
+    // A new pass starts seven rows below the board's bottom.
+    void restartPass();
+    // The grid moves half a row on without the rows moving (once the first screenful is placed).
+    void halfRowStepInPlace() {
+        bottomTick += 0.5;
+        dyAtPlacement += halfRowStep();
+    }
     // Puts a song tile where its first tick lies on the grid.
     void putTileOnTick(Tile& tile) const;
     // Lays the rows out on `next`: the guideline `shiftRows` rows higher than its old distance

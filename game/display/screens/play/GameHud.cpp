@@ -1,12 +1,16 @@
 #include "game/display/screens/play/GameHud.hpp"
 
+#include "framework/controllers/AudioPool.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/display/ui/RoundButton.hpp"
+#include "framework/tweens/Animations.hpp"
 #include "game/display/tiles/TileGeometry.hpp"
 #include "game/display/ui/CoinBox.hpp"
 #include "game/display/ui/ScoreDisplay.hpp"
 #include "game/display/ui/SongInfoHud.hpp"
 #include "game/display/ui/StarHud.hpp"
+#include "game/models/PersistentData.hpp"
+#include "game/models/appdata/UISounds.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +23,34 @@ double visibleTop() {
     return -(v.getExtraHeight() + v.getOffsetHeight());
 }
 } // namespace
+
+GameHud::SongCard GameHud::cardOf(const std::string& song, const std::optional<Instrument>& instrument) {
+    SongCard card;
+    card.song = song;
+    if (instrument) {
+        card.instrument = instrument->name;
+        if (PersistentData::hasInstance()) {
+            if (const auto status = PersistentData::getInstance().getSongStatus(song, instrument->id)) {
+                card.bestScore = status->bestScore();
+                card.stars = status->stars();
+            }
+        }
+    }
+    for (auto* s : {&card.song, &card.instrument}) {
+        std::transform(s->begin(), s->end(), s->begin(), [](unsigned char c) { return std::toupper(c); });
+    }
+    return card;
+}
+
+void GameHud::prepareSounds() {
+    if (auto& effects = halcyon::AudioPool::getInstance(); effects.output()) {
+        for (const char* effect : {UISounds::APPLAUSE, UISounds::NEW_STAR, UISounds::FASTER,
+                                   UISounds::BRIGHT_REVEAL, UISounds::LOSE}) {
+            effects.cacheEffect(effect);
+        }
+        effects.cacheEffect(UISounds::BONUS, 4);
+    }
+}
 
 void GameHud::buildPaper(platform::Container& screen) {
     const auto& viewPort = halcyon::ViewPort::getInstance();
@@ -151,6 +183,30 @@ void GameHud::showFailure(platform::Container& screen, double y, double drawnHei
     body->setScaleX(b.width > 0 ? TileGeometry::TILE_WIDTH / b.width : 1.0);
     body->setScaleY(b.height > 0 ? drawnHeight / b.height : 1.0);
     body->setPosition(-TileGeometry::TILE_WIDTH / 2.0, -drawnHeight);
+}
+
+void GameHud::slideCoinBox(bool in) {
+    using A = halcyon::Animations;
+    if (in) {
+        coinBox->setVisible(true);
+    }
+    A::engine().to(std::static_pointer_cast<platform::DisplayObject>(coinBox), 0.2,
+                   {{A::x(), in ? 110.0 : -110.0}});
+}
+
+void GameHud::blinkFasterLabel() {
+    using A = halcyon::Animations;
+    fasterLabel->setVisible(true);
+    auto seq = A::engine().sequence(std::static_pointer_cast<platform::DisplayObject>(fasterLabel));
+    std::weak_ptr<platform::Container> label = fasterLabel;
+    for (int i = 0; i < 7; ++i) {
+        seq.wait(0.075).call([label] {
+            if (auto l = label.lock()) {
+                l->setVisible(!l->visible());
+            }
+        });
+    }
+    seq.start();
 }
 
 void GameHud::scrollCard(platform::Container& screen, double movement) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "game/models/appdata/Instrument.hpp"
+
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace halcyon {
@@ -33,6 +36,14 @@ public:
         int stars = 0;
     };
 
+    // The card of a song on an instrument (none: no instrument shown, no record).
+    [[nodiscard]] static SongCard cardOf(const std::string& song,
+                                         const std::optional<Instrument>& instrument);
+
+    // The interface sounds of a game, ready before it starts (only with an output to prepare them
+    // on: a run without sound has none).
+    static void prepareSounds();
+
     // Adds the paper behind everything, the interface layer on top and the card above the
     // start row of `rows`.
     void build(platform::Container& screen, const TileGeometry& rows, const SongCard& card);
@@ -44,6 +55,10 @@ public:
     // Puts one of the screen's children just below the interface layer.
     void moveBelowInterface(platform::Container& screen,
                             const std::shared_ptr<platform::DisplayObject>& object) const;
+    // The coin count slides in for a bonus stage and out after it.
+    void slideCoinBox(bool in);
+    // The "faster" label blinks as a faster pass starts.
+    void blinkFasterLabel();
     // Moves the card with the rows; drops it once it left the board.
     void scrollCard(platform::Container& screen, double movement);
 

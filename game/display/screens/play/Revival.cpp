@@ -177,7 +177,7 @@ void Revival::videoWatched() {
     screen_.hud().wrongHighlight->setVisible(false);
     ++revives;
     screen_.environment().onRevived(revives);
-    screen_.resetToCurrentTile();
+    resetToCurrentTile();
     isWaitingForRevivalTouch = true;
     const auto& stage = halcyon::Core::getInstance().stage();
     if (stage) {
@@ -195,6 +195,48 @@ void Revival::stopListening() {
         stage->removeEventListener(platform::Event::MOUSE_UP, *listener_);
         stage->removeEventListener(platform::Event::TOUCH_BEGIN, *listener_);
     }
+}
+
+void Revival::resetToCurrentTile() {
+    auto& board = screen_.board();
+    auto& next = screen_.nextTile;
+    board.pendingTiles.clear();
+    if (!next) {
+        screen_.chooseNextTile();
+    }
+    if (next) {
+        board.bottomTick = next->data->startsAt - 1;
+    }
+    board.dy = board.halfRowStep();
+    board.dyAtPlacement = board.dy;
+    for (const auto& e : board.displayingTiles) {
+        A::engine().stopTarget(e);
+        auto tile = GameBoard::asTile(e);
+        if (!tile) {
+            e->setY(TileGeometry::SCREEN_BOTTOM + board.geometry.tileHeight);
+            continue;
+        }
+        board.putTileOnTick(*tile);
+        tile->hideScore();
+        if (tile->hasBeenPressed && tile != next) {
+            tile->isHidden = true;
+            tile->setVisible(false);
+            continue;
+        }
+        tile->setVisible(true);
+        tile->hasBeenPressed = false;
+        tile->isPressed = false;
+        tile->isDone = false;
+        tile->touchID = -1;
+        tile->highlightImage->setVisible(false);
+        board.pendingTiles.push_back(tile);
+        if (next && tile->uniqueId < next->uniqueId) {
+            next = tile;
+        }
+        tile->initDisplayStatus();
+    }
+    screen_.fillRows();
+    screen_.initAllDisplayingTiles(true);
 }
 
 bool Revival::touch(double x, double y, int touch) {

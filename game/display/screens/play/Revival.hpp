@@ -32,6 +32,9 @@ public:
     void offer();
     void accept();
     void videoWatched();
+    // Every tile back on its tick from the one where the game stopped: the ones played before
+    // it hidden, it and the ones after it to press again.
+    void resetToCurrentTile();
     // A touch while waiting for the one that goes on; true when it went on.
     bool touch(double x, double y, int touch);
 
