@@ -36,6 +36,7 @@
 #include "game/display/ui/music/ShortButton.hpp"
 #include "game/display/ui/songplayer/SongPlayerDialog.hpp"
 #include "game/models/AppData.hpp"
+#include "game/models/ChosenGame.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/Store.hpp"
 #include "game/models/appdata/UISounds.hpp"
@@ -198,6 +199,11 @@ void Main::openSavedProgress() {
     }
     // The store reads the saved progress when it is made, so it comes after it.
     Store::getInstance().shouldDumpTileSequenceInfo = values.SHOULD_DUMP_TILE_SEQUENCE_INFO;
+    // While a chosen song's samples load, the player waits behind the loading indicator; opening
+    // the game removes it.
+    Store::getInstance().showLoading = [] {
+        halcyon::StageUIController::getInstance().addComponent(std::make_shared<halcyon::LoadingDialog>());
+    };
     // The desktop counts as signed in to the game service as soon as it is set up.
     if (halcyon::Leaderboards::getInstance().signedIn) {
         onSignIn();
@@ -648,6 +654,10 @@ void Main::onStarEarned(int stars) {
 
 void Main::onRevivalOffered() {
     reportEvent("revivalOffers", nlohmann::json::object());
+}
+
+std::shared_ptr<const ChosenGame> Main::chosenGame() const {
+    return Store::getInstance().chosenGame;
 }
 
 void Main::onRevived(int revives) {

@@ -119,6 +119,8 @@ public:
         auto& store = keyrush::Store::getInstance();
         store.selectedSong = song;
         store.tileSequence = sequence;
+        game_->chosen = std::make_shared<keyrush::ChosenGame>(
+            keyrush::ChosenGame{song, sequence, std::nullopt, store.nativeAudioCache});
         screen = std::make_shared<keyrush::PlayablePianoScreen>(*game_);
         game_->addChild(screen);
         screen->setShouldAutoPlay(true);

@@ -17,11 +17,9 @@
 #include "game/display/tiles/special/StartTile.hpp"
 #include "game/display/ui/ScoreDisplay.hpp"
 #include "game/display/ui/StarHud.hpp"
-#include "game/models/AppData.hpp"
-#include "game/models/PersistentData.hpp"
+#include "game/models/ChosenGame.hpp"
 #include "game/models/Store.hpp"
 #include "game/models/appdata/UISounds.hpp"
-#include "game/models/music/metadata/TileSequence.hpp"
 #include "game/models/music/primitives/Song.hpp"
 
 #include <algorithm>
@@ -87,10 +85,9 @@ void PianoScreen::publishCurrentGame() const {
 void PianoScreen::build() {
     // No input through the children: the stage-wide listeners decide what a touch means.
     setMouseChildren(false);
-    auto& store = Store::getInstance();
-    song_ = store.selectedSong;
-    sequence_ = store.tileSequence;
-    if (!song_ || !sequence_) {
+    game_ = env_->chosenGame();
+    song_ = game_ ? game_->song : nullptr;
+    if (!song_ || !game_->tileSequence) {
         throw std::logic_error(
             "[PianoScreen] No song selected: select a song in the store before opening a game.");
     }
@@ -98,12 +95,7 @@ void PianoScreen::build() {
     maxDifference = 5 * ONE_DIVIDED_BY_SIXTY;
     score_.reset();
     resetGuideline();
-    const auto cache = store.nativeAudioCache;
-    std::optional<Instrument> instrument = cache ? cache->instrument : std::nullopt;
-    if (!instrument && PersistentData::hasInstance()) {
-        instrument =
-            AppData::getInstance().findInstrumentById(PersistentData::getInstance().selectedInstrumentId());
-    }
+    const auto& instrument = game_->instrument;
     tileSpeed = board_.tileSpeedFor(*song_, instrument ? instrument->multiplier : 1.0,
                                     halcyon::Core::getInstance().fps);
     currentTempo = song_->tempo;
@@ -115,17 +107,17 @@ void PianoScreen::build() {
     allowParallelTiles_ = song_->allowParallelTiles;
     useElapsedSpeed_ = platformId == halcyon::Core::PLATFORM_ANDROID;
     publishCurrentGame();
-    const auto card = GameHud::cardOf(song_->name, cache ? cache->instrument : std::nullopt);
+    const auto card = GameHud::cardOf(song_->name, instrument);
     hud_.build(*this, board_.geometry, card);
     // The tiles.
-    tileSequenceController = std::make_unique<TileSequenceController>(*sequence_);
+    tileSequenceController = std::make_unique<TileSequenceController>(*game_->tileSequence);
     auto& pool = TilePool::getInstance();
     pool.warn = [env = env_](const std::string& line) {
         env->debugLine(line);
     };
     poolScreen_ = std::make_shared<TilePool::Screen>(TilePool::Screen{*this, *this});
     pool.init(poolScreen_, *tileSequenceController);
-    nativeAudioCache = store.nativeAudioCache;
+    nativeAudioCache = game_->notePlayer;
     startTile = std::make_shared<StartTile>(board_.geometry.tileHeight);
     addChild(startTile);
     moveBelowInterface(startTile);

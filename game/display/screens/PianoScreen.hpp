@@ -33,6 +33,7 @@ class SpecialTile;
 class StartTile;
 class Tile;
 class TileSequence;
+struct ChosenGame;
 
 // The game: the selected song's tiles scroll over four lanes, pressed tiles sound their notes
 // at the guideline, every completed pass is followed by a bonus stage and a faster replay.
@@ -208,7 +209,7 @@ private:
 
     std::unique_ptr<GameEnvironment> ownEnvironment_;
     GameEnvironment* env_ = nullptr;
-    std::shared_ptr<TileSequence> sequence_;
+    std::shared_ptr<const ChosenGame> game_;
     std::shared_ptr<Song> song_;
     GameBoard board_;
     LaneChooser lanes_;

@@ -6,6 +6,7 @@
 #include "framework/utils/SingletonRegistry.hpp"
 #include "game/display/screens/GameEnvironment.hpp"
 #include "game/display/screens/PlayablePianoScreen.hpp"
+#include "game/models/ChosenGame.hpp"
 #include "game/models/Store.hpp"
 #include "game/models/music/metadata/TileSequence.hpp"
 #include "game/models/music/primitives/Note.hpp"
@@ -31,6 +32,7 @@ public:
     explicit TestGame(halcyon::CoreContext context)
         : halcyon::Game(std::move(context)) {}
 
+    [[nodiscard]] std::shared_ptr<const ChosenGame> chosenGame() const override { return chosen; }
     [[nodiscard]] double nowMilliseconds() const override { return nowMs; }
     [[nodiscard]] double nextRandom() override {
         if (draws.empty()) {
@@ -53,6 +55,7 @@ public:
     void onGameLost() override { ++lost; }
     void debugLine(const std::string& line) override { lines.push_back(line); }
 
+    std::shared_ptr<ChosenGame> chosen;
     double nowMs = 0.0;
     std::deque<double> draws;
     halcyon::DebugSwitches::Values values;
@@ -117,6 +120,7 @@ protected:
         auto& store = Store::getInstance();
         store.selectedSong = song;
         store.tileSequence = sequence;
+        game->chosen = std::make_shared<ChosenGame>(ChosenGame{song, sequence, std::nullopt, nullptr});
     }
 
     // n one-row tiles in a row, one note each.

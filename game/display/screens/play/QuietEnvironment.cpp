@@ -1,8 +1,14 @@
 #include "game/display/screens/play/QuietEnvironment.hpp"
 
+#include "game/models/Store.hpp"
+
 #include <chrono>
 
 namespace keyrush {
+
+std::shared_ptr<const ChosenGame> QuietEnvironment::chosenGame() const {
+    return Store::getInstance().chosenGame;
+}
 
 double QuietEnvironment::nowMilliseconds() const {
     using namespace std::chrono;

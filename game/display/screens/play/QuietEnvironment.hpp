@@ -10,6 +10,8 @@ namespace keyrush {
 // services: the steady clock, a fixed random stream, no sound clock, nothing reported.
 class QuietEnvironment final : public GameEnvironment {
 public:
+    // The store's.
+    [[nodiscard]] std::shared_ptr<const ChosenGame> chosenGame() const override;
     [[nodiscard]] double nowMilliseconds() const override;
     [[nodiscard]] double nextRandom() override;
     [[nodiscard]] const halcyon::DebugSwitches::Values& switches() const override { return switches_; }
