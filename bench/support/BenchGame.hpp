@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/templates/Game.hpp"
-#include "game/display/screens/GameEnvironment.hpp"
-#include "game/models/ChosenGame.hpp"
+#include "game/play/GameEnvironment.hpp"
+#include "game/sound/ChosenGame.hpp"
 
 #include <cstdint>
 #include <optional>

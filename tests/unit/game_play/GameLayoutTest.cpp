@@ -1,8 +1,8 @@
 #include "GamePlayFixture.hpp"
 
-#include "game/display/screens/play/LaneChooser.hpp"
-#include "game/display/tiles/Tile.hpp"
-#include "game/display/tiles/TilePool.hpp"
+#include "game/play/LaneChooser.hpp"
+#include "game/play/Tile.hpp"
+#include "game/play/TilePool.hpp"
 
 #include <cmath>
 
