@@ -1,3 +1,5 @@
+// Over 600 lines by design: the application object is the one place that wires the run's
+// services, screens and run report together; each of its parts is short.
 #include "game/main/Main.hpp"
 
 #include "framework/natives/Leaderboards.hpp"
