@@ -1,5 +1,6 @@
 #include "GamePlayFixture.hpp"
 
+#include "game/play/BonusTile.hpp"
 #include "game/play/LaneChooser.hpp"
 #include "game/play/Tile.hpp"
 #include "game/play/TilePool.hpp"
@@ -123,6 +124,31 @@ TEST_F(GameLayoutTest, AGameLaidOutAgainInPlayKeepsItsNotesOnTimeAtTheNewRowHeig
         EXPECT_NEAR(*game->dues[i], *duesAlone[i], 1e-9) << "note " << i;
     }
     EXPECT_EQ(game->lost, 0);
+}
+
+TEST_F(GameLayoutTest, ABonusStageLaidOutAgainKeepsItsCoinTilesFallingAndPaysThemAll) {
+    selectRun(8);
+    open();
+    screen->setShouldSpeedUp(true);
+    screen->setShouldAutoPlay(true);
+    screen->startGame();
+    for (int i = 0; i < 5000 && !screen->isBonusStage; ++i) {
+        frames(1);
+    }
+    ASSERT_TRUE(screen->isBonusStage);
+    frames(10);
+    halcyon::ViewPort::getInstance().measureScreen(600, 1000);
+    screen->relayout();
+    for (const auto& bonus : screen->bonusStage().bonusTiles) {
+        EXPECT_DOUBLE_EQ(bonus->getHeight(), 320.0);
+        EXPECT_TRUE(bonus->visible());
+    }
+    for (int i = 0; i < 5000 && screen->speedUps == 0; ++i) {
+        frames(1);
+    }
+    EXPECT_EQ(screen->speedUps, 1) << "the stage ended in the faster pass";
+    EXPECT_EQ(Store::getInstance().gameCoins, PianoScreen::AMOUNT_OF_BONUS_TILES);
+    expectRowsOf(*screen, 320);
 }
 
 TEST_F(GameLayoutTest, TheTilePoolLendsNothingOnceItsScreenIsGone) {
