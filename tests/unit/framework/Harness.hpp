@@ -23,7 +23,7 @@ protected:
         tweens = std::make_shared<platform::TweenEngine>();
         timers = std::make_shared<platform::TimerScheduler>(clock);
         loop = std::make_unique<platform::FrameLoop>();
-        loop->add(platform::FramePhase::Completions, [t = timers](double) { t->step(); });
+        timers->install(*loop);
         loop->add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
         tweens->install(*loop);
         CoreContext context;
