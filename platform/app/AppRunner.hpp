@@ -85,6 +85,8 @@ private:
     // A script's resize: the window, or a new headless surface of that size.
     void resizeTo(int width, int height);
     void pollEvents();
+    // A script's window-key: the key events queued as the window system would send them.
+    void pressWindowKey(int key, int modifiers);
     void takeScreenshots();
     // A failure of the run's own outputs: said on standard error and listed in the report.
     void fail(const std::string& message);
