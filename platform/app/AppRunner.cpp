@@ -173,8 +173,16 @@ void AppRunner::fitWindowToScreen() {
 }
 
 void AppRunner::toggleFullscreen() {
-    windowSettings_.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
-    SDL_SetWindowFullscreen(window_.get(), windowSettings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const bool entering = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (entering) {
+        SDL_GetWindowSize(window_.get(), &windowedWidth_, &windowedHeight_);
+    }
+    windowSettings_.fullscreen = entering;
+    SDL_SetWindowFullscreen(window_.get(), entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!entering && windowedWidth_ > 0 && windowedHeight_ > 0) {
+        // The size it had: without a window manager nothing else gives it back.
+        SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_);
+    }
     if (!windowSettings_.save(options_.dataDir)) {
         report_.addError("cannot keep the window setting in " + options_.dataDir);
     }
@@ -239,6 +247,7 @@ void AppRunner::openWindow() {
     pacer_.setPresentPaces(vsync_);
     KeepAwake::set(true);
     if (windowSettings_.fullscreen) {
+        SDL_GetWindowSize(window_.get(), &windowedWidth_, &windowedHeight_);
         SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     resizeToOutput();

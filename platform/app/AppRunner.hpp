@@ -111,6 +111,9 @@ private:
     std::unique_ptr<Renderer> renderer_;
     bool vsync_ = false;
     WindowSettings windowSettings_;
+    // The window's size before it went full screen, given back when it leaves.
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
     bool quit_ = false;
     std::uint64_t frame_ = 0;
     std::vector<std::string> pendingMarks_;
