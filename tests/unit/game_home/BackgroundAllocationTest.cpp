@@ -1,5 +1,5 @@
 #include "HomeHarness.hpp"
-#include "game/display/ui/decorations/AnimatedBackground.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "tests/support/AllocationCounter.hpp"
 
 namespace keyrush::testing {

@@ -1,7 +1,7 @@
-#include "game/controllers/GiftsController.hpp"
-#include "game/models/AppData.hpp"
-#include "game/models/PersistentData.hpp"
-#include "game/models/Singletons.hpp"
+#include "game/settings/GiftsController.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/config/Singletons.hpp"
+#include "game/progress/PersistentData.hpp"
 #include "platform/net/HttpClient.hpp"
 #include "tests/server/ServerTestSupport.hpp"
 

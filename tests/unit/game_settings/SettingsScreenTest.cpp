@@ -2,18 +2,18 @@
 // the version button's taps, the sound and notification switches, statistics, restore.
 #include "tests/unit/game_menus/MenuHarness.hpp"
 
-#include "framework/controllers/AudioPool.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
 #include "framework/display/dialogs/LoadingDialog.hpp"
 #include "framework/natives/Backendless.hpp"
 #include "framework/natives/Leaderboards.hpp"
 #include "framework/natives/Notifications.hpp"
+#include "framework/natives/media/AudioPool.hpp"
 #include "framework/natives/media/EffectOutput.hpp"
-#include "game/controllers/UISongController.hpp"
-#include "game/display/screens/menus/SettingsScreen.hpp"
-#include "game/display/ui/dialogs/PlayerInfoDialog.hpp"
-#include "game/models/Store.hpp"
-#include "game/models/appdata/UISounds.hpp"
+#include "game/config/UISounds.hpp"
+#include "game/settings/PlayerInfoDialog.hpp"
+#include "game/settings/SettingsScreen.hpp"
+#include "game/sound/Store.hpp"
+#include "game/sound/UISongController.hpp"
 
 HALCYON_REGISTER_CREATABLE_CLASS(keyrush::testing::FirstMenuScreen, halcyon::Screen,
                                  "keyrush.display.screens.menus::HomeScreen")

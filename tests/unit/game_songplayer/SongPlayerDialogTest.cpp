@@ -1,11 +1,9 @@
 #include "PlayerHarness.hpp"
 
 #include "framework/display/ui/RoundButton.hpp"
-#include "game/models/appdata/UISounds.hpp"
+#include "game/config/UISounds.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "platform/time/Timer.hpp"
-#ifdef KEYRUSH_HAS_ANIMATED_BACKGROUND
-#include "game/display/ui/decorations/AnimatedBackground.hpp"
-#endif
 
 #include <cmath>
 
@@ -350,7 +348,6 @@ TEST_F(SongPlayerDialogTest, TheDumpSwitchPrintsEveryNoteAndTheEnd) {
     EXPECT_EQ(lines[1], "[SongPlayer] Song Completed!");
 }
 
-#ifdef KEYRUSH_HAS_ANIMATED_BACKGROUND
 TEST_F(SongPlayerDialogTest, TheDriftingBackgroundStaysStillWhileThePlayerIsOpen) {
     auto background = std::make_shared<AnimatedBackground>();
     halcyon::StageUIController::getInstance().addBackground(background);
@@ -362,7 +359,6 @@ TEST_F(SongPlayerDialogTest, TheDriftingBackgroundStaysStillWhileThePlayerIsOpen
     tap(dialog->btnOK);
     EXPECT_TRUE(background->enabled());
 }
-#endif
 
 TEST_F(SongPlayerDialogTest, OpeningTwiceKeepsOnePlayer) {
     auto first = SongPlayerDialog::open();
