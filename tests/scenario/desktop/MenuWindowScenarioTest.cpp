@@ -297,6 +297,43 @@ TEST(MenuWindowScenario, TheRevivalOffersYesAndNoInsideWideWindows) {
     }
 }
 
+TEST(MenuWindowScenario, TheSongPlayerIsLaidOutAgainWhenTheWindowChangesShapeWhileItShows) {
+    // Home's page dragged to its bottom shows the song player row; its price is two videos (a
+    // question, YES, the 6 s demo and its alert, twice), then the row opens the player at 1347.
+    const auto drag = [](int frame, int fromY, int toY) {
+        std::string lines = std::to_string(frame) + " press 60 " + std::to_string(fromY) + "\n";
+        for (int i = 1; i <= 3; ++i) {
+            lines += std::to_string(frame + 2 * i) + " move 60 " +
+                     std::to_string(fromY + (toY - fromY) * i / 3) + "\n";
+        }
+        return lines + std::to_string(frame + 8) + " release 60 " + std::to_string(toY) + "\n";
+    };
+    std::string lines = titleTap({768, 1024}) + drag(189, 740, 200);
+    for (const int at : {267, 807}) {
+        lines += tap(at, 620, 396) + tap(at + 48, 529, 686) + tap(at + 498, 384, 686);
+    }
+    lines += tap(1347, 620, 396) + "1400 resize 1920 1080\n1460 resize 600 1000\n";
+    const auto script = scratch("player.txt");
+    std::ofstream(script) << lines;
+    const auto wide = scratch("player-wide.png");
+    const auto tall = scratch("player-tall.png");
+    const auto o =
+        runHeadless("--size 768x1024 --frames 1500 --seed 3 --script " + script.string() +
+                        " --screenshot 1440:" + wide.string() + " --screenshot 1500:" + tall.string(),
+                    scratch("player-data"));
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    for (const auto& [path, window] :
+         {std::pair{wide, Window{1920, 1080}}, std::pair{tall, Window{600, 1000}}}) {
+        const Shot shot = load(path, window, "player");
+        ASSERT_EQ(shot.image.width, window.width);
+        // Its OK and its play button, a 1.5th of the extra height above their places.
+        const double up = window.extra() / 1.5;
+        EXPECT_GT(shot.share(kCoral, 320, 890 - up - 20, 450, 890 - up + 20), 0.5) << window.size() << ": OK";
+        EXPECT_GT(shot.share(Rgb{0x3B, 0x2F, 0x4A}, 370, 768 - up - 20, 400, 768 - up + 20, 30), 0.3)
+            << window.size() << ": the play button's arrow";
+    }
+}
+
 // The real window: keys the window system sends (F11, Alt+Enter) toggle full screen and the
 // menus follow every change of the window, as does a drag of its edge.
 TEST(MenuWindowScenario, InARealWindowFullScreenKeysAndResizesLayTheMenusOutAgain) {
