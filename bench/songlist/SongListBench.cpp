@@ -3,16 +3,18 @@
 // frames and the throw that follows, until the closing row is in sight. A first pass down and
 // back up shows every row (and so every text and look) once; the pass after it is measured,
 // frame by frame: input and frame step (recycling, throw, indicator), drawing, and the heap
-// allocations of both.
+// allocations of both. The menus' drifting background lies behind the list, as in the program.
 //   bench_songlist [--png PATH]
 // BENCH_HIDE=bg,disco,button,title,subtitle,stars,number,bars (any of them) shrinks those parts
 // to nothing, to see what each costs to draw.
 #include "framework/Core.hpp"
 #include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
 #include "game/display/screens/menus/MusicScreen.hpp"
+#include "game/display/ui/decorations/AnimatedBackground.hpp"
 #include "game/models/AppData.hpp"
 #include "game/models/PersistentData.hpp"
 #include "game/models/Singletons.hpp"
@@ -169,6 +171,8 @@ int main(int argc, char** argv) {
         progress.setSongStatus(100, static_cast<int>(i % 6), statuses[i]->songName, "");
     }
 
+    // The drifting circles behind the list, which the start-up screens install in the program.
+    halcyon::StageUIController::getInstance().addBackground(std::make_shared<keyrush::AnimatedBackground>());
     halcyon::NavigationController::getInstance().switchScreen<keyrush::MusicScreen>();
     platform::Renderer renderer(sdl.get());
     // As the headless program draws: translucent fills blended straight into the surface.
