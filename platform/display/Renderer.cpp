@@ -508,12 +508,13 @@ void Renderer::run(const Command& c) {
             SDL_SetTextureScaleMode(texture, e.scaleMode);
             e.fadedScaleMode = e.scaleMode;
         }
-        // A blended stretch seen last frame too is drawn from its kept copy, one to one.
+        // A stretch seen last frame too is drawn from its kept copy, one to one (an opaque one
+        // by a plain copy, which is several times faster than SDL's stretch).
         SDL_Texture* kept =
-            c.opaqueSource ? nullptr
-                           : stretched_->find(texture, serial, c.source, c.target.w, c.target.h, e.scaleMode);
+            stretched_->find(texture, serial, c.source, c.target.w, c.target.h, e.scaleMode, c.opaqueSource);
         if (kept != nullptr) {
             const SDL_Rect whole{0, 0, c.target.w, c.target.h};
+            SDL_SetTextureBlendMode(kept, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetTextureAlphaMod(kept, alpha);
             SDL_RenderCopy(target_, kept, &whole, &c.target);
             return;
