@@ -168,6 +168,53 @@ void drawGroup(const Sampling& k, std::uint32_t* out, std::int64_t u, std::int64
     std::memcpy(out, &result, sizeof result);
 }
 
+// Eight premultiplied texels blended one to one over eight destination pixels.
+KEYRUSH_AFFINE_CLONES
+void blendRow(const std::uint8_t* texels, std::uint32_t* out, int count, std::uint32_t fade) {
+    using U32 = std::uint32_t __attribute__((vector_size(GROUP * 4)));
+    int x = 0;
+    for (; x + GROUP <= count; x += GROUP, texels += GROUP * 4, out += GROUP) {
+        U32 p;
+        std::memcpy(&p, texels, sizeof p);
+        U32 rb = p & LANES;
+        U32 ag = (p >> 8U) & LANES;
+        if (fade < 256) {
+            rb = ((rb * fade) >> 8U) & LANES;
+            ag = ((ag * fade) >> 8U) & LANES;
+        }
+        const U32 sa = ag >> 16U;
+        const U32 srcRB = ((rb & 0xFFU) << 16U) | (rb >> 16U);
+        bool empty = true;
+        bool solid = true;
+        for (int i = 0; i < GROUP; ++i) {
+            empty = empty && sa[i] == 0 && (rb[i] | ag[i]) == 0;
+            solid = solid && sa[i] == 255;
+        }
+        if (empty) {
+            continue;
+        }
+        if (solid) {
+            const U32 result = (ag << 8U) | srcRB;
+            std::memcpy(out, &result, sizeof result);
+            continue;
+        }
+        U32 d;
+        std::memcpy(&d, out, sizeof d);
+        const U32 keep = 256U - (sa + (sa >> 7U));
+        const U32 outRB = srcRB + ((((d & LANES) * keep) >> 8U) & LANES);
+        const U32 outAG = ag + (((((d >> 8U) & LANES) * keep) >> 8U) & LANES);
+        const U32 result = (outAG << 8U) | outRB;
+        std::memcpy(out, &result, sizeof result);
+    }
+    for (; x < count; ++x, texels += 4, ++out) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, texels, sizeof p);
+        if (p != 0) {
+            *out = blendPixel(p & LANES, (p >> 8U) & LANES, fade, *out);
+        }
+    }
+}
+
 // Blends pixels [x0, x1] of one target row, the first at texel (u, v) in 16.16.
 void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_t u, std::int64_t v,
               bool grouped) {
@@ -248,6 +295,42 @@ constexpr int BAND = 16;
 constexpr int COLUMN = 64;
 
 } // namespace
+
+void AffineBlit::blendUpright(const Target& target, const PixelImage& image, int sx, int sy, int w, int h,
+                              int dx, int dy, std::uint8_t alpha) {
+    if (target.pixels == nullptr || image.empty() || alpha == 0) {
+        return;
+    }
+    // Cut to the source image and to the target, moving both corners together.
+    const int left = std::max(-sx, -dx);
+    if (left > 0) {
+        sx += left;
+        dx += left;
+        w -= left;
+    }
+    const int above = std::max(-sy, -dy);
+    if (above > 0) {
+        sy += above;
+        dy += above;
+        h -= above;
+    }
+    w = std::min({w, image.width - sx, target.width - dx});
+    h = std::min({h, image.height - sy, target.height - dy});
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const std::uint32_t fade = alpha + (alpha >> 7U);
+    auto* rows = reinterpret_cast<std::uint8_t*>(target.pixels);
+    for (int r = 0; r < h; ++r) {
+        const std::uint8_t* texels =
+            image.rgba.data() + (static_cast<std::size_t>(sy + r) * static_cast<std::size_t>(image.width) +
+                                 static_cast<std::size_t>(sx)) *
+                                    4;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(dy + r) * target.pitch) + dx;
+        blendRow(texels, out, w, fade);
+    }
+}
 
 void AffineBlit::draw(const Target& target, const Source& source, const Affine& texelToPixel,
                       std::uint8_t alpha, bool smooth) {

@@ -34,6 +34,12 @@ public:
     static void draw(const Target& target, const Source& source, const Affine& texelToPixel,
                      std::uint8_t alpha, bool smooth);
 
+    // Blends the `w` x `h` premultiplied pixels of `image` at (sx, sy) one to one onto the target
+    // at (dx, dy), faded by `alpha`: the arithmetic of `draw`, eight pixels at a time, with
+    // empty groups skipped and opaque ones stored as they are. Parts outside either are left out.
+    static void blendUpright(const Target& target, const PixelImage& image, int sx, int sy, int w, int h,
+                             int dx, int dy, std::uint8_t alpha);
+
     // Grouped: bilinear pixels eight at a time where their texels need no clamping (vector lanes,
     // AVX2 when the processor has it). OneByOne: every pixel alone. Both give the same pixels.
     enum class Pixels { Grouped, OneByOne };

@@ -316,6 +316,28 @@ bool Renderer::affineQuad(TextureEntry& entry, bool smooth, const Affine& m, con
     return true;
 }
 
+bool Renderer::blendOnSurface(const Command& c) {
+    if (!surfaceWritable() || c.source.w != c.target.w || c.source.h != c.target.h) {
+        return false;
+    }
+    const std::shared_ptr<Picture> picture = c.entry->owner.lock();
+    if (!picture) {
+        return false;
+    }
+    // What SDL queued so far lands first; then the pixels are ours until the next drawing.
+    SDL_RenderFlush(target_);
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
+        return false;
+    }
+    AffineBlit::blendUpright(
+        {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch},
+        picture->pixels(), c.source.x, c.source.y, c.source.w, c.source.h, c.target.x, c.target.y, c.alpha);
+    if (SDL_MUSTLOCK(surface_)) {
+        SDL_UnlockSurface(surface_);
+    }
+    return true;
+}
+
 void Renderer::drawAffine(const Command& c) {
     const std::shared_ptr<Picture> picture = c.entry->owner.lock();
     if (!picture) {
@@ -488,6 +510,9 @@ void Renderer::run(const Command& c) {
         SDL_SetRenderDrawColor(target_, static_cast<Uint8>(c.rgb >> 16), static_cast<Uint8>(c.rgb >> 8),
                                static_cast<Uint8>(c.rgb), c.alpha);
         SDL_RenderFillRect(target_, &c.target);
+        return;
+    }
+    if (c.kind == CopyPlan::Kind::Blend && blendOnSurface(c)) {
         return;
     }
     TextureEntry& e = *c.entry;

@@ -99,6 +99,9 @@ private:
     // Plans any other quad as a drawing into the surface; false when there is no surface to draw into.
     bool affineQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void drawAffine(const Command& c);
+    // Blends a one-to-one copy into the surface from the picture's own premultiplied pixels,
+    // several times faster than SDL's blitter; false when there is no surface to draw into.
+    bool blendOnSurface(const Command& c);
     // Plans an upright quad as copies; false when it is not one.
     bool copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void setScaleMode(TextureEntry& entry, bool smooth);
