@@ -78,5 +78,67 @@ TEST(AffineBlitTest, PixelsDrawnEightAtATimeEqualThoseDrawnOneByOne) {
     }
 }
 
+// The picture's part (sx, sy, w, h) as a picture of its own.
+PixelImage part(const PixelImage& from, int sx, int sy, int w, int h) {
+    PixelImage img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(img.stride() * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int k = 0; k < 4; ++k) {
+                img.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + k] =
+                    from.rgba[(static_cast<std::size_t>(sy + y) * from.width + sx + x) * 4 + k];
+            }
+        }
+    }
+    return img;
+}
+
+TEST(AffineBlitTest, UprightBlendsEqualTheSameCopyDrawnPixelByPixel) {
+    // Rows 0-9 empty and 10-19 opaque, so whole groups of eight of either kind occur.
+    PixelImage picture = testPicture(90, 70);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 90; ++x) {
+            std::uint8_t* p = picture.rgba.data() + (static_cast<std::size_t>(y) * 90 + x) * 4;
+            if (y < 10) {
+                p[0] = p[1] = p[2] = p[3] = 0;
+            } else {
+                p[3] = 255;
+            }
+        }
+    }
+    struct Case {
+        const char* label;
+        int sx, sy, w, h, dx, dy;
+        std::uint8_t alpha;
+    };
+    const std::vector<Case> cases{
+        {"the whole picture", 0, 0, 90, 70, 40, 30, 255},
+        {"a part of odd width", 13, 5, 61, 41, 7, 100, 255},
+        {"faded", 0, 0, 90, 70, 100, 80, 120},
+        {"past the left and top", 0, 0, 90, 70, -37, -15, 255},
+        {"past the right and bottom", 0, 0, 90, 70, 250, 220, 200},
+    };
+    constexpr int W = 301;
+    constexpr int H = 257;
+    for (const auto& c : cases) {
+        auto upright = background(W, H);
+        auto pixelwise = upright;
+        AffineBlit::blendUpright({upright.data(), W, H, W * 4}, picture, c.sx, c.sy, c.w, c.h, c.dx, c.dy,
+                                 c.alpha);
+        const PixelImage piece = part(picture, c.sx, c.sy, c.w, c.h);
+        AffineBlit::drawWith({pixelwise.data(), W, H, W * 4},
+                             {&piece, static_cast<double>(c.w), static_cast<double>(c.h)},
+                             Affine::translation(c.dx, c.dy), c.alpha, false, AffineBlit::Pixels::OneByOne);
+        int differing = 0;
+        for (std::size_t i = 0; i < upright.size(); ++i) {
+            differing += upright[i] != pixelwise[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.label;
+        EXPECT_NE(upright, background(W, H)) << c.label << ": nothing was drawn";
+    }
+}
+
 } // namespace
 } // namespace platform
