@@ -349,10 +349,15 @@ void Renderer::drawAffine(const Command& c) {
         return;
     }
     const double ppu = picture->pixelsPerUnit();
+    TextureEntry& e = *c.entry;
+    if (e.blocksFrom != e.serial) {
+        e.blocks = EmptyBlocks(picture->pixels());
+        e.blocksFrom = e.serial;
+    }
     AffineBlit::draw(
         {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch},
-        {&picture->pixels(), picture->width() * ppu, picture->height() * ppu}, c.transform, c.alpha,
-        c.smooth);
+        {&picture->pixels(), picture->width() * ppu, picture->height() * ppu, &e.blocks}, c.transform,
+        c.alpha, c.smooth);
     if (SDL_MUSTLOCK(surface_)) {
         SDL_UnlockSurface(surface_);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display/Affine.hpp"
+#include "platform/display/AffineBlit.hpp"
 #include "platform/display/CopyPlan.hpp"
 #include "platform/display/DisplayObject.hpp"
 #include "platform/display/ScaledCopyCache.hpp"
@@ -64,7 +65,9 @@ private:
         std::weak_ptr<Picture> owner;
         TexturePtr texture;
         std::uint64_t version = 0;
-        TextureLayout layout;     // software copies only
+        TextureLayout layout; // software copies only
+        EmptyBlocks blocks;   // turned drawings only, made from the upload `blocksFrom`
+        std::uint64_t blocksFrom = 0;
         std::uint64_t serial = 0; // changes with every upload
         // The pixels with an alpha folded in, for software copies drawn translucent.
         TexturePtr faded;
