@@ -59,6 +59,15 @@ function(keyrush_library name)
   target_link_libraries(${name} PUBLIC keyrush_options ${ARG_DEPS})
 endfunction()
 
+# keyrush_folder_library(NAME [DEPS ...]): a static library of every .cpp in the calling folder (not
+# below it). A glob, so a file added to the folder joins its target without editing this build file;
+# CONFIGURE_DEPENDS makes the build notice a new or removed file.
+function(keyrush_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  keyrush_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+endfunction()
+
 # keyrush_test(NAME SOURCES... DEPS ... [LABELS ...]): one GoogleTest executable.
 function(keyrush_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})

@@ -1,7 +1,7 @@
 #include "app/keyrush-server/Publisher.hpp"
 
 #include "app/keyrush-server/ArchiveBuilder.hpp"
-#include "game/models/ConfigChecker.hpp"
+#include "game/appdata/ConfigChecker.hpp"
 
 #include <nlohmann/json.hpp>
 

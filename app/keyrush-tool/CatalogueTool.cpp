@@ -2,10 +2,10 @@
 
 #include "app/keyrush-tool/ToolSupport.hpp"
 
-#include "game/controllers/SongController.hpp"
-#include "game/models/AppData.hpp"
-#include "game/models/ConfigChecker.hpp"
-#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/appdata/ConfigChecker.hpp"
+#include "game/music/SongController.hpp"
+#include "game/music/TileSequence.hpp"
 #include "platform/io/JsonFile.hpp"
 
 #include <nlohmann/json.hpp>

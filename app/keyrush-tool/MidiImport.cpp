@@ -1,6 +1,6 @@
 #include "app/keyrush-tool/MidiImport.hpp"
 
-#include "game/models/music/primitives/Note.hpp"
+#include "game/music/Note.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "app/keyrush-tool/ToolSupport.hpp"
 
-#include "game/models/AppData.hpp"
-#include "game/models/ConfigChecker.hpp"
-#include "game/models/music/primitives/Song.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/appdata/ConfigChecker.hpp"
+#include "game/music/Song.hpp"
 
 #include <fstream>
 #include <ostream>

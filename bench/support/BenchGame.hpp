@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/templates/Game.hpp"
-#include "game/display/screens/GameEnvironment.hpp"
+#include "game/play/GameEnvironment.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // Tile sequence build time per minute of music: the whole shipped catalogue for
 // every instrument, and one generated ten-minute song.
-#include "game/models/AppData.hpp"
-#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/music/TileSequence.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "app/keyrush-server/SqliteStorage.hpp"
-#include "game/models/ConfigChecker.hpp"
+#include "game/appdata/ConfigChecker.hpp"
 #include "platform/io/ZipArchive.hpp"
 #include "tests/server/ServerTestSupport.hpp"
 

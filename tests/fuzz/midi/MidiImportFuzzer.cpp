@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the MIDI reader; a file it reads is imported, and every track
 // text of the entry must be notation the catalogue checker accepts, all of one length.
 #include "app/keyrush-tool/MidiImport.hpp"
-#include "game/models/ConfigChecker.hpp"
-#include "game/models/music/primitives/Song.hpp"
+#include "game/appdata/ConfigChecker.hpp"
+#include "game/music/Song.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the configuration reader and the catalogue checker; a
 // document that loads also has its first songs built into tracks and tiles.
-#include "game/models/AppData.hpp"
-#include "game/models/ConfigChecker.hpp"
-#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/appdata/ConfigChecker.hpp"
+#include "game/music/TileSequence.hpp"
 
 #include <cstddef>
 #include <cstdint>

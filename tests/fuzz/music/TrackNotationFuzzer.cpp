@@ -1,8 +1,8 @@
 // Feeds arbitrary text through the track notation and everything that walks its
 // notes: sample names, the tick clock, the tile builder and the notation checker.
-#include "game/controllers/SongController.hpp"
-#include "game/models/ConfigChecker.hpp"
-#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/appdata/ConfigChecker.hpp"
+#include "game/music/SongController.hpp"
+#include "game/music/TileSequence.hpp"
 
 #include <cstddef>
 #include <cstdint>

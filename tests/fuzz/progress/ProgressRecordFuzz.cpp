@@ -1,7 +1,7 @@
 // Feeds arbitrary saved records to the progress loader: it must never crash and never
 // keep a value that breaks the record's rules.
-#include "game/models/AppData.hpp"
-#include "game/models/PersistentData.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/progress/PersistentData.hpp"
 #include "platform/io/JsonFile.hpp"
 
 #include <cstdlib>

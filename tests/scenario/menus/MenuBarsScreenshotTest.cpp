@@ -1,8 +1,8 @@
 // The menu bars rendered headless as a player sees them, at a tablet and a phone size, with
 // balances, a coin gain being counted and the free-coins offer ready. The PNGs are kept
 // next to the test binary (screenshots/) for people to look at.
-#include "game/display/ui/dialogs/CurrencyInfoDialog.hpp"
-#include "game/display/ui/topbar/SimpleTopBar.hpp"
+#include "game/menus/CurrencyInfoDialog.hpp"
+#include "game/menus/SimpleTopBar.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/Snapshot.hpp"

@@ -1,7 +1,7 @@
 // The song player rendered headless as a player sees it, at a tablet and a phone size: the
 // long song playing with loop on (the record turned, the bar a quarter full, the pause icon), over a soft
 // menu wash. The PNGs are kept next to the test binary (screenshots/) for people to look at.
-#include "game/controllers/ImageCache.hpp"
+#include "game/songplayer/ImageCache.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Snapshot.hpp"
 #include "tests/support/ScreenshotPixels.hpp"

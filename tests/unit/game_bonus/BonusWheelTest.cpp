@@ -1,7 +1,7 @@
-#include "game/display/ui/bonus/BonusWheel.hpp"
+#include "game/bonus/BonusWheel.hpp"
 
-#include "game/display/ui/bonus/BonusItem.hpp"
-#include "game/display/ui/bonus/WheelDraw.hpp"
+#include "game/bonus/BonusItem.hpp"
+#include "game/bonus/WheelDraw.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/TextLabel.hpp"

@@ -1,9 +1,9 @@
-#include "game/controllers/VideoRewards.hpp"
+#include "game/rewards/VideoRewards.hpp"
 
 #include "framework/display/dialogs/AlertDialog.hpp"
 #include "framework/display/dialogs/BonusFeedbackWindow.hpp"
-#include "game/models/AdLocations.hpp"
-#include "game/models/Store.hpp"
+#include "game/config/AdLocations.hpp"
+#include "game/sound/Store.hpp"
 #include "platform/display/TextLabel.hpp"
 #include "tests/unit/game_menus/MenuHarness.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/display/ui/bonus/WheelDraw.hpp"
+#include "game/bonus/WheelDraw.hpp"
 
 #include "platform/time/Random.hpp"
 

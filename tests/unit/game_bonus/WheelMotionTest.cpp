@@ -1,6 +1,6 @@
-#include "game/display/ui/bonus/WheelMotion.hpp"
+#include "game/bonus/WheelMotion.hpp"
 
-#include "game/display/ui/bonus/WheelOption.hpp"
+#include "game/bonus/WheelOption.hpp"
 
 #include <gtest/gtest.h>
 

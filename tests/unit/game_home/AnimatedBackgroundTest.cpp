@@ -1,4 +1,4 @@
-#include "game/display/ui/decorations/AnimatedBackground.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "HomeHarness.hpp"
 #include "framework/controllers/Updater.hpp"
 

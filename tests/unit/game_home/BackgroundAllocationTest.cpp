@@ -1,6 +1,6 @@
 #include "HomeHarness.hpp"
 #include "framework/display/ViewPort.hpp"
-#include "game/display/ui/decorations/AnimatedBackground.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "tests/support/AllocationCounter.hpp"
 
 namespace keyrush::testing {

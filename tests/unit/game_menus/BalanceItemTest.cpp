@@ -1,4 +1,4 @@
-#include "game/display/ui/topbar/BalanceItem.hpp"
+#include "game/menus/BalanceItem.hpp"
 #include "MenuHarness.hpp"
 #include "framework/utils/NumberTween.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/display/ui/dialogs/CurrencyInfoDialog.hpp"
+#include "game/menus/CurrencyInfoDialog.hpp"
 #include "MenuHarness.hpp"
 #include "framework/display/dialogs/Shadow.hpp"
 

@@ -3,9 +3,9 @@
 #include "SongListHarness.hpp"
 
 #include "framework/display/prototypes/ScrollList.hpp"
-#include "game/display/ui/topbar/ItemIcon.hpp"
-#include "game/models/AdLocations.hpp"
-#include "game/models/appdata/UISounds.hpp"
+#include "game/config/AdLocations.hpp"
+#include "game/config/UISounds.hpp"
+#include "game/menus/ItemIcon.hpp"
 
 namespace keyrush::testing {
 namespace {

@@ -1,6 +1,6 @@
-#include "game/display/ui/topbar/SimpleTopBar.hpp"
+#include "game/menus/SimpleTopBar.hpp"
 #include "MenuHarness.hpp"
-#include "game/models/Store.hpp"
+#include "game/sound/Store.hpp"
 
 namespace keyrush::testing {
 namespace {

@@ -7,10 +7,10 @@
 #include "framework/display/dialogs/AlertDialog.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/natives/SoundEffects.hpp"
-#include "game/display/screens/menus/MusicScreen.hpp"
-#include "game/models/Store.hpp"
-#include "game/models/music/primitives/Song.hpp"
-#include "game/models/userdata/SongStatus.hpp"
+#include "game/music/Song.hpp"
+#include "game/progress/SongStatus.hpp"
+#include "game/songlist/MusicScreen.hpp"
+#include "game/sound/Store.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,9 +1,9 @@
 #include "MenuHarness.hpp"
 #include "framework/display/dialogs/BonusFeedbackWindow.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
-#include "game/display/ui/dialogs/CurrencyInfoDialog.hpp"
-#include "game/display/ui/topbar/SimpleTopBar.hpp"
-#include "game/models/Store.hpp"
+#include "game/menus/CurrencyInfoDialog.hpp"
+#include "game/menus/SimpleTopBar.hpp"
+#include "game/sound/Store.hpp"
 
 namespace keyrush::testing {
 namespace {

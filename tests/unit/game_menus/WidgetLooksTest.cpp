@@ -2,14 +2,14 @@
 // shows, and the inner mark of the sound and notification icons.
 #include "MenuHarness.hpp"
 
-#include "game/display/ui/music/InfoIcon.hpp"
-#include "game/display/ui/music/InstrumentIcon.hpp"
-#include "game/display/ui/music/LongButton.hpp"
-#include "game/display/ui/music/MusicIcon.hpp"
-#include "game/display/ui/music/ShortButton.hpp"
-#include "game/display/ui/music/SongNumberIndicator.hpp"
-#include "game/display/ui/topbar/ItemIcon.hpp"
-#include "game/models/appdata/Price.hpp"
+#include "game/config/Price.hpp"
+#include "game/menus/ItemIcon.hpp"
+#include "game/songlist/InfoIcon.hpp"
+#include "game/songlist/InstrumentIcon.hpp"
+#include "game/songlist/LongButton.hpp"
+#include "game/songlist/MusicIcon.hpp"
+#include "game/songlist/ShortButton.hpp"
+#include "game/songlist/SongNumberIndicator.hpp"
 #include "platform/display/Snapshot.hpp"
 #include "tests/support/ScreenshotPixels.hpp"
 

@@ -1,6 +1,6 @@
-#include "game/models/AppData.hpp"
+#include "game/appdata/AppData.hpp"
 
-#include "game/models/Singletons.hpp"
+#include "game/config/Singletons.hpp"
 
 #include <gtest/gtest.h>
 

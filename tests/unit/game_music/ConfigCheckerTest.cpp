@@ -1,8 +1,8 @@
-#include "game/models/ConfigChecker.hpp"
+#include "game/appdata/ConfigChecker.hpp"
 
-#include "game/models/AppData.hpp"
-#include "game/models/music/primitives/Song.hpp"
-#include "game/models/music/primitives/Track.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/music/Song.hpp"
+#include "game/music/Track.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/models/music/primitives/Song.hpp"
+#include "game/music/Song.hpp"
 
 #include <memory>
 #include <optional>

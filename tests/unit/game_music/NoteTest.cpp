@@ -1,4 +1,4 @@
-#include "game/models/music/primitives/Note.hpp"
+#include "game/music/Note.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "game/models/appdata/Price.hpp"
-#include "game/models/appdata/Instrument.hpp"
+#include "game/config/Price.hpp"
+#include "game/config/Instrument.hpp"
 
 #include <gtest/gtest.h>
 

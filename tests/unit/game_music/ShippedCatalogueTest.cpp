@@ -1,7 +1,7 @@
-#include "game/models/AppData.hpp"
-#include "game/models/ConfigChecker.hpp"
-#include "game/models/Singletons.hpp"
-#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/appdata/ConfigChecker.hpp"
+#include "game/config/Singletons.hpp"
+#include "game/music/TileSequence.hpp"
 
 #include <gtest/gtest.h>
 

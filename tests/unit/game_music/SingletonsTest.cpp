@@ -1,4 +1,4 @@
-#include "game/models/Singletons.hpp"
+#include "game/config/Singletons.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/controllers/SongController.hpp"
+#include "game/music/SongController.hpp"
 
 #include "tests/unit/game_music/MusicTestSupport.hpp"
 

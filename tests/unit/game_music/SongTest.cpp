@@ -1,4 +1,4 @@
-#include "game/models/music/primitives/Song.hpp"
+#include "game/music/Song.hpp"
 
 #include "tests/unit/game_music/MusicTestSupport.hpp"
 

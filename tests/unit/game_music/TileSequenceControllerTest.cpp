@@ -1,4 +1,4 @@
-#include "game/controllers/TileSequenceController.hpp"
+#include "game/music/TileSequenceController.hpp"
 
 #include <gtest/gtest.h>
 

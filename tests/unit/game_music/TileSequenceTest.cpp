@@ -1,4 +1,4 @@
-#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/music/TileSequence.hpp"
 
 #include "tests/unit/game_music/MusicTestSupport.hpp"
 

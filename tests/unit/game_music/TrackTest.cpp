@@ -1,4 +1,4 @@
-#include "game/models/music/primitives/Track.hpp"
+#include "game/music/Track.hpp"
 
 #include "tests/unit/game_music/MusicTestSupport.hpp"
 

@@ -1,10 +1,10 @@
 #include "GamePlayFixture.hpp"
 
-#include "game/display/ui/CoinBox.hpp"
-#include "game/display/ui/ScoreDisplay.hpp"
-#include "game/display/ui/SongInfoBox.hpp"
-#include "game/display/ui/SongInfoHud.hpp"
-#include "game/display/ui/StarHud.hpp"
+#include "game/play/CoinBox.hpp"
+#include "game/play/ScoreDisplay.hpp"
+#include "game/play/SongInfoBox.hpp"
+#include "game/play/SongInfoHud.hpp"
+#include "game/play/StarHud.hpp"
 #include "platform/display/PictureLibrary.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "GamePlayFixture.hpp"
 
-#include "game/display/tiles/Tile.hpp"
-#include "game/display/tiles/special/StartTile.hpp"
+#include "game/play/StartTile.hpp"
+#include "game/play/Tile.hpp"
 
 namespace keyrush::test {
 namespace {

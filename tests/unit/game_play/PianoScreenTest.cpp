@@ -5,9 +5,9 @@
 #include "framework/display/ui/RoundButton.hpp"
 #include "framework/natives/ads/AdManager.hpp"
 #include "framework/natives/ads/AdNetworkAdapter.hpp"
-#include "game/display/tiles/Tile.hpp"
-#include "game/display/tiles/special/BonusTile.hpp"
-#include "game/display/ui/StarHud.hpp"
+#include "game/play/BonusTile.hpp"
+#include "game/play/StarHud.hpp"
+#include "game/play/Tile.hpp"
 
 #include <cmath>
 #include <set>

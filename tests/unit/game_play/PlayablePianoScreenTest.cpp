@@ -3,7 +3,7 @@
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/PauseDialog.hpp"
 #include "framework/display/ui/RoundButton.hpp"
-#include "game/display/tiles/Tile.hpp"
+#include "game/play/Tile.hpp"
 #include "platform/input/KeyCodes.hpp"
 
 namespace keyrush::test {

@@ -1,9 +1,9 @@
 #include "GamePlayFixture.hpp"
 
-#include "game/display/tiles/Tile.hpp"
-#include "game/display/tiles/TileGeometry.hpp"
-#include "game/display/tiles/TileHost.hpp"
-#include "game/display/tiles/TilePool.hpp"
+#include "game/play/Tile.hpp"
+#include "game/play/TileGeometry.hpp"
+#include "game/play/TileHost.hpp"
+#include "game/play/TilePool.hpp"
 
 #include <cmath>
 

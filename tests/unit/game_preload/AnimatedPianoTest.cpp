@@ -1,7 +1,7 @@
-#include "game/display/ui/decorations/AnimatedPiano.hpp"
+#include "game/titlescreen/AnimatedPiano.hpp"
 
-#include "game/controllers/NativeAudioCache.hpp"
-#include "game/models/music/primitives/Note.hpp"
+#include "game/music/Note.hpp"
+#include "game/sound/NativeAudioCache.hpp"
 #include "platform/time/Timer.hpp"
 #include "tests/unit/game_songplayer/PlayerHarness.hpp"
 

@@ -1,6 +1,6 @@
-#include "game/models/PersistentData.hpp"
-#include "game/models/AppData.hpp"
-#include "game/models/Singletons.hpp"
+#include "game/progress/PersistentData.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/config/Singletons.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

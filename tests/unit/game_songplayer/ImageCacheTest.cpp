@@ -1,4 +1,4 @@
-#include "game/controllers/ImageCache.hpp"
+#include "game/songplayer/ImageCache.hpp"
 
 #include "PlayerHarness.hpp"
 #include "platform/display/ImageFile.hpp"

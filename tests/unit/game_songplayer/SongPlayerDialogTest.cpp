@@ -1,11 +1,9 @@
 #include "PlayerHarness.hpp"
 
 #include "framework/display/ui/RoundButton.hpp"
-#include "game/models/appdata/UISounds.hpp"
+#include "game/config/UISounds.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "platform/time/Timer.hpp"
-#ifdef KEYRUSH_HAS_ANIMATED_BACKGROUND
-#include "game/display/ui/decorations/AnimatedBackground.hpp"
-#endif
 
 #include <cmath>
 
@@ -58,6 +56,19 @@ TEST_F(SongPlayerDialogTest, OpensOnTheSelectedSongDimmedUntilItsSamplesLoadAndD
     EXPECT_FALSE(dialog->playerEnabled());
     EXPECT_TRUE(player->plays.empty());
     EXPECT_EQ(dialog->currentTime->text(), "00:00");
+}
+
+TEST_F(SongPlayerDialogTest, ALongTitleStaysOnOneLineAboveTheInstrument) {
+    auto dialog = openPlayer();
+    for (const char* title :
+         {"LONG SONG", "TWINKLE TWINKLE LITTLE STAR", "A TITLE FAR TOO LONG FOR ANY CARD AT ALL"}) {
+        SCOPED_TRACE(title);
+        dialog->songTitle->setText(title);
+        const auto titleBox = dialog->songTitle->boundsIn(dialog.get());
+        const auto instrumentBox = dialog->instrumentDescription->boundsIn(dialog.get());
+        EXPECT_LE(titleBox.y + titleBox.height, instrumentBox.y);
+        EXPECT_LE(titleBox.width, 600.0 + 0.5);
+    }
 }
 
 TEST_F(SongPlayerDialogTest, ElapsedTimeAndBarFollowTheTicksOf480At125Milliseconds) {
@@ -350,7 +361,6 @@ TEST_F(SongPlayerDialogTest, TheDumpSwitchPrintsEveryNoteAndTheEnd) {
     EXPECT_EQ(lines[1], "[SongPlayer] Song Completed!");
 }
 
-#ifdef KEYRUSH_HAS_ANIMATED_BACKGROUND
 TEST_F(SongPlayerDialogTest, TheDriftingBackgroundStaysStillWhileThePlayerIsOpen) {
     auto background = std::make_shared<AnimatedBackground>();
     halcyon::StageUIController::getInstance().addBackground(background);
@@ -362,7 +372,6 @@ TEST_F(SongPlayerDialogTest, TheDriftingBackgroundStaysStillWhileThePlayerIsOpen
     tap(dialog->btnOK);
     EXPECT_TRUE(background->enabled());
 }
-#endif
 
 TEST_F(SongPlayerDialogTest, OpeningTwiceKeepsOnePlayer) {
     auto first = SongPlayerDialog::open();

@@ -1,6 +1,6 @@
 // Interface sounds through the pool, the mixer output adapter and the ordinary output, run
 // headless: once a sound has been heard, playing it again allocates nothing.
-#include "framework/controllers/AudioPool.hpp"
+#include "framework/natives/media/AudioPool.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
 #include "platform/audio/AudioSystem.hpp"

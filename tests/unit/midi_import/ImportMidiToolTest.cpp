@@ -2,7 +2,7 @@
 // that the song's clock plays the file's notes: the same pitches, each onset within one grid
 // step of the file's. The files come from this test, from abc2midi and from LilyPond.
 #include "app/keyrush-tool/MidiFile.hpp"
-#include "game/models/music/primitives/Note.hpp"
+#include "game/music/Note.hpp"
 
 #include "tests/support/MidiFileWriter.hpp"
 #include "tests/support/ProgramRun.hpp"

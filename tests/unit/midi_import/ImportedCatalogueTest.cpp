@@ -1,9 +1,9 @@
 // The shipped songs made from ABC sources: each entry is what abc2midi and the importer make
 // of its source today, has its leaderboard, and plays as a mix of taps and holds on every
 // instrument.
-#include "game/models/AppData.hpp"
-#include "game/models/Singletons.hpp"
-#include "game/models/music/metadata/TileSequence.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/config/Singletons.hpp"
+#include "game/music/TileSequence.hpp"
 
 #include "tests/support/ProgramRun.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "framework/display/dialogs/AlertDialog.hpp"
 #include "framework/utils/NumberTween.hpp"
-#include "game/display/ui/topbar/SimpleTopBar.hpp"
-#include "game/models/appdata/UISounds.hpp"
+#include "game/config/UISounds.hpp"
+#include "game/menus/SimpleTopBar.hpp"
 #include "platform/display/RichText.hpp"
 #include "platform/store/LocalStore.hpp"
 

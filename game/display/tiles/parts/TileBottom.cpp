@@ -1,8 +1,0 @@
-#include "game/display/tiles/parts/TileBottom.hpp"
-
-namespace keyrush {
-
-TileBottom::TileBottom()
-    : TilePart("keyrush.display.bmp.TileBottom", "keyrush.display.bmp.TileBottomLong", true) {}
-
-} // namespace keyrush

@@ -1,8 +1,0 @@
-#include "game/display/tiles/parts/TileMiddle.hpp"
-
-namespace keyrush {
-
-TileMiddle::TileMiddle()
-    : TilePart("keyrush.display.bmp.TileMiddle", "", false) {}
-
-} // namespace keyrush

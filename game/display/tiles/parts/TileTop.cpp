@@ -1,8 +1,0 @@
-#include "game/display/tiles/parts/TileTop.hpp"
-
-namespace keyrush {
-
-TileTop::TileTop()
-    : TilePart("keyrush.display.bmp.TileTop", "keyrush.display.bmp.TileTopLong", false) {}
-
-} // namespace keyrush

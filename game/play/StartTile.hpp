@@ -1,0 +1,13 @@
+#pragma once
+
+#include "game/play/SpecialTile.hpp"
+
+namespace keyrush {
+
+// The tile the player taps to start a game; its label reads "START".
+class StartTile : public SpecialTile {
+public:
+    StartTile();
+};
+
+} // namespace keyrush

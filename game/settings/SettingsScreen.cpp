@@ -1,0 +1,46 @@
+#include "game/settings/SettingsScreen.hpp"
+
+#include "framework/display/ViewPort.hpp"
+#include "framework/utils/ClassRegistry.hpp"
+#include "game/menus/BottomBar.hpp"
+#include "platform/display/Container.hpp"
+
+HALCYON_REGISTER_CREATABLE_CLASS(keyrush::SettingsScreen, halcyon::Screen,
+                                 "keyrush.display.screens.menus::SettingsScreen")
+
+namespace keyrush {
+
+SettingsScreen::SettingsScreen() {
+    list = std::make_shared<SettingsList>();
+    list->setName("list");
+    addChild(list);
+    scrollIndicator = std::make_shared<platform::Container>();
+    scrollIndicator->setName("scrollIndicator");
+
+    addBottomBar();
+    centralizeVertically();
+    bottomBar->setTargetTab(bottomBar->settingsButton);
+    scrollIndicator->setVisible(false);
+
+    const double extra = halcyon::ViewPort::getInstance().getExtraHeight();
+    list->setY(list->y() - extra);
+    list->setInitialPosition(list->x(), list->y());
+    list->setup();
+    list->config({list->initialX, list->initialY, static_cast<double>(halcyon::ViewPort::originalX),
+                  halcyon::ViewPort::originalY - list->y() - BOTTOM_MARGIN},
+                 false, true, std::nullopt, 0.8, 0.0);
+    // The last row scrolls clear of the tab bar.
+    list->setCustomHeight(list->customHeight + static_cast<int>(SettingsList::ROWS_TOP));
+}
+
+void SettingsScreen::activate() {
+    UIBaseScreen::activate();
+    list->activate();
+}
+
+void SettingsScreen::deactivate() {
+    UIBaseScreen::deactivate();
+    list->deactivate();
+}
+
+} // namespace keyrush

@@ -1,0 +1,158 @@
+#include "game/sound/Store.hpp"
+
+#include "framework/Core.hpp"
+#include "framework/controllers/StageUIController.hpp"
+#include "framework/display/dialogs/LoadingDialog.hpp"
+#include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
+#include "framework/display/ui/AlertIcon.hpp"
+#include "framework/natives/ads/AdManager.hpp"
+#include "framework/natives/media/AudioPool.hpp"
+#include "framework/utils/ClassRegistry.hpp"
+#include "game/appdata/AppData.hpp"
+#include "game/config/AdLocations.hpp"
+#include "game/music/Song.hpp"
+#include "game/music/TileSequence.hpp"
+#include "game/progress/PersistentData.hpp"
+#include "game/sound/NativeAudioCache.hpp"
+
+#include <algorithm>
+
+HALCYON_REGISTER_CLASS(keyrush::Store, "keyrush.models::Store")
+
+namespace keyrush {
+
+Store::Store() {
+    setVideoWatchesAllowed(1);
+    setInterstitialCount(2);
+    if (PersistentData::hasInstance()) {
+        // Video prices are payable only while a network holds a rewarded video.
+        PersistentData::getInstance().setRewardedVideoCheck(
+            [] { return halcyon::AdManager::getInstance().hasCachedRewardedVideo(); });
+        auto& appData = AppData::getInstance();
+        selectedSong = appData.findSongByName(PersistentData::getInstance().selectedSongName());
+        if (selectedSong) {
+            appData.buildSongTracks(selectedSong);
+        }
+    }
+}
+
+void Store::setVideoWatchesAllowed(int count) {
+    videoWatchesAllowed_ = std::min(count, AppData::getInstance().videoWatchLimitBetweenGames);
+}
+
+void Store::countGameForFreeCoins(int score) {
+    if (score > MINIMUM_SCORE_TO_RESET_VIDEO_COUNTER) {
+        setVideoWatchesAllowed(videoWatchesAllowed_ + 1);
+    }
+}
+
+bool Store::isFreeCoinsButtonEnabled(bool onBonusWheelScreen) const {
+    return halcyon::AdManager::getInstance().hasCachedRewardedVideo() && videoWatchesAllowed_ > 0 &&
+           !onBonusWheelScreen &&
+           PersistentData::getInstance().totalPlayerCoins() >= MINIMUM_TOTAL_COINS_TO_ENABLE_FREE_BUTTON;
+}
+
+void Store::setInterstitialCount(int count) {
+    interstitialCount_ = count;
+    if (interstitialCount_ == 0) {
+        runInterstitialSlot();
+    }
+}
+
+void Store::runInterstitialSlot() {
+    interstitialCount_ = AMOUNT_OF_GAMES_BETWEEN_INTERSTITIALS;
+    auto& ads = halcyon::AdManager::getInstance();
+    if (shouldDisplayNotesPromo && ads.hasCachedRewardedVideo() && gameScore > 50) {
+        ads.videoAdLocation = AdLocations::GAME_OVER_NOTES;
+        if (ads.hasCachedRewardedVideo()) {
+            const auto& appData = AppData::getInstance();
+            auto dialog = std::make_shared<halcyon::TwoWayChoiceDialog>();
+            dialog
+                ->setup("Bonus!",
+                        "Watch a video to get <font color='" + appData.specialColorHighlight + "'>" +
+                            std::to_string(appData.notesPerVideo) + "</font> extra notes for free?",
+                        std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_VIDEO)
+                ->setCallbacks([] { halcyon::AdManager::getInstance().showRewardedVideo(); });
+            halcyon::StageUIController::getInstance().addComponent(dialog);
+        }
+    } else {
+        ads.showInterstitial();
+    }
+    shouldDisplayNotesPromo = !shouldDisplayNotesPromo;
+}
+
+Store::UnlockOutcome Store::unlockSong(const Song& song, const Instrument& instrument) {
+    const auto price = song.getPrice(instrument);
+    if (!price) {
+        return UnlockOutcome::NotForSale;
+    }
+    auto& progress = PersistentData::getInstance();
+    switch (price->currency) {
+    case Price::CURRENCY_TYPE_STAR:
+        // Stars are earned, never spent: the star sum is tested and the song unlocks at once.
+        if (progress.getAmountOfUnlockedStars() < price->value) {
+            return UnlockOutcome::CannotAfford;
+        }
+        progress.unlockSong(song.name, instrument.id);
+        return UnlockOutcome::Unlocked;
+    case Price::CURRENCY_TYPE_COIN:
+    case Price::CURRENCY_TYPE_NOTE:
+        if (!price->canPurchase(progress)) {
+            return UnlockOutcome::CannotAfford;
+        }
+        price->purchase(progress);
+        progress.unlockSong(song.name, instrument.id);
+        return UnlockOutcome::Unlocked;
+    case Price::CURRENCY_TYPE_VIDEO: {
+        auto& ads = halcyon::AdManager::getInstance();
+        if (!ads.hasCachedRewardedVideo()) {
+            return UnlockOutcome::CannotAfford;
+        }
+        ads.videoAdLocation = AdLocations::ITEM;
+        targetVideoCurrencyStatus = progress.getVideoCurrencyStatus(song.name);
+        ads.showRewardedVideo();
+        return UnlockOutcome::VideoOffered;
+    }
+    default:
+        return UnlockOutcome::NotForSale;
+    }
+}
+
+void Store::setAudioEnabled(bool enabled) {
+    audioEnabled_ = enabled;
+    halcyon::AudioPool::getInstance().enabled = enabled;
+}
+
+void Store::selectSong(const std::shared_ptr<Song>& song, const std::string& instrumentId,
+                       std::function<void()> onLoaded) {
+    if (!song) {
+        return;
+    }
+    auto& progress = PersistentData::getInstance();
+    progress.setSelectedSongName(song->name);
+    if (!instrumentId.empty()) {
+        progress.setSelectedInstrumentId(instrumentId);
+    }
+    selectedSong = song;
+    auto& appData = AppData::getInstance();
+    appData.buildSongTracks(song);
+    auto instrument = appData.findInstrumentById(progress.selectedInstrumentId());
+    if (!instrument && !appData.instruments.empty()) {
+        instrument = appData.instruments.front();
+    }
+    tileSequence = std::make_shared<TileSequence>();
+    if (instrument) {
+        tileSequence->initWithSong(*song, *instrument);
+        if (shouldDumpTileSequenceInfo) {
+            std::string dump = tileSequence->dumpInfo();
+            dump.pop_back(); // the log adds the last line break
+            halcyon::Core::getInstance().print(dump);
+        }
+    }
+    // The player waits behind the loading indicator; opening the game removes it.
+    halcyon::StageUIController::getInstance().addComponent(std::make_shared<halcyon::LoadingDialog>());
+    nativeAudioCache = std::make_shared<NativeAudioCache>();
+    nativeAudioCache->cacheSong(song, instrument, std::move(onLoaded));
+}
+
+} // namespace keyrush
