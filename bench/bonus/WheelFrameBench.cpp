@@ -4,6 +4,7 @@
 // the menus' drifting background as the real screen shows it. Besides the wall clock, the
 // processor time of the thread per frame, which other programs on a shared machine do not add to.
 //   bench_wheel_frames [frames] [--png PATH]
+// BENCH_NO_BACKGROUND=1 leaves the drifting background out (as the figures before it were measured).
 #include "framework/Core.hpp"
 #include "framework/controllers/NavigationController.hpp"
 #include "framework/controllers/StageUIController.hpp"
@@ -145,7 +146,10 @@ int main(int argc, char** argv) {
     keyrush::PersistentData::getInstance().setTotalWheelSpins(3);
 
     // The drifting circles behind the wheel, which the start-up screens install in the program.
-    halcyon::StageUIController::getInstance().addBackground(std::make_shared<keyrush::AnimatedBackground>());
+    if (std::getenv("BENCH_NO_BACKGROUND") == nullptr) {
+        halcyon::StageUIController::getInstance().addBackground(
+            std::make_shared<keyrush::AnimatedBackground>());
+    }
     halcyon::NavigationController::getInstance().switchScreen<keyrush::BonusScreen>();
     auto screen = std::dynamic_pointer_cast<keyrush::BonusScreen>(
         halcyon::NavigationController::getInstance().currentScreen());

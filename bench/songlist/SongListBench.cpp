@@ -5,6 +5,7 @@
 // frame by frame: input and frame step (recycling, throw, indicator), drawing, and the heap
 // allocations of both. The menus' drifting background lies behind the list, as in the program.
 //   bench_songlist [--png PATH]
+// BENCH_NO_BACKGROUND=1 leaves the drifting background out (as the figures before it were measured).
 // BENCH_HIDE=bg,disco,button,title,subtitle,stars,number,bars (any of them) shrinks those parts
 // to nothing, to see what each costs to draw.
 #include "framework/Core.hpp"
@@ -172,7 +173,10 @@ int main(int argc, char** argv) {
     }
 
     // The drifting circles behind the list, which the start-up screens install in the program.
-    halcyon::StageUIController::getInstance().addBackground(std::make_shared<keyrush::AnimatedBackground>());
+    if (std::getenv("BENCH_NO_BACKGROUND") == nullptr) {
+        halcyon::StageUIController::getInstance().addBackground(
+            std::make_shared<keyrush::AnimatedBackground>());
+    }
     halcyon::NavigationController::getInstance().switchScreen<keyrush::MusicScreen>();
     platform::Renderer renderer(sdl.get());
     // As the headless program draws: translucent fills blended straight into the surface.
