@@ -1,19 +1,23 @@
 // Frames of the bonus wheel screen while its wheel spins, on a 1080x1920 screen drawn with SDL's
 // software renderer into an off-screen surface, as a headless run draws it: the update (frame
-// tasks and animations) and the render (the stage drawn into the surface) are timed apart.
+// tasks and animations) and the render (the stage drawn into the surface) are timed apart, over
+// the menus' drifting background as the real screen shows it. Besides the wall clock, the
+// processor time of the thread per frame, which other programs on a shared machine do not add to.
 //   bench_wheel_frames [frames] [--png PATH]
+// BENCH_NO_BACKGROUND=1 leaves the drifting background out (as the figures before it were measured).
 #include "framework/Core.hpp"
 #include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
 #include "game/appdata/AppData.hpp"
 #include "game/bonus/BonusScreen.hpp"
 #include "game/bonus/BonusWheel.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "game/progress/PersistentData.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
-#include "platform/core/SingletonRegistry.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
@@ -22,7 +26,6 @@
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
-#include "bench/support/BenchFrame.hpp"
 #include "bench/support/FrameTiming.hpp"
 
 #include <nlohmann/json.hpp>
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,6 +49,11 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 constexpr int kWarmUp = 120;
+
+using bench::Clock;
+using bench::msBetween;
+using bench::percentile;
+using bench::threadCpuMs;
 
 // The wheel's draws from a fixed sequence, so every run spins the same options.
 class BenchWheelGame : public halcyon::Game, public keyrush::BonusEnvironment {
@@ -84,11 +93,29 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
 
-    bench::BenchFrame<BenchWheelGame> frame(kWidth, kHeight,
-                                            std::string(KEYRUSH_SOURCE_DIR) + "/assets/library");
-    auto& clock = frame.clock;
-    auto& loop = frame.loop;
-    const auto& stage = frame.stage;
+    auto stage = std::make_shared<platform::Stage>();
+    stage->resize(kWidth, kHeight);
+    auto& library = platform::PictureLibrary::getInstance();
+    library.setDirectory(std::string(KEYRUSH_SOURCE_DIR) + "/assets/library");
+    library.setDisplayScale(stage->displayScale());
+    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
+    platform::VirtualClock clock;
+    auto tweens = std::make_shared<platform::TweenEngine>();
+    auto timers = std::make_shared<platform::TimerScheduler>(clock);
+    platform::FrameLoop loop;
+    timers->install(loop);
+    loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
+    tweens->install(loop);
+    halcyon::CoreContext context;
+    context.stage = stage;
+    context.tweens = tweens;
+    context.timers = timers;
+    context.frameLoop = &loop;
+    context.osDescription = "Linux";
+    context.screenWidth = kWidth;
+    context.screenHeight = kHeight;
+    auto game = std::make_shared<BenchWheelGame>(std::move(context));
+    stage->addChild(game);
 
     std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
     std::stringstream text;
@@ -103,6 +130,11 @@ int main(int argc, char** argv) {
     // A player past the first spin, so the wheel carries a song option too.
     keyrush::PersistentData::getInstance().setTotalWheelSpins(3);
 
+    // The drifting circles behind the wheel, which the start-up screens install in the program.
+    if (std::getenv("BENCH_NO_BACKGROUND") == nullptr) {
+        halcyon::StageUIController::getInstance().addBackground(
+            std::make_shared<keyrush::AnimatedBackground>());
+    }
     halcyon::NavigationController::getInstance().switchScreen<keyrush::BonusScreen>();
     auto screen = std::dynamic_pointer_cast<keyrush::BonusScreen>(
         halcyon::NavigationController::getInstance().currentScreen());
@@ -133,21 +165,51 @@ int main(int argc, char** argv) {
         render();
     }
 
-    bench::FrameTimer timer(frames);
+    std::vector<double> updateMs;
+    std::vector<double> renderMs;
+    std::vector<double> frameMs;
+    std::vector<double> cpuMs;
+    cpuMs.reserve(frames);
+    updateMs.reserve(frames);
+    renderMs.reserve(frames);
+    frameMs.reserve(frames);
+    std::size_t renderAllocations = 0;
+    std::size_t updateAllocations = 0;
     const std::size_t uploadsBefore = renderer.textureUploads();
     const int discDraws = screen->wheel->discPictureDraws();
     for (int f = 0; f < frames; ++f) {
-        timer.time(update, render);
+        const double c0 = threadCpuMs();
+        const auto t0 = Clock::now();
+        const std::size_t u0 = allocation_counter::count();
+        update();
+        updateAllocations += allocation_counter::count() - u0;
+        const auto t1 = Clock::now();
+        const std::size_t a0 = allocation_counter::count();
+        render();
+        renderAllocations += allocation_counter::count() - a0;
+        const auto t2 = Clock::now();
+        updateMs.push_back(msBetween(t0, t1));
+        renderMs.push_back(msBetween(t1, t2));
+        frameMs.push_back(msBetween(t0, t2));
+        cpuMs.push_back(threadCpuMs() - c0);
     }
 
     std::printf("bonus wheel spinning, %d frames after %d warm-up, %dx%d, SDL software renderer, turned "
                 "pictures by affine spans\n",
                 frames, kWarmUp, kWidth, kHeight);
-    timer.printUpdateAndRender();
-    timer.printWholeFrame();
-    std::printf("  %zu texture uploads, %zu heap allocations while rendering, disc drawn again %d times\n",
-                renderer.textureUploads() - uploadsBefore, timer.renderAllocations(),
-                screen->wheel->discPictureDraws() - discDraws);
+    std::printf("  update : median %.3f ms, p99 %.3f ms\n", percentile(updateMs, 0.5),
+                percentile(updateMs, 0.99));
+    std::printf("  render : median %.3f ms, p99 %.3f ms\n", percentile(renderMs, 0.5),
+                percentile(renderMs, 0.99));
+    std::printf("  frame  : median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(frameMs, 0.5),
+                percentile(frameMs, 0.99), percentile(frameMs, 1.0));
+    std::printf("  frame, processor time of the thread: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                percentile(cpuMs, 0.5), percentile(cpuMs, 0.99), percentile(cpuMs, 1.0));
+    std::printf(
+        "  %zu texture uploads, heap allocations: %zu while updating, %zu while rendering; disc drawn "
+        "again %d times\n",
+        renderer.textureUploads() - uploadsBefore, updateAllocations, renderAllocations,
+        screen->wheel->discPictureDraws() - discDraws);
     if (!png.empty()) {
         const platform::PixelImage shot =
             platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);
@@ -157,7 +219,7 @@ int main(int argc, char** argv) {
     }
     screen.reset();
     halcyon::SingletonRegistry::instance().resetAll();
-    frame.game.reset();
+    game.reset();
     std::filesystem::remove_all(dataDir);
     return 0;
 }

@@ -3,22 +3,24 @@
 // frames and the throw that follows, until the closing row is in sight. A first pass down and
 // back up shows every row (and so every text and look) once; the pass after it is measured,
 // frame by frame: input and frame step (recycling, throw, indicator), drawing, and the heap
-// allocations of both.
+// allocations of both. The menus' drifting background lies behind the list, as in the program.
 //   bench_songlist [--png PATH]
+// BENCH_NO_BACKGROUND=1 leaves the drifting background out (as the figures before it were measured).
 // BENCH_HIDE=bg,disco,button,title,subtitle,stars,number,bars (any of them) shrinks those parts
 // to nothing, to see what each costs to draw.
 #include "framework/Core.hpp"
 #include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
 #include "game/appdata/AppData.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "game/progress/PersistentData.hpp"
 #include "game/progress/SongStatus.hpp"
 #include "game/songlist/MusicScreen.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
-#include "platform/core/SingletonRegistry.hpp"
 #include "platform/display/ImageFile.hpp"
 #include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
@@ -28,7 +30,6 @@
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
-#include "bench/support/BenchFrame.hpp"
 #include "bench/support/FrameTiming.hpp"
 
 #include <nlohmann/json.hpp>
@@ -108,11 +109,30 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
 
     halcyon::SingletonRegistry::instance().resetAll();
-    bench::BenchFrame<> menuFrame(kWidth, kHeight, std::string(KEYRUSH_BENCH_ROOT) + "/assets/library");
-    auto& clock = menuFrame.clock;
-    auto& loop = menuFrame.loop;
-    const auto& stage = menuFrame.stage;
+    auto stage = std::make_shared<platform::Stage>();
+    stage->resize(kWidth, kHeight);
     stage->setBackgroundColor(0xEFE4E0);
+    auto& library = platform::PictureLibrary::getInstance();
+    library.setDirectory(std::string(KEYRUSH_BENCH_ROOT) + "/assets/library");
+    library.setDisplayScale(stage->displayScale());
+    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
+    platform::VirtualClock clock;
+    auto tweens = std::make_shared<platform::TweenEngine>();
+    auto timers = std::make_shared<platform::TimerScheduler>(clock);
+    platform::FrameLoop loop;
+    timers->install(loop);
+    loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
+    tweens->install(loop);
+    halcyon::CoreContext context;
+    context.stage = stage;
+    context.tweens = tweens;
+    context.timers = timers;
+    context.frameLoop = &loop;
+    context.osDescription = "Linux";
+    context.screenWidth = kWidth;
+    context.screenHeight = kHeight;
+    auto game = std::make_shared<halcyon::Game>(std::move(context));
+    stage->addChild(game);
     platform::InputRouter input(*stage);
 
     const auto loaded = keyrush::AppData::getInstance().loadDocument(catalogue());
@@ -135,6 +155,11 @@ int main(int argc, char** argv) {
         progress.setSongStatus(100, static_cast<int>(i % 6), statuses[i]->songName, "");
     }
 
+    // The drifting circles behind the list, which the start-up screens install in the program.
+    if (std::getenv("BENCH_NO_BACKGROUND") == nullptr) {
+        halcyon::StageUIController::getInstance().addBackground(
+            std::make_shared<keyrush::AnimatedBackground>());
+    }
     halcyon::NavigationController::getInstance().switchScreen<keyrush::MusicScreen>();
     platform::Renderer renderer(sdl.get());
     // As the headless program draws: translucent fills blended straight into the surface.
@@ -303,7 +328,7 @@ int main(int argc, char** argv) {
     }
     screen.reset();
     halcyon::SingletonRegistry::instance().resetAll();
-    menuFrame.game.reset();
+    game.reset();
     std::filesystem::remove_all(dir);
     return 0;
 }
