@@ -1,3 +1,7 @@
+// Longer than 600 lines on purpose: the application object is the one place where every screen's
+// environment is answered (start-up, home, the game, results, the wheel, rewarded videos, the run
+// report). Each hook is a few lines handing over to the screen or model that does the work, in the
+// order of Main.hpp; split, the hooks of one screen would sit apart from the state they share.
 #include "game/main/Main.hpp"
 
 #include "framework/natives/Leaderboards.hpp"

@@ -1,3 +1,7 @@
+// Longer than 600 lines on purpose: the title screen's start-up is one sequence (intro, the choice of
+// catalogue, the content archive, pictures, the piano, play) whose steps hand over to each other in
+// the order they run, so it reads top to bottom as it happens. Its display parts are in
+// PreloadScreenParts.
 #include "game/titlescreen/PreloadScreen.hpp"
 
 #include "framework/Core.hpp"
