@@ -7,15 +7,16 @@
 // click (same file names): a click starts on one sample, so its onset is exact whatever
 // else sounds, where a piano note's soft attack under a ringing chord is not.
 //
-// With --song-player it measures the song player instead: the dialog is driven in-process on
-// the headless audio driver (the home screen that opens it is not part of the program yet),
-// the start song played from its first tick, every onset against the song's start plus
-// n x millisecondsPerTick.
+// With --song-player it measures the song player on the real program: opened from the home
+// screen's row (unlocked by its two videos), the start song played from its first tick, every
+// onset found in the WAV against the song's start plus n x millisecondsPerTick of the ticks the
+// configuration writes. With --song-player --in-process the dialog is driven in-process on the
+// headless audio driver instead.
 //
 // With --listen the song player plays the shipped piano samples instead of clicks, for a person to
 // listen to (with --keep DIR, DIR/player.wav).
 //
-//   bench_note_timing [--fps N] [--frames N] [--keep DIR] [--song-player | --listen]
+//   bench_note_timing [--fps N] [--frames N] [--keep DIR] [--song-player [--in-process] | --listen]
 #include "framework/Core.hpp"
 #include "framework/natives/media/AudioPool.hpp"
 #include "framework/controllers/StageUIController.hpp"
@@ -43,9 +44,7 @@
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
-#include "platform/audio/AudioFormat.hpp"
-#include "platform/audio/Mp3Decoder.hpp"
-#include "platform/audio/WavWriter.hpp"
+#include "tests/support/ClickSamples.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -57,187 +56,24 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Wav {
-    int rate = 0;
-    std::vector<float> mono;
-};
-
-std::uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8U) | (p[2] << 16U) | (static_cast<std::uint32_t>(p[3]) << 24U);
-}
-std::uint16_t le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8U));
-}
-
-std::optional<Wav> readWav(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(&bytes[8], "WAVE", 4) != 0) {
-        return std::nullopt;
-    }
-    int format = 0;
-    int channels = 0;
-    int bits = 0;
-    Wav wav;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::uint32_t size = le32(&bytes[at + 4]);
-        const unsigned char* body = &bytes[at + 8];
-        if (at + 8 + size > bytes.size()) {
-            return std::nullopt;
-        }
-        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16) {
-            format = le16(body);
-            channels = le16(body + 2);
-            wav.rate = static_cast<int>(le32(body + 4));
-            bits = le16(body + 14);
-        } else if (std::memcmp(&bytes[at], "data", 4) == 0 && channels > 0) {
-            const int width = bits / 8;
-            const std::size_t frames = size / static_cast<std::size_t>(width * channels);
-            wav.mono.resize(frames);
-            for (std::size_t f = 0; f < frames; ++f) {
-                float sum = 0;
-                for (int c = 0; c < channels; ++c) {
-                    const unsigned char* s =
-                        body + (f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) *
-                                   static_cast<std::size_t>(width);
-                    if (format == 3 && bits == 32) {
-                        float v = 0;
-                        std::memcpy(&v, s, 4);
-                        sum += v;
-                    } else if (format == 1 && bits == 16) {
-                        sum += static_cast<float>(static_cast<std::int16_t>(le16(s))) / 32768.0F;
-                    }
-                }
-                wav.mono[f] = sum / static_cast<float>(channels);
-            }
-        }
-        at += 8 + size + (size & 1U);
-    }
-    return wav.rate > 0 && !wav.mono.empty() ? std::optional<Wav>(std::move(wav)) : std::nullopt;
-}
-
-// A mono signal written as the mixer's stereo WAV (the rate the samples are rendered at).
-bool writeWav(const std::filesystem::path& path, const std::vector<float>& mono) {
-    std::vector<float> stereo;
-    stereo.reserve(mono.size() * 2);
-    for (const float v : mono) {
-        stereo.push_back(v);
-        stereo.push_back(v);
-    }
-    platform::WavWriter wav(path);
-    wav.write(stereo.data(), static_cast<int>(mono.size()));
-    wav.close();
-    return wav.ok();
-}
-
-constexpr float kThreshold = 0.05F;
-
-// The first sample in [from, to) above the threshold after at least `quiet` samples below half
-// of it; -1 when there is none.
-std::int64_t onsetIn(const std::vector<float>& mix, std::int64_t from, std::int64_t to, std::int64_t quiet) {
-    std::int64_t calm = 0;
-    for (std::int64_t i = std::max<std::int64_t>(from - quiet, 0);
-         i < std::min<std::int64_t>(to, static_cast<std::int64_t>(mix.size())); ++i) {
-        const float v = std::abs(mix[static_cast<std::size_t>(i)]);
-        if (v > kThreshold && calm >= quiet && i >= from) {
-            return i;
-        }
-        calm = v < kThreshold * 0.5F ? calm + 1 : 0;
-    }
-    return -1;
-}
-
-// Makes an install directory whose piano samples are clicks: 4 ms of a 3 kHz tone from the
-// first sample on, then silence. Returns the click's own onset in the decoded file.
-std::optional<std::int64_t> makeClickInstall(const std::filesystem::path& dir) {
-    namespace fs = std::filesystem;
-    const fs::path source = KEYRUSH_SOURCE_DIR;
-    fs::create_directories(dir / "instruments" / "piano");
-    // Interface sounds (the star, the applause) would hide clicks under them: silent copies.
-    fs::create_directories(dir / "assets" / "ui-sounds");
-    for (const auto& entry : fs::directory_iterator(source / "assets")) {
-        if (entry.path().filename() != "ui-sounds" && !fs::exists(dir / "assets" / entry.path().filename())) {
-            fs::create_symlink(entry.path(), dir / "assets" / entry.path().filename());
-        }
-    }
-    constexpr int rate = platform::AudioFormat::kSampleRate;
-    std::vector<float> click(static_cast<std::size_t>(rate / 10), 0.0F);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(rate / 250); ++i) {
-        click[i] = 0.6F * static_cast<float>(std::sin(2.0 * M_PI * 3000.0 * static_cast<double>(i) / rate));
-    }
-    click[0] = 0.6F;
-    if (!writeWav(dir / "click.wav", click)) {
-        return std::nullopt;
-    }
-    const std::string encode =
-        "lame --quiet -b 192 " + (dir / "click.wav").string() + " " + (dir / "click.mp3").string();
-    if (std::system(encode.c_str()) != 0) {
-        std::cerr << "lame could not encode the click\n";
-        return std::nullopt;
-    }
-    if (!writeWav(dir / "silence.wav", std::vector<float>(static_cast<std::size_t>(rate / 10), 0.0F))) {
-        return std::nullopt;
-    }
-    const std::string quiet =
-        "lame --quiet -b 64 " + (dir / "silence.wav").string() + " " + (dir / "silence.mp3").string();
-    if (std::system(quiet.c_str()) != 0) {
-        return std::nullopt;
-    }
-    for (const auto& entry : fs::directory_iterator(source / "assets" / "ui-sounds")) {
-        fs::copy_file(dir / "silence.mp3", dir / "assets" / "ui-sounds" / entry.path().filename(),
-                      fs::copy_options::overwrite_existing);
-    }
-    for (const auto& entry : fs::directory_iterator(source / "instruments" / "piano")) {
-        if (entry.path().extension() == ".mp3") {
-            fs::copy_file(dir / "click.mp3", dir / "instruments" / "piano" / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
-        }
-    }
-    const auto decoded = platform::Mp3Decoder::decodeFile(dir / "click.mp3");
-    if (!decoded.ok()) {
-        return std::nullopt;
-    }
-    std::vector<float> mono;
-    for (std::size_t i = 0; i + 1 < decoded.pcm->samples.size(); i += 2) {
-        mono.push_back(0.5F * (decoded.pcm->samples[i] + decoded.pcm->samples[i + 1]));
-    }
-    const auto own = onsetIn(mono, 0, static_cast<std::int64_t>(mono.size()), 0);
-    return own >= 0 ? std::optional<std::int64_t>(own) : std::nullopt;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-struct Figures {
-    double medianAbsMs = 0;
-    double maxAbsMs = 0;
-};
-
-Figures figuresOf(const std::vector<double>& errorsSeconds) {
-    std::vector<double> abs;
-    for (const double e : errorsSeconds) {
-        abs.push_back(std::abs(e) * 1000.0);
-    }
-    return {median(abs), abs.empty() ? 0 : *std::max_element(abs.begin(), abs.end())};
-}
+using click_samples::figuresOf;
+using click_samples::makeClickInstall;
+using click_samples::median;
+using click_samples::onsetIn;
+using click_samples::readWav;
 
 int run(int fps, int frames, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     const auto install = dir / "install";
-    const auto clickOnset = makeClickInstall(install);
+    const auto clickOnset = makeClickInstall(install, KEYRUSH_SOURCE_DIR);
     if (!clickOnset) {
         std::cerr << "cannot make the click samples\n";
         return 1;
@@ -245,10 +81,12 @@ int run(int fps, int frames, const std::filesystem::path& dir) {
     const auto report = dir / "report.json";
     const auto wavPath = dir / "game.wav";
     const std::string command =
-        std::string("KEYRUSH_DATE_ENDPOINT_URL= KEYRUSH_CONNECTION_TEST_URL= ") + KEYRUSH_EXECUTABLE + " --headless --size 192x256 --seed 3 --fps " + std::to_string(fps) +
-        " --frames " + std::to_string(frames) + " --install-dir " + install.string() + " --data-dir " +
-        (dir / "data").string() + " --switch SHOULD_AUTO_PLAY_GAME=true --switch SHOULD_START_IN_GAME=true --report " + report.string() +
-        " --audio-out " + wavPath.string() + " > " + (dir / "log.txt").string() + " 2>&1";
+        std::string("KEYRUSH_DATE_ENDPOINT_URL= KEYRUSH_CONNECTION_TEST_URL= ") + KEYRUSH_EXECUTABLE +
+        " --headless --size 192x256 --seed 3 --fps " + std::to_string(fps) + " --frames " +
+        std::to_string(frames) + " --install-dir " + install.string() + " --data-dir " +
+        (dir / "data").string() +
+        " --switch SHOULD_AUTO_PLAY_GAME=true --switch SHOULD_START_IN_GAME=true --report " +
+        report.string() + " --audio-out " + wavPath.string() + " > " + (dir / "log.txt").string() + " 2>&1";
     if (std::system(command.c_str()) != 0) {
         std::cerr << "the game run failed: " << command << "\n";
         return 1;
@@ -504,7 +342,7 @@ int listenToPlayer(int fps, const std::filesystem::path& dir) {
 int runPlayer(int fps, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     const auto install = dir / "install";
-    const auto clickOnset = makeClickInstall(install);
+    const auto clickOnset = makeClickInstall(install, KEYRUSH_SOURCE_DIR);
     if (!clickOnset) {
         std::cerr << "cannot make the click samples\n";
         return 1;
@@ -553,6 +391,179 @@ int runPlayer(int fps, const std::filesystem::path& dir) {
     return unmatched == 0 && !errors.empty() ? 0 : 1;
 }
 
+// The 1-based ticks of a song at which at least one note starts, as its tracks are written: each
+// note sounds on the tick after the lengths of the notes and rests before it (back vocals never
+// sound).
+std::vector<int> soundingTicks(const keyrush::Song& song) {
+    std::set<int> ticks;
+    for (const auto& track : song.tracks) {
+        if (track->trackType == keyrush::Track::TYPE_BACK_VOCAL) {
+            continue;
+        }
+        int at = 1;
+        for (const auto& note : track->notes) {
+            if (!note.isRest()) {
+                ticks.insert(at);
+            }
+            at += note.getLengthInTicks();
+        }
+    }
+    return {ticks.begin(), ticks.end()};
+}
+
+// The song player on the real program, opened from the home screen's row as a player opens it:
+// the row unlocked by its two videos, the player opened, play tapped; the run writes its audio.
+// Every onset is found in the WAV alone and set against the song's start plus n x
+// millisecondsPerTick of the song's ticks as the configuration writes them (the start being the
+// median over the notes of onset - n x millisecondsPerTick).
+int runPlayerFromHome(int fps, const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    const auto install = dir / "install";
+    const auto clickOnset = makeClickInstall(install, KEYRUSH_SOURCE_DIR);
+    if (!clickOnset) {
+        std::cerr << "cannot make the click samples\n";
+        return 1;
+    }
+    // The song the player starts on, read from the configuration: the start song.
+    std::ifstream in(install / "assets" / "config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto& appData = keyrush::AppData::getInstance();
+    if (!appData.loadDocumentText(text.str()).ok()) {
+        std::cerr << "the shipped configuration does not load\n";
+        return 1;
+    }
+    const auto song = appData.findSongByName(appData.startSong);
+    if (!song) {
+        std::cerr << "no start song in the configuration\n";
+        return 1;
+    }
+    appData.buildSongTracks(song);
+    const int millisecondsPerTick =
+        std::max(1, static_cast<int>(song->getMillisecondsPerTick(appData.platform)));
+    const std::vector<int> noteTicks = soundingTicks(*song);
+    const double songSeconds = song->lengthInTicks * millisecondsPerTick / 1000.0;
+
+    // The script, in seconds (frames at the run's rate): the title's play button, the home page
+    // dragged to its bottom, the song player row's two videos (a question, the 6 s demo, its
+    // alert), the row again to open the player, play once its samples are in.
+    std::string script;
+    const auto frameOf = [fps](double seconds) {
+        return static_cast<int>(std::lround(seconds * fps));
+    };
+    const auto tap = [&](double seconds, int x, int y) {
+        const int f = frameOf(seconds);
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        script += std::to_string(f) + " press" + at + std::to_string(f + 1) + " release" + at;
+    };
+    tap(1.42, 384, 600);
+    const double home = 1.45;
+    script += std::to_string(frameOf(home + 1.7)) + " press 60 740\n";
+    for (int i = 1; i <= 3; ++i) {
+        script += std::to_string(frameOf(home + 1.7 + 0.035 * i)) + " move 60 " +
+                  std::to_string(740 - 180 * i) + "\n";
+    }
+    script += std::to_string(frameOf(home + 1.7 + 0.14)) + " release 60 200\n";
+    // The desktop's demo video: 6 s, then 0.8 s of thanks, with some room.
+    const double video = 7.5;
+    double t = home + 3.0;
+    for (int watched = 0; watched < 2; ++watched, t += video + 1.5) {
+        tap(t, 620, 396);               // the row's video price
+        tap(t + 0.8, 529, 686);         // YES
+        tap(t + 0.8 + video, 384, 686); // the reward's alert
+    }
+    tap(t, 620, 396); // the player opens and loads its song
+    const double playAt = t + 2.5;
+    tap(playAt, 384, 768);
+    const double endAt = playAt + songSeconds + 1.0;
+    const auto scriptPath = dir / "player.script";
+    std::ofstream(scriptPath) << script;
+
+    const auto report = dir / "report.json";
+    const auto wavPath = dir / "player.wav";
+    fs::remove_all(dir / "data"); // a first start: the row still has its video price
+    const std::string command =
+        std::string("LSAN_OPTIONS=detect_leaks=0 ") + KEYRUSH_EXECUTABLE +
+        " --headless --size 768x1024 --seed 3 --fps " + std::to_string(fps) + " --frames " +
+        std::to_string(frameOf(endAt)) + " --service-base-url http://127.0.0.1:9 --install-dir " +
+        install.string() + " --data-dir " + (dir / "data").string() +
+        " --switch SHOULD_SKIP_PRELOAD=true --script " + scriptPath.string() + " --report " +
+        report.string() + " --audio-out " + wavPath.string() + " > " + (dir / "log.txt").string() + " 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        std::cerr << "the run failed: " << command << "\n";
+        return 1;
+    }
+    std::ifstream reportIn(report);
+    const auto doc = nlohmann::json::parse(reportIn, nullptr, false);
+    if (!doc.is_object() || !doc.contains("songPlayerRequests")) {
+        std::cerr << "the song player was not opened from home (see " << (dir / "log.txt") << ")\n";
+        return 1;
+    }
+    const auto wav = readWav(wavPath);
+    if (!wav) {
+        std::cerr << "no audio from the run\n";
+        return 1;
+    }
+    const double rate = wav->rate;
+    const auto quiet = static_cast<std::int64_t>(0.005 * rate);
+    const auto offset = static_cast<double>(*clickOnset);
+    // Every onset after the play tap, in order; clicks of one tick sound as one.
+    std::vector<double> heard;
+    for (auto at = static_cast<std::int64_t>(frameOf(playAt) / static_cast<double>(fps) * rate);;) {
+        at = onsetIn(wav->mono, at, static_cast<std::int64_t>(wav->mono.size()), quiet);
+        if (at < 0) {
+            break;
+        }
+        heard.push_back((static_cast<double>(at) - offset) / rate);
+        at += quiet;
+    }
+    // At its end the player goes on to the next unlocked song (here the same one again): only the
+    // first hearing counts, up to half a tick after its last note, the first onset its first note.
+    const double tick = millisecondsPerTick / 1000.0;
+    if (!heard.empty() && !noteTicks.empty()) {
+        const double last = heard.front() + (noteTicks.back() - noteTicks.front() + 0.5) * tick;
+        heard.erase(std::find_if(heard.begin(), heard.end(), [last](double h) { return h > last; }),
+                    heard.end());
+    }
+    if (heard.size() != noteTicks.size()) {
+        std::printf("song player from home, %d fps: %zu onsets heard for %zu ticks with notes\n", fps,
+                    heard.size(), noteTicks.size());
+        if (std::getenv("KEYRUSH_VERBOSE") != nullptr) {
+            for (const double h : heard) {
+                std::printf("  onset %.4f s\n", h);
+            }
+        }
+        return 1;
+    }
+    std::vector<double> anchors;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        anchors.push_back(heard[i] - noteTicks[i] * tick);
+    }
+    const double start = median(anchors);
+    std::vector<double> errors;
+    std::vector<double> frameErrors;
+    const double frame = 1.0 / fps;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const double ideal = start + noteTicks[i] * tick;
+        errors.push_back(heard[i] - ideal);
+        frameErrors.push_back(std::ceil(ideal / frame - 1e-9) * frame - ideal);
+        if (std::getenv("KEYRUSH_VERBOSE") != nullptr) {
+            std::printf("  tick %d ideal %.4f s heard %.4f s\n", noteTicks[i], ideal, heard[i]);
+        }
+    }
+    const auto f = figuresOf(errors);
+    const auto q = figuresOf(frameErrors);
+    std::printf(
+        "song player from home, %d fps: %s, %zu ticks with notes at %d ms a tick, song start %.3f s\n", fps,
+        song->name.c_str(), errors.size(), millisecondsPerTick, start);
+    std::printf("  onset vs start + n x millisecondsPerTick: median |error| %.3f ms, max %.3f ms\n",
+                f.medianAbsMs, f.maxAbsMs);
+    std::printf("  had notes started at their frame:          median %.3f ms, max %.3f ms\n", q.medianAbsMs,
+                q.maxAbsMs);
+    return f.medianAbsMs < 0.5 && f.maxAbsMs < 2.0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -561,16 +572,19 @@ int main(int argc, char** argv) {
     std::filesystem::path keep;
     bool songPlayer = false;
     bool listen = false;
+    bool inProcess = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--song-player") {
             songPlayer = true;
+        } else if (std::string(argv[i]) == "--in-process") {
+            inProcess = true;
         } else if (std::string(argv[i]) == "--listen") {
             listen = true;
         }
     }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--song-player" || flag == "--listen") {
+        if (flag == "--song-player" || flag == "--listen" || flag == "--in-process") {
             --i; // a flag without a value
             continue;
         }
@@ -586,7 +600,7 @@ int main(int argc, char** argv) {
                                         ("kr-note-timing-" + std::to_string(::getpid()))
                                   : keep;
     const int code = listen       ? listenToPlayer(fps, dir)
-                     : songPlayer ? runPlayer(fps, dir)
+                     : songPlayer ? (inProcess ? runPlayer(fps, dir) : runPlayerFromHome(fps, dir))
                                   : run(fps, frames, dir);
     if (keep.empty()) {
         std::filesystem::remove_all(dir);

@@ -174,9 +174,15 @@ void Backendless::onLoginAnswer(const platform::HttpResult& result) {
         }
     }
     loggedIn = true;
+    announceCopy();
     if (!loadedData) {
         updateData();
     }
+}
+
+void Backendless::announceCopy() {
+    platform::Event changed(COPY_CHANGED);
+    dispatchEvent(changed);
 }
 
 void Backendless::registerUser() {
@@ -215,6 +221,7 @@ void Backendless::updateData() {
                  loadedData = std::move(copy).value();
              }
              log("Data has been synced.");
+             announceCopy();
          });
 }
 

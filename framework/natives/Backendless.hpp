@@ -2,6 +2,7 @@
 
 #include "framework/utils/Object.hpp"
 #include "framework/utils/Singleton.hpp"
+#include "platform/display/EventDispatcher.hpp"
 #include "platform/net/HttpHandle.hpp"
 
 #include <nlohmann/json.hpp>
@@ -24,9 +25,13 @@ namespace halcyon {
 // record when it is asked to and the service held none, and offers the downloaded copy to the
 // restore action. Only the newest request's answer is handled. The derived password, the
 // login token and the record never reach the log.
-class Backendless : public Object, public Singleton<Backendless> {
+class Backendless : public Object, public platform::EventDispatcher, public Singleton<Backendless> {
 public:
     using RecordSource = std::function<nlohmann::json()>;
+
+    // Sent when a login answer was taken in or an upload succeeded: what the service holds
+    // (loadedData) and whether the player is logged in may have changed.
+    static constexpr const char* COPY_CHANGED = "cloudCopyChanged";
 
     Backendless();
     ~Backendless() override;
@@ -61,6 +66,7 @@ private:
               std::vector<std::pair<std::string, std::string>> headers,
               std::function<void(const platform::HttpResult&)> onAnswer);
     void onLoginAnswer(const platform::HttpResult& result);
+    void announceCopy();
     [[nodiscard]] platform::HttpClient* client() const;
     [[nodiscard]] std::string playerId() const;
     void log(std::string_view message) const;

@@ -52,6 +52,7 @@
 #include "platform/core/ProcessClock.hpp"
 #include "platform/display/Stage.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -100,7 +101,8 @@ bool Main::start() {
     desktop.dataDir = options_.dataDir;
     desktop.timers = core.timers();
     desktop.random = &random_;
-    desktop.adPresenter = std::make_shared<halcyon::DemoAdPresenter>(core.stage());
+    desktop.adPresenter = std::make_shared<halcyon::DemoAdPresenter>(
+        core.stage(), [&core] { return 1.0 / static_cast<double>(std::max(1, core.fps)); });
     services_ = std::make_shared<GameServices>(std::move(desktop));
     appData.setServiceSetup(services_);
     const auto configFile = options_.installDir / "assets" / "config.json";

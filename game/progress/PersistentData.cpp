@@ -9,7 +9,10 @@
 #include "platform/io/JsonFile.hpp"
 #include "platform/io/JsonNumber.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -19,6 +22,14 @@ namespace {
 
 using Json = nlohmann::json;
 namespace jv = json_values;
+
+// A balance stops at the largest int: an operator's huge gift must not wrap it round to a
+// negative total or a zero balance.
+int addWithinInt(int balance, int amount) {
+    const auto sum = static_cast<std::int64_t>(balance) + amount;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 PersistentData::Environment& environmentSlot() {
     static PersistentData::Environment environment;
@@ -469,15 +480,15 @@ void PersistentData::setRecGameStars(int stars) {
 }
 
 void PersistentData::earnCoins(int amount) {
-    totalPlayerCoins_ += amount;
+    totalPlayerCoins_ = addWithinInt(totalPlayerCoins_, amount);
     store("totalPlayerCoins", totalPlayerCoins_);
-    setPlayerCoins(playerCoins_ + amount);
+    setPlayerCoins(addWithinInt(playerCoins_, amount));
 }
 
 void PersistentData::earnNotes(int amount) {
-    totalPlayerNotes_ += amount;
+    totalPlayerNotes_ = addWithinInt(totalPlayerNotes_, amount);
     store("totalPlayerNotes", totalPlayerNotes_);
-    setPlayerNotes(playerNotes_ + amount);
+    setPlayerNotes(addWithinInt(playerNotes_, amount));
 }
 
 // --- statuses ---

@@ -1,6 +1,7 @@
 #include "game/settings/SettingsList.hpp"
 
 #include "framework/Core.hpp"
+#include "framework/controllers/EventManager.hpp"
 #include "framework/controllers/NavigationController.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
@@ -82,6 +83,32 @@ std::vector<const char*> SettingsList::rowKinds() {
 void SettingsList::setup() {
     init(totalOptions);
     addSelectable("button");
+}
+
+void SettingsList::activate() {
+    ScrollList::activate();
+    if (rowOfType(Row::TYPE_RESTORE_PROGRESS)) {
+        auto self = std::static_pointer_cast<SettingsList>(shared_from_this());
+        halcyon::EventManager::getInstance().addEventListener(
+            halcyon::Backendless::getShared(), halcyon::Backendless::COPY_CHANGED,
+            halcyon::EventCallback::bind(self, &SettingsList::onCloudCopyChanged), self);
+    }
+}
+
+void SettingsList::deactivate() {
+    ScrollList::deactivate();
+    if (halcyon::Backendless::exists()) {
+        auto self = std::static_pointer_cast<SettingsList>(shared_from_this());
+        halcyon::EventManager::getInstance().removeEventListener(
+            halcyon::Backendless::getShared(), halcyon::Backendless::COPY_CHANGED,
+            halcyon::EventCallback::bind(self, &SettingsList::onCloudCopyChanged));
+    }
+}
+
+void SettingsList::onCloudCopyChanged(halcyon::Event&) {
+    if (const auto row = rowOfType(Row::TYPE_RESTORE_PROGRESS)) {
+        row->setAsRestoreProgressBox();
+    }
 }
 
 std::shared_ptr<SettingsListItem> SettingsList::rowOfType(std::string_view type) const {

@@ -19,7 +19,8 @@ namespace keyrush {
 // The settings' option rows, in the configuration's order and count: information,
 // statistics, follow, the promotion when there is one, share, rate, sound effects,
 // notifications and, with the cloud backup on, restoring progress. Nine slots hold every
-// row, so rows are set once and again only by their own button.
+// row, so rows are set once and again by their own button or, for restoring, when the
+// backup's answers change what the service holds.
 class SettingsList : public halcyon::ScrollList {
 public:
     static constexpr int SLOTS = 9;
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] static std::vector<const char*> rowKinds();
 
     void setup();
+    // While shown, the restore row follows the backup's login and uploads as they answer.
+    void activate() override;
+    void deactivate() override;
 
     [[nodiscard]] std::shared_ptr<SettingsListItem> slot(int index) const {
         return items_.at(static_cast<std::size_t>(index));
@@ -56,6 +60,7 @@ protected:
     void onItemDidSet(int slot, int id) override;
 
 private:
+    void onCloudCopyChanged(halcyon::Event& event);
     void onInfo();
     void openStatistics();
     void share();

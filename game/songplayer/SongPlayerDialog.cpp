@@ -90,7 +90,11 @@ SongPlayerDialog::SongPlayerDialog() {
     card->setPosition(kCardX - kCardMargin, kCardY - kCardMargin);
     addChild(card);
 
-    songTitle = addChild(label(DialogStyle::title(600), "songTitle", 84.0, kTitleY));
+    // One line: a long title shrinks (down to 30) instead of wrapping onto the instrument's name.
+    auto titleStyle = DialogStyle::title(600);
+    titleStyle.wrap = false;
+    titleStyle.minSize = 30.0;
+    songTitle = addChild(label(std::move(titleStyle), "songTitle", 84.0, kTitleY));
     instrumentDescription =
         addChild(label(DialogStyle::message(600), "instrumentDescription", 84.0, kInstrumentY));
 

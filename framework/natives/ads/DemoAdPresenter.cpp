@@ -16,7 +16,6 @@ namespace halcyon {
 
 namespace {
 
-constexpr double FRAME_SECONDS = 1.0 / 60.0;
 constexpr double PANEL_W = 704.0;
 constexpr double PANEL_H = 396.0;
 
@@ -149,11 +148,11 @@ public:
         update();
     }
 
-    void onFrame() {
+    void onFrame(double frameSeconds) {
         if (finished_) {
             return;
         }
-        elapsed_ += FRAME_SECONDS;
+        elapsed_ += frameSeconds;
         update();
         const double length = kind_ == platform::AdKind::RewardedVideo ? VIDEO_SECONDS : INTERSTITIAL_SECONDS;
         if (!ended_ && elapsed_ >= length) {
@@ -226,8 +225,9 @@ private:
     std::shared_ptr<platform::Container> closeButton_;
 };
 
-DemoAdPresenter::DemoAdPresenter(std::shared_ptr<platform::Stage> stage)
-    : stage_(stage) {}
+DemoAdPresenter::DemoAdPresenter(std::shared_ptr<platform::Stage> stage, std::function<double()> frameSeconds)
+    : stage_(stage)
+    , frameSeconds_(std::move(frameSeconds)) {}
 
 DemoAdPresenter::~DemoAdPresenter() {
     takeDown();
@@ -236,7 +236,7 @@ DemoAdPresenter::~DemoAdPresenter() {
 platform::Listener DemoAdPresenter::frameListener() {
     return platform::Listener(platform::ListenerToken{this, 1}, [this](platform::Event&) {
         if (auto screen = screen_) {
-            screen->onFrame();
+            screen->onFrame(frameSeconds_());
         }
     });
 }

@@ -24,7 +24,9 @@ public:
     static constexpr double INTERSTITIAL_CLOSE_AFTER_SECONDS = 3.0;
     static constexpr double INTERSTITIAL_SECONDS = 8.0;
 
-    explicit DemoAdPresenter(std::shared_ptr<platform::Stage> stage);
+    // The ad's clock advances by `frameSeconds()` a stage frame, so it runs in real seconds at any
+    // frame rate.
+    DemoAdPresenter(std::shared_ptr<platform::Stage> stage, std::function<double()> frameSeconds);
     ~DemoAdPresenter() override;
     DemoAdPresenter(const DemoAdPresenter&) = delete;
     DemoAdPresenter& operator=(const DemoAdPresenter&) = delete;
@@ -42,6 +44,7 @@ private:
     void takeDown();
 
     std::weak_ptr<platform::Stage> stage_;
+    std::function<double()> frameSeconds_;
     std::shared_ptr<AdScreen> screen_;
 };
 

@@ -56,7 +56,8 @@ protected:
         std::vector<std::string> args = {"--headless", "--size", "1080x1920", "--frames",
                                          std::to_string(frames)};
         args.insert(args.end(), extra.begin(), extra.end());
-        platform::AppRunner runner(platform::AppOptions::parse(args));
+        const auto options = platform::AppOptions::parse(args);
+        platform::AppRunner runner(options);
         platform::TimerScheduler timers(runner.clock());
         auto timerPtr = std::shared_ptr<platform::TimerScheduler>(&timers, [](platform::TimerScheduler*) {});
         runner.frameLoop().add(platform::FramePhase::Completions, [&](double) { timers.step(); });
@@ -70,7 +71,8 @@ protected:
         runner.stage().setBackgroundColor(0xE6D7D0);
 
         platform::Random random(3);
-        auto presenter = std::make_shared<DemoAdPresenter>(runner.stagePtr());
+        auto presenter = std::make_shared<DemoAdPresenter>(
+            runner.stagePtr(), [fps = options.fps] { return 1.0 / static_cast<double>(fps); });
         const auto network = [&](const char* name) {
             return std::make_shared<platform::DesktopAdNetwork>(
                 name, platform::DesktopAdNetwork::Settings{1.0, 200}, timers, random, presenter);
@@ -112,6 +114,13 @@ TEST_F(AdScreensTest, ARewardedVideoWatchedThroughPaysAndLooksLikeAnAd) {
     EXPECT_GT(lowPanel.r, lowPanel.b + 40);
     fs::copy_file(shot, fs::temp_directory_path() / "keyrush-ad-video.png",
                   fs::copy_options::overwrite_existing);
+}
+
+TEST_F(AdScreensTest, AVideoLastsItsSecondsAtThirtyFramesASecond) {
+    // 6 s of video and 0.8 s of thanks from frame 30: done by frame 30 + 6.8 x 30 = 234.
+    const auto hooks = run(
+        {"--fps", "30"}, [] { AdManager::getInstance().showRewardedVideo(); }, 250);
+    EXPECT_EQ(hooks, (std::vector<std::string>{"show", "finish"}));
 }
 
 TEST_F(AdScreensTest, ClosingARewardedVideoEarlyCancelsIt) {

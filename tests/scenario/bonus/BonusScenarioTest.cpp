@@ -1,6 +1,6 @@
 // The real program with the reference server on a free loopback port: the wheel spun from the
 // bonus tab and paid into the saved record, the extra spin watched and paid, the countdown; the
-// free-coins video and a video-priced song unlocked from the song list, each paying once.
+// free-coins video and the results' notes offer, each paying once where a second try must not.
 #include "platform/display/ImageFile.hpp"
 #include "platform/store/LocalStore.hpp"
 #include "tests/scenario/bonus/ReferenceServer.hpp"
@@ -17,6 +17,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,175 @@ TEST(BonusScenario, TheWheelIsSpunPaidAndSpunAgainAfterTheExtraSpinVideo) {
     const auto image = platform::ImageFile::load(waiting.string());
     ASSERT_TRUE(image);
     screenshot_pixels::keep(*image, "wheel_waiting_scenario", 768, 1024);
+}
+
+// The top bar's free-coins button (beside the coins) and PLAY NOW, the results' menu button.
+constexpr double kFreeCoinsX = 700;
+constexpr double kFreeCoinsY = 62;
+constexpr double kPlayNowX = 384;
+constexpr double kPlayNowY = 638;
+constexpr double kOkX = 384;
+constexpr double kMenuX = 188;
+constexpr double kResultsButtonsY = 892;
+constexpr double kReplayX = 384;
+
+// A dialog's white card where home shows only its background above PLAY NOW.
+bool dialogShown(const platform::PixelImage& image) {
+    const auto c = screenshot_pixels::at(image, 200, 560);
+    return c.r > 250 && c.g > 250 && c.b > 250;
+}
+
+// The free-coins video pays once per allowance: the button then does nothing until a game scores
+// over 100, which allows one more.
+TEST(BonusScenario, TheFreeCoinsVideoPaysOnceAndAgainOnlyAfterAGameScoringOverAHundred) {
+    const auto folder = scratch("free-coins");
+    bonus_scenario::ReferenceServer server(folder / "server");
+    ASSERT_GT(server.port(), 0) << server.startLog();
+    const auto data = folder / "data";
+    const auto report = folder / "free.json";
+    const auto script = folder / "free.script";
+    const auto thanks = folder / "thanks.png";
+    const auto secondTry = folder / "second-try.png";
+    constexpr int kGranted = 100;
+    // The button, YES, the 6 s demo, the thanks' OK; the button again; a game of 110 tiles (its
+    // results at about 3820), home by the menu button, the button once more.
+    constexpr int kFirst = 60;
+    constexpr int kSecondTry = kFirst + 50 + kVideoFrames + 110;
+    constexpr int kPlay = kSecondTry + 60;
+    constexpr int kMenu = 4020;
+    constexpr int kThird = kMenu + 80;
+    constexpr int kEnd = kThird + 50 + kVideoFrames + 140;
+    writeScript(script, tapAt(kFirst, kFreeCoinsX, kFreeCoinsY) + tapAt(kFirst + 50, kYesX, kDialogButtonY) +
+                            tapAt(kFirst + 50 + kVideoFrames + 30, kOkX, kDialogButtonY) +
+                            tapAt(kSecondTry, kFreeCoinsX, kFreeCoinsY) + tapAt(kPlay, kPlayNowX, kPlayNowY) +
+                            tapAt(kMenu, kMenuX, kResultsButtonsY) + tapAt(kThird, kFreeCoinsX, kFreeCoinsY) +
+                            tapAt(kThird + 50, kYesX, kDialogButtonY) +
+                            tapAt(kThird + 50 + kVideoFrames + 30, kOkX, kDialogButtonY));
+    const auto o = runGame(server.url(),
+                           "--frames " + frameAt(kEnd) +
+                               " --seed 3 --switch AMOUNT_OF_COINS=" + std::to_string(kGranted) +
+                               " --switch SHOULD_AUTO_PLAY_GAME=true --switch AUTO_PLAY_TILES_BEFORE_END=110"
+                               " --script " +
+                               script.string() + " --screenshot " + frameAt(kFirst + 50 + kVideoFrames + 10) +
+                               ":" + thanks.string() + " --screenshot " + frameAt(kSecondTry + 40) + ":" +
+                               secondTry.string() + " --report " + report.string(),
+                           data);
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.is_object()) << o.output;
+    EXPECT_TRUE(doc["errors"].empty()) << doc["errors"].dump();
+    EXPECT_EQ(doc["screens"], nlohmann::json::array({"PreloadScreen", "HomeScreen", "PlayablePianoScreen",
+                                                     "GameOverScreen", "HomeScreen"}))
+        << doc["screens"].dump();
+
+    // Two videos: the first, none on the second try, the third after the game.
+    ASSERT_EQ(doc["videoRewards"].size(), 2U) << doc["videoRewards"].dump();
+    for (const auto& video : doc["videoRewards"]) {
+        EXPECT_EQ(video["location"], "adLocationFreeButton");
+    }
+    EXPECT_LT(doc["videoRewards"][0]["frame"].get<int>(), std::stoi(frameAt(kSecondTry)));
+    EXPECT_GT(doc["videoRewards"][1]["frame"].get<int>(), std::stoi(frameAt(kThird)));
+    ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
+    const auto& results = doc["results"][0];
+    EXPECT_LT(results["frame"].get<int>(), std::stoi(frameAt(kMenu)))
+        << "the results came before the menu tap";
+    EXPECT_GT(results["score"].get<int>(), 100);
+    const int gameCoins = results["coins"].get<int>();
+    EXPECT_EQ(results["playerCoins"], kGranted + 25 + gameCoins) << "one video paid before the game";
+    EXPECT_EQ(savedRecord(data).value("playerCoins", 0), kGranted + 25 + gameCoins + 25);
+
+    // The thanks on screen, then nothing asked on the second try.
+    const auto thanksImage = platform::ImageFile::load(thanks.string());
+    const auto secondImage = platform::ImageFile::load(secondTry.string());
+    ASSERT_TRUE(thanksImage && secondImage);
+    screenshot_pixels::keep(*thanksImage, "free_coins_thanks", 768, 1024);
+    screenshot_pixels::keep(*secondImage, "free_coins_second_try", 768, 1024);
+    EXPECT_TRUE(dialogShown(*thanksImage));
+    EXPECT_FALSE(dialogShown(*secondImage));
+}
+
+// The results' notes offer comes in the slots of the interstitial cadence: the second counted
+// game an interstitial, the fifth the offer (its video pays the notes once), the eighth an
+// interstitial again, where a tap on the offer's YES pays nothing.
+TEST(BonusScenario, TheResultsNotesOfferPaysOnceAndTheNextSlotIsAnInterstitial) {
+    const auto folder = scratch("notes-offer");
+    bonus_scenario::ReferenceServer server(folder / "server");
+    ASSERT_GT(server.port(), 0) << server.startLog();
+    const auto data = folder / "data";
+    const auto report = folder / "notes.json";
+    const auto script = folder / "notes.script";
+    const auto offer = folder / "offer.png";
+    const auto interstitial = folder / "interstitial.png";
+    // Nine games of 55 tiles (62 points) of the start song: the first a new best (not counted),
+    // each next one from the results' replay button. A game's results come 1341 frames after PLAY
+    // NOW, 1305 after a replay; an interstitial takes about 530 frames.
+    constexpr int kPlay = 60;
+    constexpr int kGames = 9;
+    constexpr int kOfferGame = 6;
+    std::vector<int> results; // the expected results frames
+    std::string lines = tapAt(kPlay, kPlayNowX, kPlayNowY);
+    int resultsAt = kPlay + 1341;
+    for (int game = 1; game <= kGames; ++game) {
+        results.push_back(resultsAt);
+        if (game == kGames) {
+            break;
+        }
+        int replay = resultsAt + 200;
+        if (game == 3) {
+            replay = resultsAt + 600; // the interstitial first
+        } else if (game == kOfferGame) {
+            lines += tapAt(resultsAt + 100, kYesX, kDialogButtonY) +
+                     tapAt(resultsAt + 100 + kVideoFrames + 30, kOkX, kDialogButtonY);
+            replay = resultsAt + 650;
+        }
+        lines += tapAt(replay, kReplayX, kResultsButtonsY);
+        resultsAt = replay + 1305;
+    }
+    const int last = results.back();
+    lines += tapAt(last + 100, kYesX, kDialogButtonY); // the offer's YES, were it there
+    writeScript(script, lines);
+    const auto o = runGame(server.url(),
+                           "--frames " + frameAt(last + 200) +
+                               " --seed 3 --switch SHOULD_AUTO_PLAY_GAME=true"
+                               " --switch AUTO_PLAY_TILES_BEFORE_END=55 --script " +
+                               script.string() + " --screenshot " + frameAt(results[kOfferGame - 1] + 90) +
+                               ":" + offer.string() + " --screenshot " + frameAt(last + 90) + ":" +
+                               interstitial.string() + " --report " + report.string(),
+                           data);
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const auto doc = readJson(report);
+    ASSERT_TRUE(doc.is_object()) << o.output;
+    EXPECT_TRUE(doc["errors"].empty()) << doc["errors"].dump();
+    ASSERT_EQ(doc["results"].size(), static_cast<std::size_t>(kGames)) << doc["results"].dump();
+    for (int game = 1; game <= kGames; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        const auto& r = doc["results"][static_cast<std::size_t>(game - 1)];
+        EXPECT_LE(r["frame"].get<int>(), std::stoi(frameAt(results[static_cast<std::size_t>(game - 1)])));
+        EXPECT_GT(r["score"].get<int>(), 50);
+        EXPECT_EQ(r["newBest"], game == 1);
+    }
+
+    // One video, from the offer, paying its notes once on top of what the games paid.
+    ASSERT_EQ(doc["videoRewards"].size(), 1U) << doc["videoRewards"].dump();
+    EXPECT_EQ(doc["videoRewards"][0]["location"], "adLocationGameOverNotes");
+    EXPECT_GT(doc["videoRewards"][0]["frame"].get<int>(), std::stoi(frameAt(results[kOfferGame - 1])));
+    int scores = 0;
+    for (const auto& r : doc["results"]) {
+        scores += r["score"].get<int>();
+    }
+    EXPECT_EQ(doc["results"].back()["playerNotes"], scores + 15);
+    EXPECT_EQ(savedRecord(data).value("playerNotes", 0), scores + 15);
+
+    // The offer's dialog on the sixth results; the ninth shows an advertisement instead.
+    const auto offerImage = platform::ImageFile::load(offer.string());
+    const auto adImage = platform::ImageFile::load(interstitial.string());
+    ASSERT_TRUE(offerImage && adImage);
+    screenshot_pixels::keep(*offerImage, "notes_offer", 768, 1024);
+    screenshot_pixels::keep(*adImage, "notes_offer_next_slot", 768, 1024);
+    EXPECT_TRUE(dialogShown(*offerImage));
+    EXPECT_FALSE(dialogShown(*adImage));
+    const auto dim = screenshot_pixels::at(*adImage, 384, 960);
+    EXPECT_LT(dim.r + dim.g + dim.b, 3 * 80) << "the advertisement's dark backdrop";
 }
 
 } // namespace

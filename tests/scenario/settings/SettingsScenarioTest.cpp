@@ -1,7 +1,8 @@
 // The settings screen in the real program, run headless against the reference server on a
 // free loopback port: two data directories as two installations sharing one identity (copied
-// as README says), the first's progress uploaded and restored on the second, an operator's
-// gift fetched from the settings and granted once only, and screenshots for people to look at.
+// as README says), the first's progress earned in a game, uploaded and restored on the second,
+// an operator's gift fetched from the settings and granted once only, and screenshots for
+// people to look at.
 #include "platform/display/ImageFile.hpp"
 #include "platform/ext/DesktopIdentity.hpp"
 #include "platform/net/ServiceAddresses.hpp"
@@ -88,10 +89,8 @@ void setRecord(const fs::path& data, const nlohmann::json& values) {
     ASSERT_TRUE(opened.store->save().ok());
 }
 
-// Design units of the 768 x 1024 window: the results' apology after an interrupted game, its
-// menu button, the tab bar's tabs, a row's button (row from the list's top) and an alert's OK.
-constexpr double kApologyOkY = 688;
-constexpr double kMenuY = 892;
+// Design units of the 768 x 1024 window: the tab bar's tabs, a row's button (row from the
+// list's top) and an alert's OK.
 constexpr double kTabY = 955;
 constexpr double kMusicTabX = 293;
 constexpr double kSettingsTabX = 653;
@@ -151,40 +150,58 @@ protected:
 };
 
 TEST_F(SettingsScenario, SecondInstallationRestoresTheFirstsProgressAndAGiftIsGrantedOnce) {
-    // The first installation: what it earned is uploaded at its first launch.
+    // The first installation earns its progress in a game: auto-play through 300 tiles, whose
+    // five stars unlock a star song at the results; that unlock uploads the record.
     const auto first = scratch("first");
-    seed(first,
-         {{"playerCoins", 640},
-          {"playerNotes", 8100},
-          {"totalPlayerNotes", 9000},
-          {"totalPlayerCoins", 900},
-          {"totalGamesPlayed", 14}},
-         1);
-    const auto played = runGame(first, "--size 768x1024 --frames " + at(120));
+    fs::remove_all(first);
+    const auto report = scratch("first-report.json");
+    const auto played =
+        runGame(first, "--size 768x1024 --frames 9100 --switch SHOULD_START_IN_GAME=true "
+                       "--switch SHOULD_AUTO_PLAY_GAME=true --switch AUTO_PLAY_TILES_BEFORE_END=300 "
+                       "--report " +
+                           report.string());
+    if (played.exitCode != 0 && played.output.find("debug switches are fixed") != std::string::npos) {
+        GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
+    }
     ASSERT_EQ(played.exitCode, 0) << played.output;
-    const auto uploaded = serverCopy(first);
-    ASSERT_TRUE(uploaded) << "the first launch uploads the record";
+    const auto doc = program_run::readJson(report);
+    ASSERT_EQ(doc["results"].size(), 1U) << doc.dump();
+    const auto& result = doc["results"][0];
+    const std::string unlocked = result.value("unlockedSong", "");
+    ASSERT_FALSE(unlocked.empty()) << "the game's stars unlock a song: " << result.dump();
+
     const auto firstRecord = savedRecord(first);
-    EXPECT_EQ(uploaded->at("totalPlayerNotes"), firstRecord.at("totalPlayerNotes"));
-    EXPECT_GE(firstRecord.at("totalPlayerNotes").get<int>(), 9000);
-    EXPECT_EQ(uploaded->at("playerCoins"), firstRecord.at("playerCoins"));
+    EXPECT_EQ(firstRecord.at("totalPlayerNotes"), result.at("score")) << "the notes earned are the score";
+    EXPECT_EQ(firstRecord.at("playerCoins"), result.at("coins"));
+    EXPECT_EQ(firstRecord.at("totalGamesPlayed"), 1);
+    const auto uploaded = serverCopy(first);
+    ASSERT_TRUE(uploaded) << "the first installation uploads its record";
+    for (const char* key : {"playerCoins", "playerNotes", "totalPlayerNotes", "totalPlayerCoins",
+                            "totalGamesPlayed", "songStatuses", "deviceId"}) {
+        EXPECT_EQ(uploaded->at(key), firstRecord.at(key))
+            << key << ": what was earned, uploaded after the unlock";
+    }
+    EXPECT_NE(uploaded->at("songStatuses").get<std::string>().find(unlocked), std::string::npos);
     const std::string device = firstRecord.at("deviceId");
 
     // The operator grants the first's player id a gift.
     const auto granted = grant(device, 500);
     ASSERT_EQ(granted.exitCode, 0) << granted.output;
 
-    // The second installation: a fresh record and the identity file copied over.
+    // The second installation, started once on its own (offline, a player id of its own), then
+    // given the first's identity file as README says.
     const auto second = scratch("second");
-    seed(second, nlohmann::json::object(), 2);
+    fs::remove_all(second);
+    ASSERT_EQ(runGame(second, "--size 192x256 --frames 5 --seed 2", "http://127.0.0.1:1").exitCode, 0);
     fs::copy_file(first / platform::DesktopIdentity::FILE_NAME, second / platform::DesktopIdentity::FILE_NAME,
                   fs::copy_options::overwrite_existing);
     const auto before = savedRecord(second);
     ASSERT_NE(before.at("deviceId"), device);
+    ASSERT_LT(before.value("totalPlayerNotes", 0), firstRecord.at("totalPlayerNotes").get<int>());
 
     const double moved = -480.0;
-    std::string script = titleTap(0.0) + tapAt(60, 384, kApologyOkY) + tapAt(200, 188, kMenuY) +
-                         tapAt(320, kSettingsTabX, kTabY);
+    // From the title screen to home, then the settings tab.
+    std::string script = titleTap(0.0) + tapAt(320, kSettingsTabX, kTabY);
     script += dragAt(400, 800, moved);
     script += tapAt(500, kButtonX, buttonY(8, moved)); // restore
     script += tapAt(600, 384, kAlertOkY);              // OK
@@ -199,11 +216,17 @@ TEST_F(SettingsScenario, SecondInstallationRestoresTheFirstsProgressAndAGiftIsGr
     const auto restored = keptScreenshot("settings-restored-768x1024.png");
     const auto success = keptScreenshot("settings-gift-success-768x1024.png");
     const auto refused = keptScreenshot("settings-gift-again-768x1024.png");
-    const auto o = runGame(
-        second, "--size 768x1024 --frames " + at(1220) + " --script " + scriptFile.string() +
-                    " --screenshot " + at(590) + ":" + restored.string() + " --screenshot " + at(850) + ":" +
-                    success.string() + " --screenshot " + at(1200) + ":" + refused.string());
+    const auto secondReport = scratch("second-report.json");
+    const auto o =
+        runGame(second, "--size 768x1024 --frames " + at(1220) + " --report " + secondReport.string() +
+                            " --script " + scriptFile.string() + " --screenshot " + at(590) + ":" +
+                            restored.string() + " --screenshot " + at(850) + ":" + success.string() +
+                            " --screenshot " + at(1200) + ":" + refused.string());
     ASSERT_EQ(o.exitCode, 0) << o.output;
+
+    // Straight from the title to the menus: the second installation never played.
+    EXPECT_EQ(program_run::readJson(secondReport)["screens"],
+              nlohmann::json::array({"PreloadScreen", "HomeScreen"}));
 
     const auto after = savedRecord(second);
     EXPECT_EQ(after.at("deviceId"), device) << "the restored progress brings its player id";

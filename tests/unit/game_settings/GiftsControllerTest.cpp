@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 namespace keyrush {
@@ -243,6 +244,51 @@ TEST_F(GiftsControllerTest, ABodyThatIsNotAGiftListIsUnreachable) {
         EXPECT_EQ(error_, c.error) << c.label;
     }
     EXPECT_EQ(progress.playerCoins(), 0);
+}
+
+TEST_F(GiftsControllerTest, AHugeGiftFillsTheBalancesWithoutWrappingThem) {
+    constexpr int most = std::numeric_limits<int>::max();
+    struct Case {
+        const char* label;
+        std::string gift; // this device's entry, without its id
+        int coins;
+        int totalCoins;
+        int notes;
+        int totalNotes;
+    };
+    // Every case starts from 100 coins of 300 earned and 40 notes of 90 earned.
+    const Case cases[] = {
+        {"the largest coins", "\"coins\":2147483647", most, most, 40, 90},
+        {"the largest notes", "\"notes\":2147483647", 100, 300, most, most},
+        {"beyond what an int holds", "\"coins\":1e15,\"notes\":99999999999", most, most, most, most},
+        {"just below the top", "\"coins\":2147483547", 2147483647, most, 40, 90},
+    };
+    int giftId = 0;
+    for (const auto& c : cases) {
+        auto& progress = PersistentData::getInstance();
+        nlohmann::json record = progress.record();
+        record["playerCoins"] = 100;
+        record["totalPlayerCoins"] = 300;
+        record["playerNotes"] = 40;
+        record["totalPlayerNotes"] = 90;
+        progress.loadGameState(record, true);
+        success_.reset();
+        error_.reset();
+        GiftsController gifts(&http_);
+        gifts.setCallbacks([this](const std::string& m) { success_ = m; },
+                           [this](const std::string& m) { error_ = m; });
+        platform::HttpResult result;
+        result.outcome = platform::HttpResult::Outcome::Success;
+        result.status = 200;
+        result.body = "{\"" + device_ + "\":{\"id\":" + std::to_string(++giftId) + "," + c.gift + "}}";
+        gifts.onList(result);
+        ASSERT_TRUE(success_) << c.label << ": " << error_.value_or("");
+        EXPECT_EQ(progress.playerCoins(), c.coins) << c.label;
+        EXPECT_EQ(progress.totalPlayerCoins(), c.totalCoins) << c.label;
+        EXPECT_EQ(progress.playerNotes(), c.notes) << c.label;
+        EXPECT_EQ(progress.totalPlayerNotes(), c.totalNotes) << c.label;
+        EXPECT_EQ(progress.lastGiftId(), giftId) << c.label;
+    }
 }
 
 } // namespace

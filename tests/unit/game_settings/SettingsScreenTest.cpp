@@ -4,9 +4,11 @@
 
 #include "framework/display/dialogs/AlertDialog.hpp"
 #include "framework/display/dialogs/LoadingDialog.hpp"
+#include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/natives/Backendless.hpp"
 #include "framework/natives/Leaderboards.hpp"
 #include "framework/natives/Notifications.hpp"
+#include "framework/natives/SocialBridge.hpp"
 #include "framework/natives/media/AudioPool.hpp"
 #include "framework/natives/media/EffectOutput.hpp"
 #include "game/config/UISounds.hpp"
@@ -14,6 +16,13 @@
 #include "game/settings/SettingsScreen.hpp"
 #include "game/sound/Store.hpp"
 #include "game/sound/UISongController.hpp"
+#include "platform/ext/Browser.hpp"
+#include "platform/net/HttpClient.hpp"
+
+#include <httplib.h>
+
+#include <mutex>
+#include <thread>
 
 HALCYON_REGISTER_CREATABLE_CLASS(keyrush::testing::FirstMenuScreen, halcyon::Screen,
                                  "keyrush.display.screens.menus::HomeScreen")
@@ -95,6 +104,59 @@ protected:
     }
 
     std::shared_ptr<HeardOutput> output = std::make_shared<HeardOutput>();
+};
+
+// The configuration's sharing setup as the desktop game makes it; nothing else is set up.
+class SharingSetup : public ServiceSetup {
+public:
+    void setupSharing(const std::string& nexusId, const std::string& storeUrl,
+                      const std::string& twitterUsername, const std::string& storeId) override {
+        halcyon::SocialBridge::getInstance().setup(nexusId, storeUrl, twitterUsername, storeId);
+    }
+};
+
+// The backup service's login on 127.0.0.1 (a free port), answering with the copy a test sets;
+// uploads succeed.
+class LoginServer {
+public:
+    LoginServer() {
+        server_.Post(".*/users/login", [this](const httplib::Request&, httplib::Response& res) {
+            const std::lock_guard lock(mutex_);
+            res.set_content(answer_, "application/json");
+        });
+        server_.Put(".*", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{}", "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~LoginServer() {
+        server_.stop();
+        thread_.join();
+    }
+    LoginServer(const LoginServer&) = delete;
+    LoginServer& operator=(const LoginServer&) = delete;
+
+    // A login answer with a token, holding `copy` as the user object's data when given.
+    void answerWith(const std::optional<nlohmann::json>& copy) {
+        nlohmann::json answer = {{"user-token", "token"}, {"objectId", "object"}};
+        if (copy) {
+            answer["data"] = copy->dump();
+        }
+        const std::lock_guard lock(mutex_);
+        answer_ = answer.dump();
+    }
+    [[nodiscard]] std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::string answer_ = "{}";
+    int port_ = 0;
 };
 
 TEST_F(SettingsScreenTest, RowsFollowTheConfigurationsPromotionAndBackup) {
@@ -352,6 +414,117 @@ TEST_F(SettingsScreenTest, ShareOpensTheHomeScreenFirst) {
     EXPECT_TRUE(std::dynamic_pointer_cast<FirstMenuScreen>(
         halcyon::NavigationController::getInstance().currentScreen()));
     EXPECT_NE(log.find("Sharing content: Play KeyRush Edition #KeyRush"), std::string::npos) << log;
+}
+
+TEST_F(SettingsScreenTest, TheRestoreRowFollowsALoginAnswerThatArrivesWhileTheListIsOpen) {
+    progress().earnNotes(700);
+    LoginServer service;
+    platform::HttpClient http;
+    halcyon::Leaderboards::setDesktopIdentity("k3yRushTestIdentity0123456789ab");
+    struct Case {
+        const char* label;
+        std::optional<int> cloudNotes; // none: the service holds no copy yet
+        const char* shownAfter;
+        int look;
+    };
+    const Case cases[] = {
+        {"no copy: the first upload", std::nullopt, "UPDATED", LongButton::SELECTED_WITH_CHECKMARK},
+        {"a copy with as many notes", 700, "UPDATED", LongButton::SELECTED_WITH_CHECKMARK},
+        {"a copy further ahead (last: it is restored)", 9000, "RESTORE", LongButton::DEFAULT},
+    };
+    for (const auto& c : cases) {
+        std::optional<nlohmann::json> copy;
+        if (c.cloudNotes) {
+            copy = progress().record();
+            (*copy)["totalPlayerNotes"] = *c.cloudNotes;
+            (*copy)["playerNotes"] = *c.cloudNotes;
+        }
+        service.answerWith(copy);
+        auto& backup = halcyon::Backendless::getInstance();
+        backup.loadedData.reset();
+        backup.setHttpClient(&http);
+        backup.setBaseUrl(service.base());
+        backup.setup("application", "restkey");
+
+        const auto screen = openSettings();
+        const auto row = screen->list->rowOfType(Row::TYPE_RESTORE_PROGRESS);
+        ASSERT_TRUE(row) << c.label;
+        ASSERT_EQ(row->button->label->text(), "UPDATED") << c.label << ": nothing known before the login";
+        backup.start([] { return nlohmann::json(PersistentData::getInstance().record()); });
+        for (int i = 0; i < 400 && http.pendingCount() > 0; ++i) {
+            http.wait(20);
+            http.step();
+            frames(1);
+        }
+        ASSERT_EQ(http.pendingCount(), 0u) << c.label << ": the login never answered";
+        frames(2);
+        EXPECT_EQ(row->button->label->text(), c.shownAfter) << c.label;
+        EXPECT_EQ(row->button->frame(), c.look) << c.label;
+        EXPECT_TRUE(row->button->mouseEnabled()) << c.label;
+        if (c.cloudNotes && *c.cloudNotes > 700) {
+            tapRow(screen, Row::TYPE_RESTORE_PROGRESS);
+            ASSERT_TRUE(alert()) << c.label;
+            EXPECT_EQ(alert()->_txtMessage->text(), "YOUR GAME PROGRESS HAS BEEN UPDATED!") << c.label;
+            EXPECT_EQ(progress().totalPlayerNotes(), *c.cloudNotes) << c.label;
+            closeAlerts();
+        }
+        open<FirstMenuScreen>();
+        backup.setHttpClient(nullptr);
+    }
+}
+
+TEST_F(SettingsScreenTest, FollowRateAndThePromotionsYesOpenTheirPagesAndNoOpensNothing) {
+    std::vector<std::string> opened;
+    // The system's opener stands aside: the address it would be handed is recorded.
+    halcyon::SocialBridge::setDesktopServices(
+        nullptr, std::make_shared<platform::Browser>([&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        }));
+    AppData::getInstance().setServiceSetup(std::make_shared<SharingSetup>());
+    loadConfiguration();
+    std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
+    const auto settings = nlohmann::json::parse(in).at("settings");
+    enum class Answer { NONE, YES, NO };
+    struct Case {
+        const char* label;
+        const char* row;
+        Answer answer;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {"follow: the game's profile",
+         Row::TYPE_FOLLOW,
+         Answer::NONE,
+         {"https://twitter.com/" + settings.at("twitterUsername").get<std::string>()}},
+        {"rate: the desktop has no prompt, the store page instead",
+         Row::TYPE_RATE_BOX,
+         Answer::NONE,
+         {settings.at("storeUrlIOS").get<std::string>()}},
+        {"the promotion, YES: its link",
+         Row::TYPE_PROMO_BOX,
+         Answer::YES,
+         {settings.at("promo").at("linkIOS").get<std::string>()}},
+        {"the promotion, NO: nothing", Row::TYPE_PROMO_BOX, Answer::NO, {}},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        const auto screen = openSettings();
+        tapRow(screen, c.row);
+        if (c.answer != Answer::NONE) {
+            const auto choice =
+                halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>();
+            ASSERT_TRUE(choice) << c.label;
+            EXPECT_TRUE(opened.empty()) << c.label << ": nothing before the answer";
+            tap(c.answer == Answer::YES ? choice->btnYes : choice->btnNo);
+            frames(30);
+            EXPECT_EQ(countComponents<halcyon::TwoWayChoiceDialog>(), 0u) << c.label;
+        }
+        EXPECT_EQ(opened, c.opened) << c.label;
+        open<FirstMenuScreen>();
+    }
+    AppData::getInstance().setServiceSetup(nullptr);
+    halcyon::SocialBridge::setDesktopServices(nullptr, nullptr);
 }
 
 } // namespace

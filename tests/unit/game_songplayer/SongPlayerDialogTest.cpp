@@ -58,6 +58,19 @@ TEST_F(SongPlayerDialogTest, OpensOnTheSelectedSongDimmedUntilItsSamplesLoadAndD
     EXPECT_EQ(dialog->currentTime->text(), "00:00");
 }
 
+TEST_F(SongPlayerDialogTest, ALongTitleStaysOnOneLineAboveTheInstrument) {
+    auto dialog = openPlayer();
+    for (const char* title :
+         {"LONG SONG", "TWINKLE TWINKLE LITTLE STAR", "A TITLE FAR TOO LONG FOR ANY CARD AT ALL"}) {
+        SCOPED_TRACE(title);
+        dialog->songTitle->setText(title);
+        const auto titleBox = dialog->songTitle->boundsIn(dialog.get());
+        const auto instrumentBox = dialog->instrumentDescription->boundsIn(dialog.get());
+        EXPECT_LE(titleBox.y + titleBox.height, instrumentBox.y);
+        EXPECT_LE(titleBox.width, 600.0 + 0.5);
+    }
+}
+
 TEST_F(SongPlayerDialogTest, ElapsedTimeAndBarFollowTheTicksOf480At125Milliseconds) {
     auto dialog = playing(LONG_SONG);
     ASSERT_TRUE(dialog->playerEnabled());
