@@ -119,6 +119,8 @@ public:
         auto& store = keyrush::Store::getInstance();
         store.selectedSong = song;
         store.tileSequence = sequence;
+        game_->chosen = std::make_shared<keyrush::ChosenGame>(
+            keyrush::ChosenGame{song, sequence, std::nullopt, store.nativeAudioCache});
         screen = std::make_shared<keyrush::PlayablePianoScreen>(*game_);
         game_->addChild(screen);
         screen->setShouldAutoPlay(true);
@@ -233,7 +235,7 @@ void runCounted(benchmark::State& state, const Scenario& scenario, int warmUpFra
     state.counters["allocationsPerFrame"] = allocations / static_cast<double>(state.iterations());
     state.counters["allocations"] = allocations;
     state.counters["notes"] = static_cast<double>(run.notesHeard() - notesBefore);
-    state.counters["tilesOnScreen"] = static_cast<double>(run.screen->displayingTiles.size());
+    state.counters["tilesOnScreen"] = static_cast<double>(run.screen->board().displayingTiles.size());
     state.counters["streams"] = run.streamsPlaying();
     state.counters["speedUps"] = run.screen->speedUps - speedUpsBefore;
     state.counters["interfaceSounds"] = static_cast<double>(run.interfaceSounds() - soundsBefore);

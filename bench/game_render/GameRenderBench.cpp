@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     auto& store = keyrush::Store::getInstance();
     store.selectedSong = song;
     store.tileSequence = sequence;
+    game->chosen =
+        std::make_shared<keyrush::ChosenGame>(keyrush::ChosenGame{song, sequence, std::nullopt, nullptr});
     auto screen = std::make_shared<keyrush::PlayablePianoScreen>(*game);
     game->addChild(screen);
     screen->setShouldAutoPlay(true);

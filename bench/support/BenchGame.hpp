@@ -2,6 +2,7 @@
 
 #include "framework/templates/Game.hpp"
 #include "game/play/GameEnvironment.hpp"
+#include "game/sound/ChosenGame.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -9,11 +10,12 @@
 
 namespace bench {
 
-// The application around a benchmarked game screen: a clock the bench moves, a seeded draw,
-// notes only counted, nothing reported.
+// The application around a benchmarked game screen: the game the bench chose, a clock it moves, a seeded
+// draw, notes only counted, nothing reported.
 class BenchGame : public halcyon::Game, public keyrush::GameEnvironment {
 public:
     using halcyon::Game::Game;
+    [[nodiscard]] std::shared_ptr<const keyrush::ChosenGame> chosenGame() const override { return chosen; }
     [[nodiscard]] double nowMilliseconds() const override { return now; }
     [[nodiscard]] double nextRandom() override {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -30,6 +32,7 @@ public:
     void onGameLost() override {}
     void debugLine(const std::string& /*line*/) override {}
 
+    std::shared_ptr<keyrush::ChosenGame> chosen;
     double now = 0.0;
     std::uint64_t seed = 7;
     std::uint64_t heard = 0;

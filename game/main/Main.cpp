@@ -1,7 +1,5 @@
-// Longer than 600 lines on purpose: the application object is the one place where every screen's
-// environment is answered (start-up, home, the game, results, the wheel, rewarded videos, the run
-// report). Each hook is a few lines handing over to the screen or model that does the work, in the
-// order of Main.hpp; split, the hooks of one screen would sit apart from the state they share.
+// Over 600 lines by design: the application object is the one place that wires the run's
+// services, screens and run report together; each of its parts is short.
 #include "game/main/Main.hpp"
 
 #include "framework/natives/Leaderboards.hpp"
@@ -43,6 +41,7 @@
 #include "game/songplayer/ImageCache.hpp"
 #include "game/songplayer/SongPlayerDialog.hpp"
 #include "game/sound/AudioCache.hpp"
+#include "game/sound/ChosenGame.hpp"
 #include "game/sound/Store.hpp"
 #include "game/titlescreen/AnimatedPiano.hpp"
 #include "game/titlescreen/PreloadScreen.hpp"
@@ -204,6 +203,11 @@ void Main::openSavedProgress() {
     }
     // The store reads the saved progress when it is made, so it comes after it.
     Store::getInstance().shouldDumpTileSequenceInfo = values.SHOULD_DUMP_TILE_SEQUENCE_INFO;
+    // While a chosen song's samples load, the player waits behind the loading indicator; opening
+    // the game removes it.
+    Store::getInstance().showLoading = [] {
+        halcyon::StageUIController::getInstance().addComponent(std::make_shared<halcyon::LoadingDialog>());
+    };
     // The desktop counts as signed in to the game service as soon as it is set up.
     if (halcyon::Leaderboards::getInstance().signedIn) {
         onSignIn();
@@ -654,6 +658,10 @@ void Main::onStarEarned(int stars) {
 
 void Main::onRevivalOffered() {
     reportEvent("revivalOffers", nlohmann::json::object());
+}
+
+std::shared_ptr<const ChosenGame> Main::chosenGame() const {
+    return Store::getInstance().chosenGame;
 }
 
 void Main::onRevived(int revives) {

@@ -113,6 +113,7 @@ public:
 
     // Game environment.
     [[nodiscard]] double nowMilliseconds() const override;
+    [[nodiscard]] std::shared_ptr<const ChosenGame> chosenGame() const override;
     [[nodiscard]] double nextRandom() override { return laneRandom_.nextDouble(); }
     [[nodiscard]] const halcyon::DebugSwitches::Values& switches() const override {
         return options_.switches.values();

@@ -1,12 +1,10 @@
 #include "game/play/BonusTile.hpp"
 
-#include "game/play/TileGeometry.hpp"
-
 namespace keyrush {
 
-BonusTile::BonusTile()
-    : SpecialTile("keyrush.display.bmp.BonusTile", "keyrush.display.bmp.BonusTileHighlight") {
-    addCentred("keyrush.display.bmp.BonusCoin", -TileGeometry::TILE_HEIGHT / 2.0);
+BonusTile::BonusTile(double tileHeight)
+    : SpecialTile("keyrush.display.bmp.BonusTile", "keyrush.display.bmp.BonusTileHighlight", tileHeight) {
+    addCentred("keyrush.display.bmp.BonusCoin");
 }
 
 void BonusTile::reset() {

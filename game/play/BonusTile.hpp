@@ -7,7 +7,7 @@ namespace keyrush {
 // A coin tile of the bonus stage.
 class BonusTile : public SpecialTile {
 public:
-    BonusTile();
+    explicit BonusTile(double tileHeight);
     void reset();
 };
 

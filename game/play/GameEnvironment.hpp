@@ -2,6 +2,7 @@
 
 #include "framework/DebugSwitches.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,14 +11,17 @@ namespace keyrush {
 
 class AudioCache;
 class Note;
+struct ChosenGame;
 
-// What a game screen needs from the application around it: the frame clock, the random
+// What a game screen needs from the application around it: the chosen game, the frame clock, the random
 // draws of the run, the development switches, where the due time of a note lies on the audio
 // clock, and where a finished game goes. The application object provides it; a screen made
 // without one uses a quiet stand-in.
 class GameEnvironment {
 public:
     virtual ~GameEnvironment() = default;
+    // What the game plays: the value made when the player chose the song (none before).
+    [[nodiscard]] virtual std::shared_ptr<const ChosenGame> chosenGame() const = 0;
     [[nodiscard]] virtual double nowMilliseconds() const = 0;
     // Uniform in [0, 1).
     [[nodiscard]] virtual double nextRandom() = 0;

@@ -2,42 +2,47 @@
 
 #include "framework/display/prototypes/Screen.hpp"
 #include "game/music/TileSequenceController.hpp"
+#include "game/play/AutoPlayer.hpp"
+#include "game/play/BonusStage.hpp"
+#include "game/play/GameBoard.hpp"
 #include "game/play/GameEnvironment.hpp"
+#include "game/play/GameHud.hpp"
+#include "game/play/GameScore.hpp"
+#include "game/play/LaneChooser.hpp"
+#include "game/play/Revival.hpp"
 #include "game/play/TileHost.hpp"
+#include "game/play/TilePool.hpp"
 
-#include "platform/display/Bitmap.hpp"
 #include "platform/display/Container.hpp"
 #include "platform/display/Event.hpp"
-#include "platform/display/Listener.hpp"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace halcyon {
-class RoundButton;
 struct FrameEvent;
 } // namespace halcyon
 
 namespace keyrush {
 
 class BonusTile;
-class CoinBox;
 class NativeAudioCache;
-class ScoreDisplay;
-class SongInfoHud;
+class Song;
 class SpecialTile;
-class StarHud;
 class StartTile;
 class Tile;
-class TilePool;
 class TileSequence;
-class Song;
+struct ChosenGame;
 
 // The game: the selected song's tiles scroll over four lanes, pressed tiles sound their notes
 // at the guideline, every completed pass is followed by a bonus stage and a faster replay.
+// The rows live in the board, the lanes come from the lane chooser, and the bonus stage, the
+// failure with its revival offer and the in-game display are classes of their own.
 class PianoScreen : public halcyon::Screen, public TileHost {
 public:
+    // The current game's values, published when a game is built or laid out again; the game
+    // itself and its tiles read their own.
     static inline int TILE_HEIGHT = 256;
     static inline int HALF_TILE_HEIGHT = 128;
     static constexpr int ORIGINAL_HALF_TILE_HEIGHT = 128;
@@ -56,13 +61,20 @@ public:
     ~PianoScreen() override;
 
     void onEnter() override;
+    // A game in play is laid out again for a new window shape: the rows at the new row height,
+    // each tile as far from the guideline in rows as before, so the song keeps its time.
+    [[nodiscard]] bool canRelayout() const override { return true; }
+    void relayout() override;
+
     void setEnabled(bool on);
     void pauseGame();
     void onStartClick(platform::Event& event);
     // What a tap on the start tile does.
     void startGame();
     // The start tile is still waiting for its tap.
-    [[nodiscard]] bool isWaitingForStart() const { return startListening_ && !displayingTiles.empty(); }
+    [[nodiscard]] bool isWaitingForStart() const {
+        return startListening_ && !board_.displayingTiles.empty();
+    }
     // Touch handlers; the player's screen gives them their meaning.
     virtual void onTouchBegin(platform::Event& /*event*/) {}
     virtual void onTouchEnd(platform::Event& /*event*/) {}
@@ -71,13 +83,13 @@ public:
     void step();
 
     [[nodiscard]] static int getLaneFromCoordX(double x);
-    void putTileOnLane(platform::DisplayObject& tile, int lane);
-    void putTileOnTick(Tile& tile) const;
+    void putTileOnLane(platform::DisplayObject& tile, int lane) { GameBoard::putTileOnLane(tile, lane); }
+    void putTileOnTick(Tile& tile) const { board_.putTileOnTick(tile); }
     void initAllDisplayingTiles(bool onlyUnpressed = false);
     void speedUp();
-    [[nodiscard]] int getRandomLane();
-    [[nodiscard]] int getDoubleTileLane(int lastLane);
-    [[nodiscard]] bool isScreenFilled() const;
+    [[nodiscard]] int getRandomLane() { return lanes_.randomLane(); }
+    [[nodiscard]] int getDoubleTileLane(int lastLane) { return lanes_.doubleTileLane(lastLane); }
+    [[nodiscard]] bool isScreenFilled() const { return board_.isScreenFilled(); }
     void renderNextTick();
 
     // Modes.
@@ -90,128 +102,130 @@ public:
 
     // Tile host.
     [[nodiscard]] double guidelineY() const override { return guidelineY_; }
-    [[nodiscard]] bool allowParallelTiles() const override { return ALLOW_PARALLEL_TILES; }
+    [[nodiscard]] const TileGeometry& geometry() const override { return board_.geometry; }
+    [[nodiscard]] bool allowParallelTiles() const override { return allowParallelTiles_; }
     void onNoteDidPlay(const Note& note, double rowY, double rowTick) override;
     void onLongTileComplete(Tile& tile) override;
 
     // Scoring, stars, bonus stage, failure and revival.
     void _onTilePress(const std::shared_ptr<Tile>& tile, int touch, bool byTolerance = false);
     void _onTileRelease(int touch, bool byTolerance = false);
-    void onScoreGot(int points);
+    void onScoreGot(int points) { score_.addPoints(points); }
     void _onBonusTilePress(const std::shared_ptr<BonusTile>& tile);
-    void earnStar();
-    void updateStarHud();
+    void earnStar() { score_.earnStar(); }
+    void updateStarHud() { score_.updateStarHud(); }
     void onSongCompleted();
     void onWrongTile(const std::shared_ptr<Tile>& tile, int lane);
     void onTileMissed();
     // The player took the revival offer: the rewarded video is shown.
-    void acceptRevival();
-    void onVideoWatched();
+    void acceptRevival() { revival_.accept(); }
+    void onVideoWatched() { revival_.videoWatched(); }
     void onGameLost();
     void chooseNextTile();
     // The tile hit test of the touch rules (also used for the start tile and the revival).
     [[nodiscard]] bool _checkCollisionWithTile(const platform::DisplayObject& tile, double height, double x,
-                                               double y) const;
+                                               double y) const {
+        return board_.hitsTile(tile, height, x, y);
+    }
     [[nodiscard]] bool _checkCollisionWithBonusTile(const BonusTile& tile, double x, double y) const;
     [[nodiscard]] bool _checkCollisionWithUIObject(const platform::DisplayObject& object, double x,
                                                    double y) const;
 
-    [[nodiscard]] static std::shared_ptr<Tile> asTile(const std::shared_ptr<platform::DisplayObject>& e);
-    [[nodiscard]] double elementHeight(const std::shared_ptr<platform::DisplayObject>& e) const;
+    [[nodiscard]] static std::shared_ptr<Tile> asTile(const std::shared_ptr<platform::DisplayObject>& e) {
+        return GameBoard::asTile(e);
+    }
+    [[nodiscard]] double elementHeight(const std::shared_ptr<platform::DisplayObject>& e) const {
+        return board_.elementHeight(e);
+    }
 
-    // State (read by the touch rules and the tests).
-    std::vector<std::shared_ptr<platform::DisplayObject>> displayingTiles;
-    std::vector<std::shared_ptr<Tile>> pendingTiles;
+    // The parts of the game (read by the touch rules and the tests).
+    [[nodiscard]] GameBoard& board() { return board_; }
+    [[nodiscard]] const GameBoard& board() const { return board_; }
+    [[nodiscard]] LaneChooser& lanes() { return lanes_; }
+    [[nodiscard]] BonusStage& bonusStage() { return bonus_; }
+    [[nodiscard]] const BonusStage& bonusStage() const { return bonus_; }
+    [[nodiscard]] Revival& revival() { return revival_; }
+    [[nodiscard]] GameHud& hud() { return hud_; }
+    [[nodiscard]] const GameHud& hud() const { return hud_; }
+
+    // State of the loop.
     std::shared_ptr<Tile> nextTile;
-    std::vector<std::shared_ptr<BonusTile>> bonusTiles;
-    // Coin tiles that left the screen, hidden, for the next bonus stage.
-    std::vector<std::shared_ptr<BonusTile>> spareBonusTiles;
     std::unique_ptr<TileSequenceController> tileSequenceController;
     std::shared_ptr<NativeAudioCache> nativeAudioCache;
-    double renderedTicks = 0.0;
-    double bottomTick = -2.0;
-    double dy = 0.0;
-    // `dy` when every tile was last put on its tick (start, speed-up, revival).
-    double dyAtPlacement_ = 0.0;
     double tileSpeed = 0.0;
     double elapsedSpeed = 0.0;
     double lastTime = -1.0;
     double currentTempo = 0.0;
     double guidelineY_ = 0.0;
-    int lastDraftedLane = -1;
-    int lastDraftedBrotherLane = -1;
-    int leftCount = 0;
-    int rightCount = 0;
     int instanceCount = 0;
     double maxDifference = 85.0;
     bool isEnabled = false;
     bool isBonusStage = false;
-    bool canRevive = false;
-    int revives = 0;
     int speedUps = 0;
-    int amountOfBonusTiles = 0;
     bool songCompleted = false;
     bool isSpedUp = false;
-    bool isWaitingForRevivalTouch = false;
     std::string platformId;
-
-    // Display elements.
-    std::shared_ptr<platform::Bitmap> background;
-    std::shared_ptr<platform::Container> interfaceLayer;
-    std::shared_ptr<ScoreDisplay> scoreDisplay;
-    std::shared_ptr<StarHud> starHud;
-    std::shared_ptr<platform::Container> fasterLabel;
-    std::shared_ptr<halcyon::RoundButton> pauseButton;
-    std::shared_ptr<CoinBox> coinBox;
-    std::shared_ptr<SongInfoHud> songInfoHud;
-    std::shared_ptr<platform::Container> wrongHighlight;
     std::shared_ptr<StartTile> startTile;
 
     [[nodiscard]] GameEnvironment& environment() const { return *env_; }
     void resetGuideline();
-    void moveBelowInterface(const std::shared_ptr<platform::DisplayObject>& object);
-
-protected:
+    void moveBelowInterface(const std::shared_ptr<platform::DisplayObject>& object) {
+        hud_.moveBelowInterface(*this, object);
+    }
     // The screen's own reference for delayed actions.
     [[nodiscard]] std::weak_ptr<PianoScreen> weakSelf();
+    // Puts every tile back on its tick below the failed one and waits for the touch that
+    // goes on (after a revival).
+    void resetToCurrentTile() { revival_.resetToCurrentTile(); }
+    void playEffect(const char* path) const;
+
+protected:
     virtual void onRevivalTouch(platform::Event& event);
     // A touch while waiting to go on after a revival: one on the next tile (or its brother)
     // presses it with `touch` and starts the loop again.
-    void revivalTouch(double x, double y, int touch);
+    void revivalTouch(double x, double y, int touch) { revival_.touch(x, y, touch); }
     // Lets the player's screen drop its touch state when a game fails.
     virtual void onFailure() {}
+    friend class Revival;
 
     bool shouldAutoPlay_ = false;
     bool shouldDisplayScore_ = false;
     bool shouldSpeedUp_ = false;
 
 private:
+    // Made with the application's environment, or a quiet one of its own when there is none.
+    explicit PianoScreen(GameEnvironment* environment);
+    [[nodiscard]] std::shared_ptr<PianoScreen> self();
     void build();
-    void buildBackground();
-    void buildInterface();
+    // The one place the class-wide names take the values of this game.
+    void publishCurrentGame() const;
+    [[nodiscard]] double defaultGuidelineRows() const;
     void stepOldestElement();
-    void stepBonusTiles();
-    void stepAutoPlay();
     void initBonusStage();
-    void setOutBonusTiles();
-    void placeBonusTile(const std::shared_ptr<BonusTile>& tile, double bottomY);
     void releaseHeldTiles();
-    void markFailure(const std::shared_ptr<platform::DisplayObject>& element, int lane);
-    void offerRevival();
-    void resetToCurrentTile();
     void fillRows();
-    void playEffect(const char* path) const;
     void registerInput();
     void removeStartListeners();
 
     std::unique_ptr<GameEnvironment> ownEnvironment_;
     GameEnvironment* env_ = nullptr;
-    std::shared_ptr<TileSequence> sequence_;
+    std::shared_ptr<const ChosenGame> game_;
     std::shared_ptr<Song> song_;
-    std::optional<platform::Listener> revivalListener_;
+    GameBoard board_;
+    LaneChooser lanes_;
+    BonusStage bonus_;
+    Revival revival_;
+    GameHud hud_;
+    GameScore score_;
+    AutoPlayer autoPlayer_;
+    // The pool's handle on this screen: it lends no tile once the screen is gone.
+    std::shared_ptr<TilePool::Screen> poolScreen_;
+    // How many rows above the board's bottom the guideline sits on this shape by default.
+    double guidelineRows_ = 0.5;
+    bool allowParallelTiles_ = false;
+    bool useElapsedSpeed_ = false;
     double lastFrameGapSeconds_ = 1.0 / 60.0;
     bool startListening_ = true;
-    int autoPlayedTiles_ = 0;
 };
 
 } // namespace keyrush

@@ -119,14 +119,14 @@ void PlayablePianoScreen::onTouchEnd(platform::Event& event) {
 
 double PlayablePianoScreen::keyTouchY(int lane) const {
     if (isBonusStage) {
-        for (const auto& bonus : bonusTiles) {
+        for (const auto& bonus : bonusStage().bonusTiles) {
             if (!bonus->hasBeenPressed && bonus->lane == lane) {
-                return bonus->y() - TILE_HEIGHT / 2.0;
+                return bonus->y() - geometry().tileHeight / 2.0;
             }
         }
     }
     if (nextTile) {
-        return nextTile->y() - HALF_TILE_HEIGHT / 2.0;
+        return nextTile->y() - geometry().halfTileHeight / 2.0;
     }
     return guidelineY();
 }
@@ -150,7 +150,7 @@ void PlayablePianoScreen::onKeyDown(platform::Event& event) {
     }
     const double x = LANE_WIDTH * lane + LANE_WIDTH / 2.0;
     const double y = keyTouchY(lane);
-    if (isWaitingForRevivalTouch) {
+    if (revival().isWaitingForRevivalTouch) {
         revivalTouch(x, y, KEY_TOUCH_BASE + lane);
         keyHeld_[static_cast<std::size_t>(lane)] = isEnabled;
         return;
@@ -175,9 +175,9 @@ bool PlayablePianoScreen::touchBegan(int touch, double x, double y) {
     if (!isEnabled) {
         return false;
     }
-    if (_checkCollisionWithUIObject(*pauseButton, x, y)) {
+    if (_checkCollisionWithUIObject(*hud().pauseButton, x, y)) {
         pausePressed = true;
-        pauseButton->setPressed(true, false);
+        hud().pauseButton->setPressed(true, false);
         return true;
     }
     _checkTilePress(touch, x, y);
@@ -188,22 +188,22 @@ bool PlayablePianoScreen::touchEnded(int touch, double x, double y) {
     if (!isEnabled) {
         return false;
     }
-    if (pausePressed && _checkCollisionWithUIObject(*pauseButton, x, y)) {
+    if (pausePressed && _checkCollisionWithUIObject(*hud().pauseButton, x, y)) {
         halcyon::Core::getInstance().soundEffects().play(UISounds::BUTTON_CLICK);
         pauseGame();
         pausePressed = false;
-        pauseButton->setPressed(false, false);
+        hud().pauseButton->setPressed(false, false);
         return true;
     }
     pausePressed = false;
-    pauseButton->setPressed(false, false);
+    hud().pauseButton->setPressed(false, false);
     _checkTileRelease(touch);
     return false;
 }
 
 void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
     if (isBonusStage) {
-        for (const auto& bonus : bonusTiles) {
+        for (const auto& bonus : bonusStage().bonusTiles) {
             if (!bonus->hasBeenPressed && _checkCollisionWithBonusTile(*bonus, x, y)) {
                 _onBonusTilePress(bonus);
                 return;
@@ -225,7 +225,7 @@ void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
         collidingTile = twin;
         collidingLane = twin->lane;
     } else {
-        for (const auto& pending : pendingTiles) {
+        for (const auto& pending : board().pendingTiles) {
             if (pending->y() - pending->getHeight() < y && y < pending->y()) {
                 collidingTile = pending;
                 collidingLane = getLaneFromCoordX(x);
@@ -239,7 +239,7 @@ void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
         auto pressed = nextTile;
         _onTilePress(pressed, touch);
         if (pressed->isLong() && y < pressed->y()) {
-            pressed->adjustTilePartBasedOnTouchPoint(pressed->y() - y + HALF_TILE_HEIGHT / 2.0);
+            pressed->adjustTilePartBasedOnTouchPoint(pressed->y() - y + geometry().halfTileHeight / 2.0);
         }
         chooseNextTile();
     } else if (twin && collidingTile == twin && !twin->hasBeenPressed && collidingLane == twin->lane) {
@@ -250,7 +250,7 @@ void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
         _checkTolerance(y, touch);
     }
     lastY = y;
-    if (std::abs(y - guidelineY_) > 2.0 * TILE_HEIGHT) {
+    if (std::abs(y - guidelineY_) > 2.0 * geometry().tileHeight) {
         guidelineY_ = y;
     }
     limitGuideline();
@@ -258,7 +258,8 @@ void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
 
 void PlayablePianoScreen::limitGuideline() {
     const double p = halcyon::ViewPort::getInstance().proportion();
-    const double lowest = p < 1.5 ? 1024.0 - HALF_TILE_HEIGHT / 4.0 : 1024.0 - HALF_TILE_HEIGHT;
+    const double lowest =
+        p < 1.5 ? 1024.0 - geometry().halfTileHeight / 4.0 : 1024.0 - geometry().halfTileHeight;
     guidelineY_ = std::min(guidelineY_, lowest);
 }
 
@@ -275,7 +276,7 @@ void PlayablePianoScreen::_checkTolerance(double y, int touch) {
     auto tile = collidingTile;
     const int lane = collidingLane;
     const double distance = lastY ? std::trunc(std::abs(y - *lastY)) : 0.0;
-    bool near = distance < TILE_HEIGHT;
+    bool near = distance < geometry().tileHeight;
     const double now = environment().nowMilliseconds();
     if (near && !isAndroid) {
         near = !lastToleranceTime || now - *lastToleranceTime > TOLERANCE_INTERVAL_MS;
@@ -310,7 +311,7 @@ void PlayablePianoScreen::_checkTolerance(double y, int touch) {
         }
     } else if (gap == 2 || gap == 3) {
         const double nextTop = nextTile->y() - nextTile->getHeight();
-        if (std::abs(nextTop - tile->y()) < HALF_TILE_HEIGHT) {
+        if (std::abs(nextTop - tile->y()) < geometry().halfTileHeight) {
             auto skipped = nextTile;
             auto skippedTwin = skipped->brother.lock();
             _tolerancePress(skipped, touch);
@@ -327,7 +328,7 @@ void PlayablePianoScreen::_checkTolerance(double y, int touch) {
     if (gap > 0) {
         _onTilePress(target, touch);
         if (tile->isLong() && y < tile->y()) {
-            tile->adjustTilePartBasedOnTouchPoint(tile->y() - y + HALF_TILE_HEIGHT / 2.0);
+            tile->adjustTilePartBasedOnTouchPoint(tile->y() - y + geometry().halfTileHeight / 2.0);
         }
         chooseNextTile();
         lastToleranceTime = now;
@@ -343,16 +344,16 @@ void PlayablePianoScreen::_tolerancePress(const std::shared_ptr<Tile>& tile, int
 void PlayablePianoScreen::_adjustGuidelineY(double y, double factor, double nextTileY) {
     const double p = halcyon::ViewPort::getInstance().proportion();
     if (p < 1.5 || currentTempo < 130) {
-        if (guidelineY_ - nextTileY > TILE_HEIGHT) {
-            guidelineY_ -= HALF_TILE_HEIGHT / 2.0;
-        } else if (nextTileY - guidelineY_ > HALF_TILE_HEIGHT) {
-            guidelineY_ += HALF_TILE_HEIGHT / 2.0;
+        if (guidelineY_ - nextTileY > geometry().tileHeight) {
+            guidelineY_ -= geometry().halfTileHeight / 2.0;
+        } else if (nextTileY - guidelineY_ > geometry().halfTileHeight) {
+            guidelineY_ += geometry().halfTileHeight / 2.0;
         }
     } else {
-        if (guidelineY_ - y > TILE_HEIGHT * factor) {
-            guidelineY_ -= HALF_TILE_HEIGHT / 4.0;
-        } else if (y - guidelineY_ > -HALF_TILE_HEIGHT) {
-            guidelineY_ += TILE_HEIGHT / 8.0;
+        if (guidelineY_ - y > geometry().tileHeight * factor) {
+            guidelineY_ -= geometry().halfTileHeight / 4.0;
+        } else if (y - guidelineY_ > -geometry().halfTileHeight) {
+            guidelineY_ += geometry().tileHeight / 8.0;
         }
     }
 }

@@ -1,12 +1,10 @@
 #include "game/play/StartTile.hpp"
 
-#include "game/play/TileGeometry.hpp"
-
 namespace keyrush {
 
-StartTile::StartTile()
-    : SpecialTile("keyrush.display.bmp.StartTile", "keyrush.display.bmp.TileHighlight") {
-    addCentred("keyrush.display.bmp.StartLabel", -TileGeometry::TILE_HEIGHT / 2.0);
+StartTile::StartTile(double tileHeight)
+    : SpecialTile("keyrush.display.bmp.StartTile", "keyrush.display.bmp.TileHighlight", tileHeight) {
+    addCentred("keyrush.display.bmp.StartLabel");
     // The label stays above the pressed highlight.
     setChildIndex(highlight, 1);
     stop();

@@ -7,7 +7,7 @@ namespace keyrush {
 // The tile the player taps to start a game; its label reads "START".
 class StartTile : public SpecialTile {
 public:
-    StartTile();
+    explicit StartTile(double tileHeight);
 };
 
 } // namespace keyrush

@@ -13,19 +13,20 @@
 namespace keyrush {
 
 namespace {
-double half() {
-    return TileGeometry::HALF_TILE_HEIGHT;
-}
 bool hasNotesAt(const TileData& data, double offset) {
     return !data.getNotesAt(offset).empty();
 }
 } // namespace
 
+double Tile::half() const {
+    return host_.geometry().halfTileHeight;
+}
+
 Tile::Tile(TileHost& host)
     : host_(host) {
     setMouseEnabled(false);
     setMouseChildren(false);
-    background = addChild(std::make_shared<TileGenerator>());
+    background = addChild(std::make_shared<TileGenerator>(half()));
     highlightImage = addChild(std::make_shared<platform::Container>());
     fillBody_ = highlightImage->addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.TileFill"));
     fillBottom_ =
@@ -37,8 +38,8 @@ Tile::Tile(TileHost& host)
 void Tile::init() {
     topTile.circle = addChild(std::make_shared<PulseCircle>());
     topTile.circle->owner = &topTile;
-    bottomTile.y = TileGenerator::partY(0);
-    topTile.y = TileGenerator::partY(1);
+    bottomTile.y = TileGenerator::partY(0, half());
+    topTile.y = TileGenerator::partY(1, half());
     topTile.circle->partY = topTile.y;
     reset();
 }
@@ -50,7 +51,7 @@ void Tile::initWithLength(double length) {
         background->appendMiddle();
         TilePartData part;
         part.index = k;
-        part.y = TileGenerator::partY(k + 1);
+        part.y = TileGenerator::partY(k + 1, half());
         middleTiles.push_back(part);
     }
     // Records are stable from here on: the circles may point at them.
@@ -60,11 +61,11 @@ void Tile::initWithLength(double length) {
         part.circle->partY = part.y;
         part.circle->setVisible(false);
     }
-    topTile.y = TileGenerator::partY(middles + 1);
+    topTile.y = TileGenerator::partY(middles + 1, half());
     topTile.circle->partY = topTile.y;
     topTile.circle->setVisible(false);
     if (middles == 0) {
-        altBackground = addChildAt(std::make_shared<TileGenerator>(), 1);
+        altBackground = addChildAt(std::make_shared<TileGenerator>(half()), 1);
         altBackground->toggleLongVisibility(true);
         altBackground->setVisible(false);
     }
@@ -78,6 +79,30 @@ void Tile::initWithLength(double length) {
     }
     bringCircleToFront(topTile);
     reset();
+}
+
+void Tile::relayout(double ratio) {
+    const double h = half();
+    background->layout(h);
+    if (altBackground) {
+        altBackground->layout(h);
+    }
+    bottomTile.y = TileGenerator::partY(0, h);
+    for (auto& part : middleTiles) {
+        part.y = TileGenerator::partY(part.index + 1, h);
+        part.circle->partY = part.y;
+        part.circle->setY(part.y - PulseCircle::OFFSET_ABOVE_PART);
+    }
+    topTile.y = TileGenerator::partY(middleCount() + 1, h);
+    topTile.circle->partY = topTile.y;
+    topTile.circle->setY(topTile.y - PulseCircle::OFFSET_ABOVE_PART);
+    if (fillingTile != nullptr) {
+        fillingTile->highlight *= ratio;
+    }
+    setOverlayHeight(overlayHeight_ * ratio);
+    if (scoreBox && !didTweenScore) {
+        scoreBox->setY(scoreStartY());
+    }
 }
 
 void Tile::reset() {
@@ -131,7 +156,7 @@ void Tile::reset() {
 
 double Tile::scoreStartY() const {
     const auto bounds = scoreBox ? scoreBox->contentBounds() : platform::Rect{};
-    return TileGenerator::partY(middleCount() + 1) - half() - bounds.height;
+    return TileGenerator::partY(middleCount() + 1, half()) - half() - bounds.height;
 }
 
 void Tile::populateWithData(const TileData& tileData, int id) {
@@ -157,7 +182,7 @@ void Tile::populateWithData(const TileData& tileData, int id) {
 }
 
 double Tile::getHeight() const {
-    return TileGeometry::TILE_HEIGHT + middleCount() * half();
+    return host_.geometry().tileHeight + middleCount() * half();
 }
 
 double Tile::getScore() const {
@@ -185,7 +210,7 @@ void Tile::press(int touch) {
         bottomTile.highlight = TileGeometry::ORIGINAL_HALF_TILE_HEIGHT;
         topTile.highlight = TileGeometry::ORIGINAL_HALF_TILE_HEIGHT;
         highlightImage->setVisible(true);
-        setOverlayHeight(TileGeometry::TILE_HEIGHT);
+        setOverlayHeight(host_.geometry().tileHeight);
         topTile.circle->pulse(tallScreen());
         bringCircleToFront(topTile);
     } else {
@@ -264,7 +289,7 @@ void Tile::adjustTilePartBasedOnTouchPoint(double distance) {
 }
 
 void Tile::soundNotesAt(double offset) {
-    const double rowY = y() - offset * TileGeometry::TILE_HEIGHT;
+    const double rowY = y() - offset * host_.geometry().tileHeight;
     for (const Note* note : data->getNotesAt(offset)) {
         host_.onNoteDidPlay(*note, rowY, data->startsAt + offset);
     }
@@ -274,7 +299,7 @@ void Tile::checkNextTickToPlay() {
     // A tile hidden by a revival was played before the failure: its remaining notes would come out of order.
     if (data != nullptr && !isHidden && (hasBeenPressed || isDone) && currentTick >= nextTickToPlay &&
         nextTickToPlay < data->lengthInTicks &&
-        y() - nextTickToPlay * TileGeometry::TILE_HEIGHT >= host_.guidelineY()) {
+        y() - nextTickToPlay * host_.geometry().tileHeight >= host_.guidelineY()) {
         auto twin = brother.lock();
         if (!host_.allowParallelTiles()) {
             soundNotesAt(nextTickToPlay);
@@ -339,13 +364,13 @@ void Tile::initDisplayStatus() {
         setVisible(false);
         return;
     }
-    const double v = EXTRA_HEIGHT;
-    const double m = HEIGHT_TOLERANCE;
+    const double v = host_.geometry().visibleTop;
+    const double m = host_.geometry().heightTolerance;
     const double ty = y();
     const auto& drawing = shownDrawing();
     setVisible(ty > v - m);
     drawing->bottom->setVisible(ty > v - m &&
-                                ty < TileGeometry::SCREEN_BOTTOM + TileGeometry::TILE_HEIGHT + m);
+                                ty < TileGeometry::SCREEN_BOTTOM + host_.geometry().tileHeight + m);
     for (int k = 0; k < middleCount(); ++k) {
         const bool drawn = ty > v - m + (k + 1) * half();
         drawing->middle[static_cast<std::size_t>(k)]->setVisible(drawn);
@@ -383,7 +408,7 @@ void Tile::setOverlayHeight(double h) {
     // The end pieces are scaled as the tile's end parts are, so their curves meet; the straight
     // body fills between them. The top piece shows once the fill reaches the tile's rounded top.
     const double partScale =
-        TileGeometry::HALF_TILE_HEIGHT / static_cast<double>(TileGeometry::ORIGINAL_HALF_TILE_HEIGHT);
+        host_.geometry().halfTileHeight / static_cast<double>(TileGeometry::ORIGINAL_HALF_TILE_HEIGHT);
     const auto place = [](const std::shared_ptr<platform::Bitmap>& piece, double height, double top) {
         const auto b = piece->contentBounds();
         piece->setScaleX(b.width > 0 ? TileGeometry::TILE_WIDTH / b.width : 1.0);

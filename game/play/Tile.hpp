@@ -21,6 +21,7 @@ class TileHost;
 // x the centre.
 class Tile : public platform::Container {
 public:
+    // The current game's values (its rows answer their own through the host's geometry).
     static inline double HEIGHT_TOLERANCE = 0.0;
     static constexpr double SPACING_FIX = TileGenerator::SPACING_FIX;
     // The visible top of the screen (<= 0 on screens taller than 3:4).
@@ -33,6 +34,8 @@ public:
     void initWithLength(double length);
     void reset();
     void populateWithData(const TileData& tileData, int id);
+    // Lays the parts out again for the host's new row height; `ratio` is new row over old.
+    void relayout(double ratio);
 
     [[nodiscard]] bool isLong() const { return !middleTiles.empty(); }
     [[nodiscard]] double getHeight() const;
@@ -95,6 +98,7 @@ private:
     std::shared_ptr<platform::Bitmap> fillBody_;
     std::shared_ptr<platform::Bitmap> fillBottom_;
     std::shared_ptr<platform::Bitmap> fillTop_;
+    [[nodiscard]] double half() const;
     void shiftTilePart(bool advanceTick);
     void setOverlayHeight(double h);
     void soundNotesAt(double offset);

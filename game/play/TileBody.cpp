@@ -9,7 +9,7 @@ TileBody::TileBody(const std::string& linkageName)
     setMouseEnabled(false);
     setMouseChildren(false);
     addChild(picture_);
-    setBodyHeight(TileGeometry::HALF_TILE_HEIGHT);
+    setBodyHeight(TileGeometry::ORIGINAL_HALF_TILE_HEIGHT);
 }
 
 void TileBody::setBodyHeight(double height, double raise) {

@@ -14,8 +14,6 @@ TilePart::TilePart(const std::string& normalName, const std::string& longName, b
     }
     if (withMusicIcon) {
         music_ = addChild(std::make_shared<platform::Bitmap>("keyrush.display.bmp.TileMusic"));
-        const auto b = music_->contentBounds();
-        music_->setPosition(-b.width / 2.0, -TileGeometry::HALF_TILE_HEIGHT / 2.0 - b.height / 2.0 + 6.0);
         music_->setVisible(false);
     }
 }
@@ -32,11 +30,15 @@ void TilePart::setLong(bool on) {
     }
 }
 
-void TilePart::setBodyOffset(double n) {
+void TilePart::setBodyOffset(double n, double half) {
     offset_ = n;
-    normal_->setBodyHeight(TileGeometry::HALF_TILE_HEIGHT, n);
+    normal_->setBodyHeight(half, n);
     if (long_look_) {
-        long_look_->setBodyHeight(TileGeometry::HALF_TILE_HEIGHT, n);
+        long_look_->setBodyHeight(half, n);
+    }
+    if (music_) {
+        const auto b = music_->contentBounds();
+        music_->setPosition(-b.width / 2.0, -half / 2.0 - b.height / 2.0 + 6.0);
     }
 }
 

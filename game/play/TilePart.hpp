@@ -17,8 +17,9 @@ public:
     TilePart(const std::string& normalName, const std::string& longName, bool withMusicIcon);
     void setLong(bool on);
     [[nodiscard]] bool isLongLook() const { return long_; }
-    // Raises the picture's top by n units (the top part reaches the tile's top edge).
-    void setBodyOffset(double n);
+    // Half a row tall, its picture's top raised by n units (the top part reaches the tile's
+    // top edge).
+    void setBodyOffset(double n, double half);
 
 private:
     std::shared_ptr<TileBody> normal_;

@@ -34,9 +34,8 @@ int TilePool::tilesToBuild(double length) {
     }
 }
 
-void TilePool::init(TileHost& host, platform::Container& screen, const TileSequenceController& controller) {
-    host_ = &host;
-    screen_ = &screen;
+void TilePool::init(const std::shared_ptr<Screen>& screen, const TileSequenceController& controller) {
+    screen_ = screen;
     tiles_.clear();
     fromScratch_ = 0;
     for (double length : controller.getCacheInfo()) {
@@ -47,16 +46,32 @@ void TilePool::init(TileHost& host, platform::Container& screen, const TileSeque
     }
 }
 
+TilePool::Screen* TilePool::liveScreen() {
+    auto screen = screen_.lock();
+    if (!screen) {
+        // The tiles play on a screen that is gone: none of them may be used again.
+        tiles_.clear();
+    }
+    return screen.get();
+}
+
 std::shared_ptr<Tile> TilePool::build(double length) {
-    auto tile = std::make_shared<Tile>(*host_);
+    auto* screen = liveScreen();
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    auto tile = std::make_shared<Tile>(screen->host);
     tile->init();
     tile->initWithLength(length);
-    screen_->addChild(tile);
+    screen->container.addChild(tile);
     tile->setVisible(false);
     return tile;
 }
 
 std::shared_ptr<Tile> TilePool::borrowTile(double length) {
+    if (liveScreen() == nullptr) {
+        return nullptr;
+    }
     auto& list = tiles_[key(length)];
     std::shared_ptr<Tile> tile;
     if (!list.empty()) {
@@ -65,6 +80,9 @@ std::shared_ptr<Tile> TilePool::borrowTile(double length) {
         tile->reset();
     } else {
         tile = build(length);
+        if (!tile) {
+            return nullptr;
+        }
         ++fromScratch_;
         std::ostringstream line;
         line << "[WARNING] [TilePool] Creating tile from scratch: " << length;
@@ -83,6 +101,17 @@ void TilePool::lendTile(const std::shared_ptr<Tile>& tile) {
     auto& list = tiles_[key(tile->length())];
     list.insert(list.begin(), tile);
     tile->setVisible(false);
+}
+
+void TilePool::relayout(double ratio) {
+    if (liveScreen() == nullptr) {
+        return;
+    }
+    for (auto& [length, list] : tiles_) {
+        for (const auto& tile : list) {
+            tile->relayout(ratio);
+        }
+    }
 }
 
 std::size_t TilePool::available(double length) const {

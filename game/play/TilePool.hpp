@@ -23,13 +23,23 @@ class TileSequenceController;
 // row during play only borrows and returns.
 class TilePool : public halcyon::Object, public halcyon::Singleton<TilePool> {
 public:
+    // The game screen the tiles are made for: the host they play on and the container they
+    // are added to (the same screen). The screen owns it; the pool only refers to it.
+    struct Screen {
+        TileHost& host;
+        platform::Container& container;
+    };
+
     TilePool() = default;
 
     // Forgets the tiles of an earlier game and builds the tiles this sequence needs, added
-    // invisible to `screen`.
-    void init(TileHost& host, platform::Container& screen, const TileSequenceController& controller);
+    // invisible to the screen.
+    void init(const std::shared_ptr<Screen>& screen, const TileSequenceController& controller);
+    // None once the screen is gone (its tiles are forgotten then).
     [[nodiscard]] std::shared_ptr<Tile> borrowTile(double length);
     void lendTile(const std::shared_ptr<Tile>& tile);
+    // The tiles waiting in the pool laid out for the screen's new row height (`ratio` new over old).
+    void relayout(double ratio);
 
     [[nodiscard]] static int tilesToBuild(double length);
     [[nodiscard]] std::size_t available(double length) const;
@@ -41,8 +51,10 @@ private:
     [[nodiscard]] std::shared_ptr<Tile> build(double length);
     static int key(double length);
 
-    TileHost* host_ = nullptr;
-    platform::Container* screen_ = nullptr;
+    // Whether the screen is still there; forgets the tiles when it is not.
+    [[nodiscard]] Screen* liveScreen();
+
+    std::weak_ptr<Screen> screen_;
     std::map<int, std::vector<std::shared_ptr<Tile>>> tiles_;
     int fromScratch_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "framework/Core.hpp"
 #include "framework/controllers/StageUIController.hpp"
-#include "framework/display/dialogs/LoadingDialog.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/display/ui/AlertIcon.hpp"
 #include "framework/natives/ads/AdManager.hpp"
@@ -11,8 +10,8 @@
 #include "game/appdata/AppData.hpp"
 #include "game/config/AdLocations.hpp"
 #include "game/music/Song.hpp"
-#include "game/music/TileSequence.hpp"
 #include "game/progress/PersistentData.hpp"
+#include "game/sound/ChosenGame.hpp"
 #include "game/sound/NativeAudioCache.hpp"
 
 #include <algorithm>
@@ -128,31 +127,22 @@ void Store::selectSong(const std::shared_ptr<Song>& song, const std::string& ins
     if (!song) {
         return;
     }
-    auto& progress = PersistentData::getInstance();
-    progress.setSelectedSongName(song->name);
-    if (!instrumentId.empty()) {
-        progress.setSelectedInstrumentId(instrumentId);
-    }
-    selectedSong = song;
-    auto& appData = AppData::getInstance();
-    appData.buildSongTracks(song);
-    auto instrument = appData.findInstrumentById(progress.selectedInstrumentId());
-    if (!instrument && !appData.instruments.empty()) {
-        instrument = appData.instruments.front();
-    }
-    tileSequence = std::make_shared<TileSequence>();
-    if (instrument) {
-        tileSequence->initWithSong(*song, *instrument);
-        if (shouldDumpTileSequenceInfo) {
-            std::string dump = tileSequence->dumpInfo();
-            dump.pop_back(); // the log adds the last line break
+    std::function<void(const std::string&)> print;
+    if (shouldDumpTileSequenceInfo) {
+        print = [](const std::string& dump) {
             halcyon::Core::getInstance().print(dump);
-        }
+        };
     }
-    // The player waits behind the loading indicator; opening the game removes it.
-    halcyon::StageUIController::getInstance().addComponent(std::make_shared<halcyon::LoadingDialog>());
-    nativeAudioCache = std::make_shared<NativeAudioCache>();
-    nativeAudioCache->cacheSong(song, instrument, std::move(onLoaded));
+    auto game = ChosenGameLoader::choose(song, instrumentId, print);
+    chosenGame = game;
+    selectedSong = game->song;
+    tileSequence = game->tileSequence;
+    nativeAudioCache = game->notePlayer;
+    // Opening the game removes what shows the wait.
+    if (showLoading) {
+        showLoading();
+    }
+    ChosenGameLoader::loadSamples(*game, std::move(onLoaded));
 }
 
 } // namespace keyrush

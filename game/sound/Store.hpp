@@ -11,6 +11,7 @@ namespace keyrush {
 
 class Instrument;
 class NativeAudioCache;
+struct ChosenGame;
 class Song;
 class TileSequence;
 class VideoCurrencyStatus;
@@ -43,7 +44,9 @@ public:
     void setAudioEnabled(bool enabled);
 
     // Saves the selection, builds the song's voices and tile sequence for the selected
-    // instrument and loads its samples; onLoaded runs when they are ready.
+    // instrument (the chosen game) and loads its samples; onLoaded runs when they are ready.
+    // The player waits meanwhile behind what `showLoading` shows (the application's loading
+    // indicator).
     void selectSong(const std::shared_ptr<Song>& song, const std::string& instrumentId = "",
                     std::function<void()> onLoaded = {});
 
@@ -64,6 +67,10 @@ public:
 
     bool shouldDisplayNotesPromo = false;
     std::shared_ptr<VideoCurrencyStatus> targetVideoCurrencyStatus;
+    std::function<void()> showLoading;
+    // The game chosen last, as the game screen gets it; the three below are its song (or the
+    // saved selection before any choice), tile sequence and note player.
+    std::shared_ptr<const ChosenGame> chosenGame;
     std::shared_ptr<Song> selectedSong;
     std::shared_ptr<TileSequence> tileSequence;
     std::shared_ptr<NativeAudioCache> nativeAudioCache;

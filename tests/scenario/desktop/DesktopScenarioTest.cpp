@@ -265,6 +265,7 @@ constexpr Rgb kPauseBars{0x3B, 0x2F, 0x4A};
 constexpr Rgb kScoreRed{0xE5, 0x48, 0x5C};
 constexpr Rgb kPressedBlue{0x53, 0x78, 0x94};
 constexpr Rgb kPaper{0xE6, 0xD7, 0xD0};
+constexpr Rgb kLaneLine{0xD2, 0xBF, 0xB6};
 constexpr Rgb kCoral{0xFF, 0x74, 0x63};
 constexpr Rgb kStarGold{0xFF, 0xB0, 0x20};
 
@@ -291,7 +292,6 @@ Shot loadShot(const std::filesystem::path& path, const std::string& keepAs) {
 // guideline near the bottom, and the paper at the sides of a wide window.
 void expectBoardInside(const Shot& shot, const std::string& label) {
     ASSERT_FALSE(shot.image.empty()) << label;
-    // (A game resized in play keeps its layout, fitted whole: in a taller window it sits lower.)
     EXPECT_GT(shot.count(kPauseBars, 0, 0, 0.5, 0.35), 80) << label << ": the pause button";
     EXPECT_GT(shot.count(kScoreRed, 0.2, 0, 0.8, 0.35, 20), 80) << label << ": the score";
     EXPECT_GT(shot.count(kPressedBlue, 0, 0.5, 1, 1, 16), 500) << label << ": pressed tiles at the guideline";
@@ -299,6 +299,18 @@ void expectBoardInside(const Shot& shot, const std::string& label) {
         EXPECT_GT(shot.count(kPaper, 0, 0.3, 0.02, 0.7, 6), 0) << label << ": paper at the left";
         EXPECT_GT(shot.count(kPaper, 0.98, 0.3, 1, 0.7, 6), 0) << label << ": paper at the right";
     }
+}
+
+// A game laid out again for its window, as one started at that size: the pause button and the
+// score in the window's top band, and the board's lanes reaching its top and bottom edges (a game
+// only fitted into a taller window shows them lower, below a band of bare paper).
+void expectBoardFillsTheWindow(const Shot& shot, const std::string& label) {
+    ASSERT_FALSE(shot.image.empty()) << label;
+    EXPECT_GT(shot.count(kPauseBars, 0, 0, 0.5, 0.15), 80) << label << ": the pause button at the top";
+    EXPECT_GT(shot.count(kScoreRed, 0.2, 0, 0.8, 0.18, 20), 80) << label << ": the score at the top";
+    const int band = shot.h() / 40;
+    EXPECT_GE(shot.count(kLaneLine, 0, 0, 1, 0.025, 6), band) << label << ": the lanes at the top edge";
+    EXPECT_GE(shot.count(kLaneLine, 0, 0.975, 1, 1, 6), band) << label << ": the lanes at the bottom edge";
 }
 
 // The results: the top bar's star counter at the top, the big play button at the bottom.
@@ -384,9 +396,14 @@ TEST(DesktopScenario, AGameResizedInPlayKeepsItsTimesAndTheResultsLayOutAgain) {
         EXPECT_DOUBLE_EQ(heard[i].sinceFirstMs, expected[i].sinceFirstMs) << i;
     }
     EXPECT_EQ(readJson(report)["screens"], readJson(reference)["screens"]);
-    expectBoardInside(loadShot(written("resized-130.png"), "resized-board"), "1000x700 in play");
-    expectBoardInside(loadShot(written("resized-190.png"), "resized-board"), "600x1000 in play");
-    expectBoardInside(loadShot(written("resized-250.png"), "resized-board"), "1920x1080 in play");
+    const std::pair<const char*, const char*> inPlay[] = {
+        {"resized-130.png", "1000x700 in play"}, {"resized-190.png", "600x1000 in play"},
+        {"resized-250.png", "1920x1080 in play"}};
+    for (const auto& [file, label] : inPlay) {
+        const Shot shot = loadShot(written(file), "resized-board");
+        expectBoardInside(shot, label);
+        expectBoardFillsTheWindow(shot, label);
+    }
     expectResultsInside(loadShot(written("resized-650.png"), "resized-results"), "results at 600x1000");
     expectResultsInside(loadShot(written("resized-700.png"), "resized-results"), "results at 1366x768");
 }

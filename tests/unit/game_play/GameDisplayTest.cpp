@@ -122,7 +122,7 @@ TEST_F(GameDisplayTest, SongPanelFitsALongNameKeepsItsPillsInsideAndCoversTheSco
         selectRun(3);
         Store::getInstance().selectedSong->name = "Twinkle Twinkle Little Star";
         open();
-        const auto& hud = screen->songInfoHud;
+        const auto& hud = screen->hud().songInfoHud;
         ASSERT_TRUE(hud);
         const auto& label = hud->songBox->label;
         EXPECT_EQ(label->text(), "TWINKLE TWINKLE LITTLE STAR");
@@ -137,7 +137,7 @@ TEST_F(GameDisplayTest, SongPanelFitsALongNameKeepsItsPillsInsideAndCoversTheSco
             EXPECT_LE(pill.x + pill.width, card.x + card.width - 1.0);
         }
         const auto cardOnScreen = hud->background->boundsIn(screen.get());
-        const auto score = screen->scoreDisplay->boundsIn(screen.get());
+        const auto score = screen->hud().scoreDisplay->boundsIn(screen.get());
         EXPECT_GT(score.y, cardOnScreen.y) << "the score's top is behind the card";
         screen.reset();
     }

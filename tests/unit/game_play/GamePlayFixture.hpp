@@ -9,6 +9,7 @@
 #include "game/music/TileSequence.hpp"
 #include "game/play/GameEnvironment.hpp"
 #include "game/play/PlayablePianoScreen.hpp"
+#include "game/sound/ChosenGame.hpp"
 #include "game/sound/Store.hpp"
 
 #include "platform/core/FrameLoop.hpp"
@@ -31,6 +32,7 @@ public:
     explicit TestGame(halcyon::CoreContext context)
         : halcyon::Game(std::move(context)) {}
 
+    [[nodiscard]] std::shared_ptr<const ChosenGame> chosenGame() const override { return chosen; }
     [[nodiscard]] double nowMilliseconds() const override { return nowMs; }
     [[nodiscard]] double nextRandom() override {
         if (draws.empty()) {
@@ -53,6 +55,7 @@ public:
     void onGameLost() override { ++lost; }
     void debugLine(const std::string& line) override { lines.push_back(line); }
 
+    std::shared_ptr<ChosenGame> chosen;
     double nowMs = 0.0;
     std::deque<double> draws;
     halcyon::DebugSwitches::Values values;
@@ -117,6 +120,7 @@ protected:
         auto& store = Store::getInstance();
         store.selectedSong = song;
         store.tileSequence = sequence;
+        game->chosen = std::make_shared<ChosenGame>(ChosenGame{song, sequence, std::nullopt, nullptr});
     }
 
     // n one-row tiles in a row, one note each.

@@ -34,14 +34,14 @@ TEST_F(LaneChoiceTest, ChoiceFollowsCandidatesBrotherAndHalfBalance) {
     open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        screen->lastDraftedLane = c.previous;
-        screen->leftCount = c.leftBefore;
-        screen->rightCount = c.rightBefore;
-        screen->lastDraftedBrotherLane = c.brother;
+        screen->lanes().lastDraftedLane = c.previous;
+        screen->lanes().leftCount = c.leftBefore;
+        screen->lanes().rightCount = c.rightBefore;
+        screen->lanes().lastDraftedBrotherLane = c.brother;
         game->draws = {c.draw};
         EXPECT_EQ(screen->getRandomLane(), c.expected);
-        EXPECT_EQ(screen->lastDraftedLane, c.expected);
-        EXPECT_EQ(screen->lastDraftedBrotherLane, -1);
+        EXPECT_EQ(screen->lanes().lastDraftedLane, c.expected);
+        EXPECT_EQ(screen->lanes().lastDraftedBrotherLane, -1);
     }
 }
 
@@ -58,7 +58,7 @@ TEST_F(LaneChoiceTest, StartTileOnLaneZeroAndPlacedTilesNeverRepeatALaneOrCrowdA
     int seenId = -1;
     for (int f = 0; f < 6000 && lanes.size() < 300; ++f) {
         frames(1);
-        for (const auto& e : screen->displayingTiles) {
+        for (const auto& e : screen->board().displayingTiles) {
             if (auto t = PianoScreen::asTile(e); t && t->uniqueId > seenId) {
                 seenId = t->uniqueId;
                 lanes.push_back(t->lane);
@@ -85,8 +85,8 @@ TEST_F(LaneChoiceTest, StartTileOnLaneZeroAndPlacedTilesNeverRepeatALaneOrCrowdA
 TEST_F(LaneChoiceTest, StartTileIsOnLaneZero) {
     selectRun(3);
     open();
-    ASSERT_FALSE(screen->displayingTiles.empty());
-    auto start = std::dynamic_pointer_cast<StartTile>(screen->displayingTiles.front());
+    ASSERT_FALSE(screen->board().displayingTiles.empty());
+    auto start = std::dynamic_pointer_cast<StartTile>(screen->board().displayingTiles.front());
     ASSERT_TRUE(start);
     EXPECT_EQ(start->lane, 0);
     EXPECT_DOUBLE_EQ(start->y(), 1024.0 - PianoScreen::TILE_HEIGHT);
@@ -98,7 +98,7 @@ TEST_F(LaneChoiceTest, DoubleTilesArePairsTwoLanesApartAwayFromThePreviousTile) 
     game->draws = {0.1, 0.1, 0.1};
     open();
     std::vector<std::shared_ptr<Tile>> tiles;
-    for (const auto& e : screen->displayingTiles) {
+    for (const auto& e : screen->board().displayingTiles) {
         if (auto t = PianoScreen::asTile(e)) {
             tiles.push_back(t);
         }
@@ -129,7 +129,7 @@ TEST_F(LaneChoiceTest, LaneFromXAndInvalidLanes) {
     for (const auto& [x, lane] : cases) {
         EXPECT_EQ(PianoScreen::getLaneFromCoordX(x), lane) << x;
     }
-    auto tile = PianoScreen::asTile(screen->displayingTiles.back());
+    auto tile = PianoScreen::asTile(screen->board().displayingTiles.back());
     ASSERT_TRUE(tile);
     EXPECT_THROW(screen->putTileOnLane(*tile, 4), std::out_of_range);
     try {

@@ -79,8 +79,8 @@ TEST_F(PianoScreenTest, ConstructionZeroesTheGameAndFillsTheScreenBeforeTheFirst
     EXPECT_EQ(store.gameStars, 0);
     EXPECT_FALSE(screen->isEnabled);
     EXPECT_TRUE(screen->isScreenFilled());
-    EXPECT_EQ(screen->pendingTiles.size(), screen->displayingTiles.size() - 1);
-    EXPECT_DOUBLE_EQ(screen->bottomTick, -1.5);
+    EXPECT_EQ(screen->board().pendingTiles.size(), screen->board().displayingTiles.size() - 1);
+    EXPECT_DOUBLE_EQ(screen->board().bottomTick, -1.5);
     EXPECT_FALSE(screen->nextTile) << "no tile is chosen before the first frame";
 }
 
@@ -97,7 +97,7 @@ TEST_F(PianoScreenTest, ATapOutsideTheStartTileDoesNotStart) {
     on.stageY = 700;
     screen->onStartClick(on);
     EXPECT_TRUE(screen->isEnabled);
-    EXPECT_DOUBLE_EQ(screen->pauseButton->alpha(), 1.0);
+    EXPECT_DOUBLE_EQ(screen->hud().pauseButton->alpha(), 1.0);
 }
 
 TEST_F(PianoScreenTest, PressedTileLeavesTwoRowsDownUnpressedOneIsMissedOneRowDown) {
@@ -116,8 +116,8 @@ TEST_F(PianoScreenTest, PressedTileLeavesTwoRowsDownUnpressedOneIsMissedOneRowDo
         }
     }
     EXPECT_TRUE(screen->isEnabled);
-    EXPECT_NE(std::find(screen->displayingTiles.begin(), screen->displayingTiles.end(), first),
-              screen->displayingTiles.end());
+    EXPECT_NE(std::find(screen->board().displayingTiles.begin(), screen->board().displayingTiles.end(), first),
+              screen->board().displayingTiles.end());
     while (first->y() <= 1024.0 + 2 * PianoScreen::TILE_HEIGHT) {
         frames(1);
         if (screen->nextTile && screen->nextTile->y() >= screen->guidelineY()) {
@@ -125,8 +125,8 @@ TEST_F(PianoScreenTest, PressedTileLeavesTwoRowsDownUnpressedOneIsMissedOneRowDo
         }
     }
     frames(1);
-    EXPECT_EQ(std::find(screen->displayingTiles.begin(), screen->displayingTiles.end(), first),
-              screen->displayingTiles.end());
+    EXPECT_EQ(std::find(screen->board().displayingTiles.begin(), screen->board().displayingTiles.end(), first),
+              screen->board().displayingTiles.end());
     // Now leave the next tile alone: it is missed once its bottom edge passes one row below.
     auto missed = screen->nextTile;
     ASSERT_TRUE(missed);
@@ -165,7 +165,7 @@ TEST_F(PianoScreenTest, BonusStagesReuseTheirCoinTiles) {
     open();
     const std::set<BonusTile*> made = [&] {
         std::set<BonusTile*> tiles;
-        for (const auto& bonus : screen->bonusTiles) {
+        for (const auto& bonus : screen->bonusStage().bonusTiles) {
             tiles.insert(bonus.get());
         }
         return tiles;
@@ -182,14 +182,14 @@ TEST_F(PianoScreenTest, BonusStagesReuseTheirCoinTiles) {
     for (const int pass : {1, 2, 3}) {
         runUntil([&] { return screen->isBonusStage; });
         ASSERT_TRUE(screen->isBonusStage) << pass;
-        for (const auto& bonus : screen->bonusTiles) {
+        for (const auto& bonus : screen->bonusStage().bonusTiles) {
             EXPECT_TRUE(made.count(bonus.get())) << pass;
             EXPECT_TRUE(bonus->visible()) << pass;
         }
         runUntil([&] { return screen->speedUps == pass; });
         ASSERT_EQ(screen->speedUps, pass);
         EXPECT_EQ(coinTilesOnScreen(), made.size()) << pass;
-        for (const auto& bonus : screen->spareBonusTiles) {
+        for (const auto& bonus : screen->bonusStage().spareBonusTiles) {
             EXPECT_TRUE(made.count(bonus.get())) << pass;
             EXPECT_FALSE(bonus->visible()) << pass;
             EXPECT_EQ(bonus->parent(), screen.get()) << pass;
@@ -206,7 +206,7 @@ TEST_F(PianoScreenTest, FirstStarComesWithTheMiddleTileAndAPairGivesOnlyOne) {
     runUntil([&] { return screen->isBonusStage || Store::getInstance().gameStars > 0; });
     frames(2);
     EXPECT_EQ(Store::getInstance().gameStars, 1);
-    EXPECT_TRUE(screen->canRevive);
+    EXPECT_TRUE(screen->revival().canRevive);
     runUntil([&] { return screen->isBonusStage; });
     EXPECT_EQ(Store::getInstance().gameStars, 2);
 }
@@ -221,7 +221,7 @@ TEST_F(PianoScreenTest, FailureBeforeTheMiddleTileOffersNoRevival) {
     ASSERT_TRUE(screen->nextTile);
     screen->onWrongTile(screen->nextTile, (screen->nextTile->lane + 1) % 4);
     EXPECT_FALSE(screen->isEnabled);
-    EXPECT_TRUE(screen->wrongHighlight->visible());
+    EXPECT_TRUE(screen->hud().wrongHighlight->visible());
     frames(60);
     EXPECT_EQ(game->lost, 1);
     EXPECT_EQ(Store::getInstance().gameStars, 0);
@@ -240,7 +240,7 @@ TEST_F(PianoScreenTest, ThreeRevivalsThenTheGameEnds) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         // As after a middle tile or a bonus stage.
-        screen->canRevive = true;
+        screen->revival().canRevive = true;
         ASSERT_TRUE(screen->nextTile);
         auto failed = screen->nextTile;
         screen->onWrongTile(failed, (failed->lane + 1) % 4);
@@ -256,7 +256,7 @@ TEST_F(PianoScreenTest, ThreeRevivalsThenTheGameEnds) {
         screen->acceptRevival();
         EXPECT_EQ(network->shown, round + 1);
         screen->onVideoWatched();
-        EXPECT_EQ(screen->revives, round + 1);
+        EXPECT_EQ(screen->revival().revives, round + 1);
         EXPECT_EQ(screen->nextTile, failed) << "the failed tile is played again";
         EXPECT_DOUBLE_EQ(failed->y(), 1024.0 - PianoScreen::TILE_HEIGHT);
         EXPECT_FALSE(screen->isEnabled);
@@ -306,7 +306,7 @@ TEST_F(PianoScreenTest, RevivalAfterAHeldLongTileForgetsTheHeldTile) {
     const auto heardAtFailure = game->heard;
     ASSERT_GE(heardAtFailure.size(), 2u);
 
-    screen->canRevive = true;
+    screen->revival().canRevive = true;
     auto failed = screen->nextTile;
     ASSERT_TRUE(failed && failed != held);
     screen->onWrongTile(failed, (failed->lane + 1) % 4);
@@ -393,7 +393,7 @@ TEST_F(PianoScreenTest, CoinTilesPayMoreInLaterStagesOncePerTile) {
     selectRun(4);
     open();
     screen->speedUps = 1;
-    auto bonus = screen->bonusTiles.front();
+    auto bonus = screen->bonusStage().bonusTiles.front();
     screen->_onBonusTilePress(bonus);
     screen->_onBonusTilePress(bonus);
     EXPECT_EQ(Store::getInstance().gameCoins, 2);

@@ -20,7 +20,7 @@ protected:
         frames(1);
         ASSERT_TRUE(screen->nextTile);
     }
-    [[nodiscard]] std::shared_ptr<Tile> pendingAt(std::size_t i) const { return screen->pendingTiles.at(i); }
+    [[nodiscard]] std::shared_ptr<Tile> pendingAt(std::size_t i) const { return screen->board().pendingTiles.at(i); }
     [[nodiscard]] static double middle(const Tile& t) { return t.y() - t.getHeight() / 2.0; }
 };
 
@@ -35,7 +35,7 @@ TEST_F(PlayablePianoScreenTest, WideHitBoxPressesAtOneHundredFiftyButNotOneHundr
         EXPECT_EQ(next->hasBeenPressed, presses);
         EXPECT_EQ(screen->isEnabled, presses) << "a miss on the row is a wrong tap";
         if (!presses) {
-            EXPECT_TRUE(screen->wrongHighlight->visible());
+            EXPECT_TRUE(screen->hud().wrongHighlight->visible());
         }
         screen.reset();
     }
@@ -164,7 +164,7 @@ TEST_F(PlayablePianoScreenTest, LiftingALongTileGivesItsPartialPointsExceptInThe
 TEST_F(PlayablePianoScreenTest, PauseButtonPausesOnlyWhenReleasedOnIt) {
     openStarted();
     auto& ui = halcyon::StageUIController::getInstance();
-    const auto& button = *screen->pauseButton;
+    const auto& button = *screen->hud().pauseButton;
     EXPECT_TRUE(screen->touchBegan(0, button.x(), button.y()));
     EXPECT_FALSE(screen->touchEnded(0, 500.0, 700.0));
     EXPECT_TRUE(screen->isEnabled);

@@ -13,6 +13,7 @@ namespace {
 class FakeHost : public TileHost {
 public:
     [[nodiscard]] double guidelineY() const override { return guideline; }
+    [[nodiscard]] const TileGeometry& geometry() const override { return rows; }
     [[nodiscard]] bool allowParallelTiles() const override { return parallel; }
     [[nodiscard]] bool shouldDisplayScore() const override { return true; }
     void onNoteDidPlay(const Note& note, double rowY, double /*rowTick*/) override {
@@ -21,6 +22,7 @@ public:
     void onLongTileComplete(Tile& /*tile*/) override { ++completed; }
 
     double guideline = 896.0;
+    TileGeometry rows;
     bool parallel = false;
     std::vector<std::pair<std::string, double>> heard;
     int completed = 0;
@@ -30,10 +32,10 @@ class TileTest : public GamePlayTest {
 protected:
     void SetUp() override {
         GamePlayTest::SetUp();
-        TileGeometry::TILE_HEIGHT = 256;
-        TileGeometry::HALF_TILE_HEIGHT = 128;
-        Tile::EXTRA_HEIGHT = 0.0;
-        Tile::HEIGHT_TOLERANCE = 55.2;
+        host.rows.tileHeight = 256;
+        host.rows.halfTileHeight = 128;
+        host.rows.visibleTop = 0.0;
+        host.rows.heightTolerance = 55.2;
     }
 
     std::shared_ptr<Tile> makeTile(double length) {
