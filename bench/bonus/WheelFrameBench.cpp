@@ -1,9 +1,13 @@
 // Frames of the bonus wheel screen while its wheel spins, on a 1080x1920 screen drawn with SDL's
 // software renderer into an off-screen surface, as a headless run draws it: the update (frame
-// tasks and animations) and the render (the stage drawn into the surface) are timed apart.
+// tasks and animations) and the render (the stage drawn into the surface) are timed apart, over
+// the menus' drifting background as the real screen shows it. Besides the wall clock, the
+// processor time of the thread per frame, which other programs on a shared machine do not add to.
 //   bench_wheel_frames [frames] [--png PATH]
+// BENCH_NO_BACKGROUND=1 leaves the drifting background out (as the figures before it were measured).
 #include "framework/Core.hpp"
 #include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
@@ -11,6 +15,7 @@
 #include "game/bonus/BonusScreen.hpp"
 #include "game/bonus/BonusWheel.hpp"
 #include "game/config/Singletons.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "game/progress/PersistentData.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
@@ -32,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,6 +61,12 @@ double percentile(std::vector<double> v, double q) {
 
 double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
 }
 
 // The wheel's draws from a fixed sequence, so every run spins the same options.
@@ -133,6 +145,11 @@ int main(int argc, char** argv) {
     // A player past the first spin, so the wheel carries a song option too.
     keyrush::PersistentData::getInstance().setTotalWheelSpins(3);
 
+    // The drifting circles behind the wheel, which the start-up screens install in the program.
+    if (std::getenv("BENCH_NO_BACKGROUND") == nullptr) {
+        halcyon::StageUIController::getInstance().addBackground(
+            std::make_shared<keyrush::AnimatedBackground>());
+    }
     halcyon::NavigationController::getInstance().switchScreen<keyrush::BonusScreen>();
     auto screen = std::dynamic_pointer_cast<keyrush::BonusScreen>(
         halcyon::NavigationController::getInstance().currentScreen());
@@ -166,15 +183,21 @@ int main(int argc, char** argv) {
     std::vector<double> updateMs;
     std::vector<double> renderMs;
     std::vector<double> frameMs;
+    std::vector<double> cpuMs;
+    cpuMs.reserve(frames);
     updateMs.reserve(frames);
     renderMs.reserve(frames);
     frameMs.reserve(frames);
     std::size_t renderAllocations = 0;
+    std::size_t updateAllocations = 0;
     const std::size_t uploadsBefore = renderer.textureUploads();
     const int discDraws = screen->wheel->discPictureDraws();
     for (int f = 0; f < frames; ++f) {
+        const double c0 = threadCpuMs();
         const auto t0 = Clock::now();
+        const std::size_t u0 = allocation_counter::count();
         update();
+        updateAllocations += allocation_counter::count() - u0;
         const auto t1 = Clock::now();
         const std::size_t a0 = allocation_counter::count();
         render();
@@ -183,6 +206,7 @@ int main(int argc, char** argv) {
         updateMs.push_back(msBetween(t0, t1));
         renderMs.push_back(msBetween(t1, t2));
         frameMs.push_back(msBetween(t0, t2));
+        cpuMs.push_back(threadCpuMs() - c0);
     }
 
     std::printf("bonus wheel spinning, %d frames after %d warm-up, %dx%d, SDL software renderer, turned "
@@ -194,9 +218,13 @@ int main(int argc, char** argv) {
                 percentile(renderMs, 0.99));
     std::printf("  frame  : median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(frameMs, 0.5),
                 percentile(frameMs, 0.99), percentile(frameMs, 1.0));
-    std::printf("  %zu texture uploads, %zu heap allocations while rendering, disc drawn again %d times\n",
-                renderer.textureUploads() - uploadsBefore, renderAllocations,
-                screen->wheel->discPictureDraws() - discDraws);
+    std::printf("  frame, processor time of the thread: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                percentile(cpuMs, 0.5), percentile(cpuMs, 0.99), percentile(cpuMs, 1.0));
+    std::printf(
+        "  %zu texture uploads, heap allocations: %zu while updating, %zu while rendering; disc drawn "
+        "again %d times\n",
+        renderer.textureUploads() - uploadsBefore, updateAllocations, renderAllocations,
+        screen->wheel->discPictureDraws() - discDraws);
     if (!png.empty()) {
         const platform::PixelImage shot =
             platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);

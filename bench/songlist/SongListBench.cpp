@@ -3,17 +3,20 @@
 // frames and the throw that follows, until the closing row is in sight. A first pass down and
 // back up shows every row (and so every text and look) once; the pass after it is measured,
 // frame by frame: input and frame step (recycling, throw, indicator), drawing, and the heap
-// allocations of both.
+// allocations of both. The menus' drifting background lies behind the list, as in the program.
 //   bench_songlist [--png PATH]
+// BENCH_NO_BACKGROUND=1 leaves the drifting background out (as the figures before it were measured).
 // BENCH_HIDE=bg,disco,button,title,subtitle,stars,number,bars (any of them) shrinks those parts
 // to nothing, to see what each costs to draw.
 #include "framework/Core.hpp"
 #include "framework/controllers/NavigationController.hpp"
+#include "framework/controllers/StageUIController.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
 #include "game/appdata/AppData.hpp"
 #include "game/config/Singletons.hpp"
+#include "game/menus/AnimatedBackground.hpp"
 #include "game/progress/PersistentData.hpp"
 #include "game/progress/SongStatus.hpp"
 #include "game/songlist/MusicScreen.hpp"
@@ -169,6 +172,11 @@ int main(int argc, char** argv) {
         progress.setSongStatus(100, static_cast<int>(i % 6), statuses[i]->songName, "");
     }
 
+    // The drifting circles behind the list, which the start-up screens install in the program.
+    if (std::getenv("BENCH_NO_BACKGROUND") == nullptr) {
+        halcyon::StageUIController::getInstance().addBackground(
+            std::make_shared<keyrush::AnimatedBackground>());
+    }
     halcyon::NavigationController::getInstance().switchScreen<keyrush::MusicScreen>();
     platform::Renderer renderer(sdl.get());
     // As the headless program draws: translucent fills blended straight into the surface.

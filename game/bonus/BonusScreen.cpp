@@ -125,6 +125,16 @@ void BonusScreen::build() {
 }
 
 void BonusScreen::layout() {
+    placeWheel();
+    infoBoxY_ = INFO_BOX_Y;
+    infoBox->setPosition(WHEEL_X, infoBoxY_);
+}
+
+void BonusScreen::relayout() {
+    placeWheel();
+}
+
+void BonusScreen::placeWheel() {
     // The wheel takes the middle of what shows between the top bar and the info box, so taller
     // screens get it lower in their extra height rather than under the top bar.
     const double top = halcyon::ViewPort::getInstance().getScreenTop() + TopBar::BAR_HEIGHT;
@@ -132,8 +142,6 @@ void BonusScreen::layout() {
     const double centre = std::min((top + bottom) / 2.0, bottom - BonusWheel::FRAME_RADIUS);
     wheel->setPosition(WHEEL_X, centre);
     extraSpinButton->setPosition(WHEEL_X, centre);
-    infoBoxY_ = INFO_BOX_Y;
-    infoBox->setPosition(WHEEL_X, infoBoxY_);
 }
 
 void BonusScreen::onEnter() {

@@ -49,6 +49,9 @@ public:
 
     void onEnter() override;
     void onButtonSelect(const Element& element) override;
+    [[nodiscard]] bool canRelayout() const override { return true; }
+    // The wheel moves to the middle of what the new window shows; the info box keeps its place.
+    void relayout() override;
 
     // Loading: asks for the trusted date (on entry, and when a countdown ends).
     void setup();
@@ -71,6 +74,7 @@ public:
 private:
     void build();
     void layout();
+    void placeWheel();
     void spin();
     void offerExtraSpin();
     void showExtraSpinButton();

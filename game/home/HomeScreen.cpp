@@ -143,13 +143,21 @@ void HomeScreen::build() {
 
     renderTitle();
 
-    // Tall screens show more above y = 0: the page starts at the screen's top edge.
-    const double extra = halcyon::ViewPort::getInstance().getExtraHeight();
-    for (const auto& child : page->children()) {
-        child->setY(child->y() - extra);
-    }
     playButtonYPosition = playButton->y();
     songTextYPosition = songNameBitmap->y();
+    relayout();
+}
+
+void HomeScreen::relayout() {
+    // Tall screens show more above y = 0: the page starts at the screen's top edge.
+    const double extra = halcyon::ViewPort::getInstance().getExtraHeight();
+    const double rise = extra - placedForExtra_;
+    placedForExtra_ = extra;
+    for (const auto& child : page->children()) {
+        child->setY(child->y() - rise);
+    }
+    playButtonYPosition -= rise;
+    songTextYPosition -= rise;
 }
 
 std::shared_ptr<Song> HomeScreen::selectedSong() const {

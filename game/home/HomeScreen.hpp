@@ -52,6 +52,10 @@ public:
     void activate() override;
     void deactivate() override;
     void onButtonSelect(const Element& element) override;
+    [[nodiscard]] bool canRelayout() const override { return true; }
+    // The page keeps its rest position and the header its fade; the rows and the header move
+    // with the screen's top edge.
+    void relayout() override;
 
     // Refreshes the song player, share and ranking rows (not the daily reward).
     void updateAllItems();
@@ -109,6 +113,8 @@ private:
     std::unique_ptr<HomeEnvironment> ownEnvironment_;
     HomeEnvironment* env_ = nullptr;
     std::string titleText_;
+    // The extra height the page's parts are placed for.
+    double placedForExtra_ = 0.0;
 };
 
 } // namespace keyrush

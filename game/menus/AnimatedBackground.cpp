@@ -15,7 +15,6 @@ HALCYON_REGISTER_CREATABLE_CLASS(keyrush::AnimatedBackground, platform::DisplayO
 namespace keyrush {
 
 namespace {
-constexpr double kDesignWidth = 768.0;
 constexpr double kDesignHeight = 1024.0;
 constexpr double kBigSize = 360.0;
 constexpr double kSmallSize = 150.0;
@@ -67,17 +66,20 @@ AnimatedBackground::AnimatedBackground() {
     for (const auto& circle : smallCircles) {
         randomizeCircle(*circle, true);
     }
-    // Two units wider than the design and one to the left, so no edge ever shows.
-    setScaleX((kDesignWidth + 2.0) / kDesignWidth);
-    setX(-1.0);
     layOut();
 }
 
-void AnimatedBackground::layOut() {
+AnimatedBackground::Visible AnimatedBackground::visibleRectangle() {
     const auto& view = halcyon::ViewPort::getInstance();
-    const double top = -(view.getExtraHeight() + view.getOffsetHeight());
-    gradient_->setPosition(0.0, top);
-    gradient_->setHeight(kDesignHeight - top);
+    return {view.getScreenLeft(), view.getScreenWidth(), view.getScreenTop(), view.getScreenHeight()};
+}
+
+void AnimatedBackground::layOut() {
+    laidOut_ = visibleRectangle();
+    // Only the gradient is widened: the circles keep their size, so they are drawn one to one.
+    gradient_->setPosition(laidOut_.left - 1.0, laidOut_.top);
+    gradient_->setWidth(laidOut_.width + 2.0);
+    gradient_->setHeight(laidOut_.height);
 }
 
 void AnimatedBackground::onStageChanged(platform::Stage* stage) {
@@ -147,6 +149,9 @@ void AnimatedBackground::randomizeCircle(BackgroundCircle& circle, bool initial)
 void AnimatedBackground::update(const halcyon::FrameEvent& /*event*/) {
     const double factor = halcyon::Core::exists() ? halcyon::Core::getInstance().fpsRelative : 1.0;
     const double extraHeight = halcyon::ViewPort::getInstance().getExtraHeight();
+    if (visibleRectangle() != laidOut_) {
+        layOut(); // the window changed
+    }
     for (const auto& circle : bigCircles) {
         move(*circle, factor, extraHeight);
     }
@@ -158,11 +163,11 @@ void AnimatedBackground::update(const halcyon::FrameEvent& /*event*/) {
 void AnimatedBackground::move(BackgroundCircle& circle, double factor, double extraHeight) {
     circle.setX(circle.x() - circle.speedX * factor);
     circle.setY(circle.y() - circle.speedY * factor);
-    if (circle.x() >= -circle.halfWidth) {
+    if (circle.x() >= laidOut_.left - circle.halfWidth) {
         return;
     }
     randomizeCircle(circle);
-    circle.setX(kDesignWidth + circle.halfWidth);
+    circle.setX(laidOut_.left + laidOut_.width + circle.halfWidth);
     const double span = kDesignHeight + extraHeight;
     if (circle.y() < -extraHeight) {
         circle.setY(circle.y() + random_.nextDouble() * span);

@@ -30,7 +30,9 @@ public:
 
 // The menus' backdrop: a gentle gradient with eleven soft circles drifting to the left at the
 // same speed per second at any frame rate, each re-entering at the right edge once it has left
-// on the left. The single background overlay of the loading and menu screens.
+// on the left. It fills the screen's visible rectangle (a window wider than 3:4 shows side room
+// beside the design column) and follows it when the window changes. The single background
+// overlay of the loading and menu screens.
 class AnimatedBackground : public platform::Container {
 public:
     static constexpr int AMOUNT_OF_BIG_CIRCLES = 5;
@@ -52,11 +54,21 @@ protected:
     void onStageChanged(platform::Stage* stage) override;
 
 private:
+    // The visible rectangle in design units.
+    struct Visible {
+        double left = 0.0;
+        double width = 0.0;
+        double top = 0.0;
+        double height = 0.0;
+        friend bool operator==(const Visible&, const Visible&) = default;
+    };
+    [[nodiscard]] static Visible visibleRectangle();
     void move(BackgroundCircle& circle, double factor, double extraHeight);
-    // Fits the gradient to the visible height of the screen.
+    // Fits the gradient to the visible rectangle, a unit wider on both sides so no edge shows.
     void layOut();
 
     std::shared_ptr<platform::Bitmap> gradient_;
+    Visible laidOut_;
     platform::Random random_;
     bool _enabled = false;
     bool wantsEnabled_ = true;

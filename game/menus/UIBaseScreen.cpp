@@ -269,6 +269,12 @@ void UIBaseScreen::updateTopBarOfCurrentScreen(bool animate) {
     }
 }
 
+platform::Rect UIBaseScreen::listWindow(double bottomMargin) {
+    const double extra = halcyon::ViewPort::getInstance().getExtraHeight();
+    return {0.0, -extra, static_cast<double>(halcyon::ViewPort::originalX),
+            halcyon::ViewPort::originalY + extra - bottomMargin};
+}
+
 void UIBaseScreen::removeMenuBars() {
     auto& overlays = StageUIController::getInstance();
     overlays.removeComponentByClass<TopBar>();

@@ -5,6 +5,7 @@
 #include "framework/display/prototypes/Screen.hpp"
 #include "game/menus/BottomBar.hpp"
 #include "game/menus/TopBar.hpp"
+#include "platform/display/Rect.hpp"
 
 #include <memory>
 #include <string_view>
@@ -37,6 +38,10 @@ public:
     virtual void onButtonPress(const Element& element);
     virtual void onButtonRelease(const Element& element);
     virtual void onButtonSelect(const Element& element);
+
+    // The window of a menu screen's scrolling list for the viewport as it is now: from the
+    // screen's top edge down to bottomMargin above the design's bottom (room for the tab bar).
+    [[nodiscard]] static platform::Rect listWindow(double bottomMargin);
 
     // Removes both bars (opening a game does).
     static void removeMenuBars();

@@ -22,15 +22,18 @@ SettingsScreen::SettingsScreen() {
     bottomBar->setTargetTab(bottomBar->settingsButton);
     scrollIndicator->setVisible(false);
 
-    const double extra = halcyon::ViewPort::getInstance().getExtraHeight();
-    list->setY(list->y() - extra);
+    const platform::Rect window = listWindow(BOTTOM_MARGIN);
+    list->setPosition(window.x, window.y);
     list->setInitialPosition(list->x(), list->y());
     list->setup();
-    list->config({list->initialX, list->initialY, static_cast<double>(halcyon::ViewPort::originalX),
-                  halcyon::ViewPort::originalY - list->y() - BOTTOM_MARGIN},
-                 false, true, std::nullopt, 0.8, 0.0);
+    list->config(window, false, true, std::nullopt, 0.8, 0.0);
     // The last row scrolls clear of the tab bar.
     list->setCustomHeight(list->customHeight + static_cast<int>(SettingsList::ROWS_TOP));
+}
+
+void SettingsScreen::relayout() {
+    centralizeVertically();
+    list->moveWindow(listWindow(BOTTOM_MARGIN), halcyon::ViewPort::getInstance().getExtraHeight());
 }
 
 void SettingsScreen::activate() {

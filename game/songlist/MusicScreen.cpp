@@ -26,18 +26,21 @@ MusicScreen::MusicScreen() {
 }
 
 void MusicScreen::prepareList() {
-    const double extra = halcyon::ViewPort::getInstance().getExtraHeight();
-    list->setY(list->y() - extra);
+    const platform::Rect window = listWindow(BOTTOM_MARGIN);
+    list->setPosition(window.x, window.y);
     list->setInitialPosition(list->x(), list->y());
     list->setIndicator(scrollIndicator);
     list->setup();
     // The window runs from the list's top to the tab bar; the content is one top margin taller
     // than its rows so that the closing row scrolls clear of the tab bar.
-    list->config({list->initialX, list->initialY, static_cast<double>(halcyon::ViewPort::originalX),
-                  halcyon::ViewPort::originalY - list->y() - BOTTOM_MARGIN},
-                 false, true, std::nullopt, 0.8, 0.0);
+    list->config(window, false, true, std::nullopt, 0.8, 0.0);
     list->setCustomHeight(list->customHeight + static_cast<int>(MusicList::ROWS_TOP));
     list->loadDisplayState();
+}
+
+void MusicScreen::relayout() {
+    centralizeVertically();
+    list->moveWindow(listWindow(BOTTOM_MARGIN), halcyon::ViewPort::getInstance().getExtraHeight());
 }
 
 void MusicScreen::activate() {

@@ -20,6 +20,9 @@ public:
 
     void activate() override;
     void deactivate() override;
+    [[nodiscard]] bool canRelayout() const override { return true; }
+    // The list's window follows the new height; the rows stay scrolled as they were.
+    void relayout() override;
 
     std::shared_ptr<MusicList> list;
     std::shared_ptr<platform::Bitmap> scrollIndicator;

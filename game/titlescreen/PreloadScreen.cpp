@@ -210,20 +210,30 @@ void PreloadScreen::_construct() {
     _adjustProportions();
 }
 
+void PreloadScreen::relayout() {
+    centralizeVertically();
+    _adjustProportions();
+}
+
 void PreloadScreen::_adjustProportions() {
+    // By the change since the parts were last placed: animations may have moved them since.
     const auto& viewPort = halcyon::ViewPort::getInstance();
-    const double e = viewPort.getExtraHeight();
-    const double r = std::min(0.3, viewPort.relativeProportion() - 1.0);
+    const double e = viewPort.getExtraHeight() - placedForExtra_;
+    const double r = std::min(0.3, viewPort.relativeProportion() - 1.0) - placedForStretch_;
+    placedForExtra_ += e;
+    placedForStretch_ += r;
     logo->setY(logo->y() - e / 1.5);
     playButton->setY(playButton->y() - e / 2.5);
     loadingWheel->setY(loadingWheel->y() - e / 3.0);
     label->setY(label->y() - e / 3.4);
     piano->setY(piano->y() - e / 8.0);
-    logo->setScale(logo->scaleX() + r / 2.2);
-    loadingWheel->setScale(loadingWheel->scaleX() + r / 2.0);
-    playButton->setScale(playButton->scaleX() + r * 1.4 / 2.2 - 0.1);
-    piano->setScaleY((AnimatedPiano::HEIGHT + e / 4.0) / AnimatedPiano::HEIGHT);
-    piano->setScaleX((AnimatedPiano::WIDTH + r * 310.0) / AnimatedPiano::WIDTH);
+    // Scales from the parts' own size of 1, so that laying out again never adds the button's
+    // tenth twice.
+    logo->setScale(1.0 + placedForStretch_ / 2.2);
+    loadingWheel->setScale(1.0 + placedForStretch_ / 2.0);
+    playButton->setScale(1.0 + placedForStretch_ * 1.4 / 2.2 - 0.1);
+    piano->setScaleY((AnimatedPiano::HEIGHT + placedForExtra_ / 4.0) / AnimatedPiano::HEIGHT);
+    piano->setScaleX((AnimatedPiano::WIDTH + placedForStretch_ * 310.0) / AnimatedPiano::WIDTH);
     label->setSize(label->style().size + 10.0 * r);
 }
 

@@ -55,6 +55,9 @@ public:
     ~PreloadScreen() override;
 
     void onEnter() override;
+    [[nodiscard]] bool canRelayout() const override { return true; }
+    // The logo, the wheel, the label, the piano and the play button follow the new height.
+    void relayout() override;
     // The piano's samples are loaded: the piano and the play button come in.
     void showPiano();
 
@@ -106,6 +109,9 @@ private:
     int modelBuilds_ = 0;
     bool skipping_ = false;
     bool leaving_ = false;
+    // The extra height and the stretch the parts are placed and scaled for.
+    double placedForExtra_ = 0.0;
+    double placedForStretch_ = 0.0;
 };
 
 } // namespace keyrush

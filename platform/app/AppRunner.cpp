@@ -47,6 +47,7 @@ AppRunner::AppRunner(AppOptions options)
     if (!options_.script.empty()) {
         script_.emplace(InputScript::load(options_.script));
         script_->setResize([this](int width, int height) { resizeTo(width, height); });
+        script_->setWindowKey([this](int key, int modifiers) { pressWindowKey(key, modifiers); });
     }
     if (options_.headless) {
         openHeadless(options_.width, options_.height);
@@ -172,8 +173,16 @@ void AppRunner::fitWindowToScreen() {
 }
 
 void AppRunner::toggleFullscreen() {
-    windowSettings_.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
-    SDL_SetWindowFullscreen(window_.get(), windowSettings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const bool entering = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (entering) {
+        SDL_GetWindowSize(window_.get(), &windowedWidth_, &windowedHeight_);
+    }
+    windowSettings_.fullscreen = entering;
+    SDL_SetWindowFullscreen(window_.get(), entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!entering && windowedWidth_ > 0 && windowedHeight_ > 0) {
+        // The size it had: without a window manager nothing else gives it back.
+        SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_);
+    }
     if (!windowSettings_.save(options_.dataDir)) {
         report_.addError("cannot keep the window setting in " + options_.dataDir);
     }
@@ -238,6 +247,7 @@ void AppRunner::openWindow() {
     pacer_.setPresentPaces(vsync_);
     KeepAwake::set(true);
     if (windowSettings_.fullscreen) {
+        SDL_GetWindowSize(window_.get(), &windowedWidth_, &windowedHeight_);
         SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     resizeToOutput();
@@ -256,6 +266,28 @@ void AppRunner::resizeToOutput() {
     sdlInput_.setPixelRatio(ww > 0 ? static_cast<double>(pw) / ww : 1.0,
                             wh > 0 ? static_cast<double>(ph) / wh : 1.0);
     PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());
+}
+
+void AppRunner::pressWindowKey(int key, int modifiers) {
+    if (!window_) {
+        fail("a window-key line needs a window (run without --headless)");
+        return;
+    }
+    SDL_Event ev{};
+    ev.key.windowID = SDL_GetWindowID(window_.get());
+    ev.key.keysym.sym = key;
+    ev.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    ev.key.keysym.mod = static_cast<Uint16>(modifiers);
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        ev.type = type;
+        ev.key.type = type;
+        ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        if (SDL_PushEvent(&ev) < 0) {
+            fail(std::string("cannot queue a window key: ") + SDL_GetError());
+            return;
+        }
+    }
+    pollEvents(); // the same handling as a key the player pressed
 }
 
 void AppRunner::pollEvents() {

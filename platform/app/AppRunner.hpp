@@ -85,6 +85,8 @@ private:
     // A script's resize: the window, or a new headless surface of that size.
     void resizeTo(int width, int height);
     void pollEvents();
+    // A script's window-key: the key events queued as the window system would send them.
+    void pressWindowKey(int key, int modifiers);
     void takeScreenshots();
     // A failure of the run's own outputs: said on standard error and listed in the report.
     void fail(const std::string& message);
@@ -109,6 +111,9 @@ private:
     std::unique_ptr<Renderer> renderer_;
     bool vsync_ = false;
     WindowSettings windowSettings_;
+    // The window's size before it went full screen, given back when it leaves.
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
     bool quit_ = false;
     std::uint64_t frame_ = 0;
     std::vector<std::string> pendingMarks_;

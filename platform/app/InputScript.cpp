@@ -2,11 +2,16 @@
 
 #include "platform/input/KeyCodes.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace platform {
 
@@ -30,6 +35,39 @@ bool toDouble(const std::string& s, double& v) {
 template <class T> bool toWhole(const std::string& s, T& v) {
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+// "ALT+ENTER" as SDL would report it; nothing for a name SDL does not know.
+std::optional<std::pair<int, int>> windowKeyOf(const std::string& written) {
+    int modifiers = 0;
+    std::string rest = written;
+    for (;;) {
+        const auto plus = rest.find('+');
+        if (plus == std::string::npos || plus + 1 == rest.size()) {
+            break;
+        }
+        std::string modifier = rest.substr(0, plus);
+        std::transform(modifier.begin(), modifier.end(), modifier.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (modifier == "ALT") {
+            modifiers |= KMOD_LALT;
+        } else if (modifier == "CTRL") {
+            modifiers |= KMOD_LCTRL;
+        } else if (modifier == "SHIFT") {
+            modifiers |= KMOD_LSHIFT;
+        } else {
+            return std::nullopt;
+        }
+        rest = rest.substr(plus + 1);
+    }
+    std::string upper = rest;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const SDL_Keycode key = upper == "ENTER" ? SDLK_RETURN : SDL_GetKeyFromName(rest.c_str());
+    if (key == SDLK_UNKNOWN) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(key), modifiers};
 }
 
 } // namespace
@@ -102,9 +140,19 @@ InputScript InputScript::parse(std::string_view text, const std::string& sourceN
                 fail("a window size is two whole numbers of pixels from 1 to 16384, not \"" + w[2] + " " +
                      w[3] + "\"");
             }
+        } else if (kind == "window-key") {
+            needArgs(1, "window-key [ALT+|CTRL+|SHIFT+]NAME");
+            e.kind = Kind::WindowKey;
+            const auto key = windowKeyOf(w[2]);
+            if (!key) {
+                fail("unknown window key \"" + w[2] + "\" (F11, ALT+ENTER, a key name SDL knows)");
+            }
+            e.sdlKey = key->first;
+            e.sdlModifiers = key->second;
         } else {
             fail("unknown event \"" + kind +
-                 "\" (press, release, move, touch-begin, touch-end, key, key-down, key-up, resize)");
+                 "\" (press, release, move, touch-begin, touch-end, key, key-down, key-up, resize, "
+                 "window-key)");
         }
         script.entries_.push_back(e);
         if (end == text.size()) {

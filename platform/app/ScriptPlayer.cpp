@@ -40,6 +40,11 @@ void ScriptPlayer::deliver(std::uint64_t frame, InputRouter& router) {
                 resize_(e.width, e.height);
             }
             break;
+        case InputScript::Kind::WindowKey:
+            if (windowKey_) {
+                windowKey_(e.sdlKey, e.sdlModifiers);
+            }
+            break;
         }
     }
 }

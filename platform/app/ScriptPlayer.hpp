@@ -19,12 +19,15 @@ public:
     void deliver(std::uint64_t frame, InputRouter& router);
     // Who gives the window a new size (resize lines).
     void setResize(std::function<void(int, int)> resize) { resize_ = std::move(resize); }
+    // Who hands window-key lines (an SDL keycode and modifiers) to the window's event handling.
+    void setWindowKey(std::function<void(int, int)> windowKey) { windowKey_ = std::move(windowKey); }
     [[nodiscard]] bool finished() const { return next_ >= script_.entries().size(); }
 
 private:
     InputScript script_;
     std::size_t next_ = 0;
     std::function<void(int, int)> resize_;
+    std::function<void(int, int)> windowKey_;
 };
 
 } // namespace platform

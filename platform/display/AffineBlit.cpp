@@ -168,6 +168,52 @@ void drawGroup(const Sampling& k, std::uint32_t* out, std::int64_t u, std::int64
     std::memcpy(out, &result, sizeof result);
 }
 
+// Eight premultiplied texels blended one to one over eight destination pixels.
+KEYRUSH_AFFINE_CLONES
+void blendRow(const std::uint8_t* texels, std::uint32_t* out, int count, std::uint32_t fade) {
+    using U32 = std::uint32_t __attribute__((vector_size(GROUP * 4)));
+    int x = 0;
+    for (; x + GROUP <= count; x += GROUP, texels += GROUP * 4, out += GROUP) {
+        // Empty and opaque groups told apart by four 64-bit words, before any lane work.
+        std::uint64_t q[GROUP / 2];
+        std::memcpy(q, texels, sizeof q);
+        if ((q[0] | q[1] | q[2] | q[3]) == 0) {
+            continue;
+        }
+        constexpr std::uint64_t ALPHAS = 0xFF000000FF000000ULL;
+        const bool solid = fade == 256 && (q[0] & q[1] & q[2] & q[3] & ALPHAS) == ALPHAS;
+        U32 p;
+        std::memcpy(&p, texels, sizeof p);
+        U32 rb = p & LANES;
+        U32 ag = (p >> 8U) & LANES;
+        if (fade < 256) {
+            rb = ((rb * fade) >> 8U) & LANES;
+            ag = ((ag * fade) >> 8U) & LANES;
+        }
+        const U32 sa = ag >> 16U;
+        const U32 srcRB = ((rb & 0xFFU) << 16U) | (rb >> 16U);
+        if (solid) {
+            const U32 result = (ag << 8U) | srcRB;
+            std::memcpy(out, &result, sizeof result);
+            continue;
+        }
+        U32 d;
+        std::memcpy(&d, out, sizeof d);
+        const U32 keep = 256U - (sa + (sa >> 7U));
+        const U32 outRB = srcRB + ((((d & LANES) * keep) >> 8U) & LANES);
+        const U32 outAG = ag + (((((d >> 8U) & LANES) * keep) >> 8U) & LANES);
+        const U32 result = (outAG << 8U) | outRB;
+        std::memcpy(out, &result, sizeof result);
+    }
+    for (; x < count; ++x, texels += 4, ++out) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, texels, sizeof p);
+        if (p != 0) {
+            *out = blendPixel(p & LANES, (p >> 8U) & LANES, fade, *out);
+        }
+    }
+}
+
 // Blends pixels [x0, x1] of one target row, the first at texel (u, v) in 16.16.
 void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_t u, std::int64_t v,
               bool grouped) {
@@ -242,12 +288,138 @@ void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_
     }
 }
 
+// Whether pixels [x, x + n) of a row starting at texel (u, v) read only empty texels: the box
+// of texels their samples touch (with the right and lower neighbours when smooth, clamped at the
+// picture's edge like the reads) lies in empty blocks.
+bool emptyPixels(const Sampling& k, const EmptyBlocks& blocks, std::int64_t u, std::int64_t v, int n) {
+    const std::int64_t u1 = u + (n - 1) * k.stepU;
+    const std::int64_t v1 = v + (n - 1) * k.stepV;
+    const std::int64_t shift = k.smooth ? 32768 : 0;
+    const int extra = k.smooth ? 1 : 0;
+    const auto texelOf = [shift](std::int64_t fixed) {
+        return static_cast<int>(std::clamp<std::int64_t>((fixed - shift) >> 16, -1, 1 << 30));
+    };
+    const int tx0 = texelOf(std::min(u, u1));
+    const int tx1 = texelOf(std::max(u, u1)) + extra;
+    const int ty0 = texelOf(std::min(v, v1));
+    const int ty1 = texelOf(std::max(v, v1)) + extra;
+    return blocks.empty(tx0, ty0, tx1, ty1);
+}
+
+// Cuts a row's span [x0, x1] (its first pixel at texel (u, v)) to what is not empty, eight pixels
+// at a time and then one by one from both ends; false when nothing is left. What is cut would
+// have left the target as it was, so the pixels drawn are the same.
+bool cutToBlocks(const Sampling& k, const EmptyBlocks& blocks, int& x0, int& x1, std::int64_t& u,
+                 std::int64_t& v) {
+    while (x0 + GROUP - 1 <= x1 && emptyPixels(k, blocks, u, v, GROUP)) {
+        x0 += GROUP;
+        u += GROUP * k.stepU;
+        v += GROUP * k.stepV;
+    }
+    while (x0 <= x1 && emptyPixels(k, blocks, u, v, 1)) {
+        ++x0;
+        u += k.stepU;
+        v += k.stepV;
+    }
+    if (x0 > x1) {
+        return false;
+    }
+    const auto at = [&](int x, std::int64_t step) {
+        return (x - x0) * step;
+    };
+    while (x1 - GROUP + 1 >= x0 &&
+           emptyPixels(k, blocks, u + at(x1 - GROUP + 1, k.stepU), v + at(x1 - GROUP + 1, k.stepV), GROUP)) {
+        x1 -= GROUP;
+    }
+    while (x1 > x0 && emptyPixels(k, blocks, u + at(x1, k.stepU), v + at(x1, k.stepV), 1)) {
+        --x1;
+    }
+    return true;
+}
+
 // Rows are drawn in bands, and each band in columns of this many pixels, so that the texels a
 // block reads stay in the cache however the picture is turned.
 constexpr int BAND = 16;
 constexpr int COLUMN = 64;
 
 } // namespace
+
+EmptyBlocks::EmptyBlocks(const PixelImage& pixels) {
+    if (pixels.empty()) {
+        return;
+    }
+    columns_ = (pixels.width + SIZE - 1) / SIZE;
+    rows_ = (pixels.height + SIZE - 1) / SIZE;
+    lastX_ = pixels.width - 1;
+    lastY_ = pixels.height - 1;
+    empty_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 1);
+    for (int y = 0; y < pixels.height; ++y) {
+        const std::uint8_t* row = pixels.rgba.data() + static_cast<std::size_t>(y) * pixels.stride();
+        for (int x = 0; x < pixels.width; ++x) {
+            std::uint32_t p = 0;
+            std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, sizeof p);
+            if (p != 0) {
+                empty_[static_cast<std::size_t>(y / SIZE) * static_cast<std::size_t>(columns_) +
+                       static_cast<std::size_t>(x / SIZE)] = 0;
+            }
+        }
+    }
+}
+
+bool EmptyBlocks::empty(int x0, int y0, int x1, int y1) const {
+    if (columns_ == 0) {
+        return false;
+    }
+    const int bx0 = std::clamp(x0, 0, lastX_) / SIZE;
+    const int bx1 = std::clamp(x1, 0, lastX_) / SIZE;
+    const int by0 = std::clamp(y0, 0, lastY_) / SIZE;
+    const int by1 = std::clamp(y1, 0, lastY_) / SIZE;
+    for (int by = by0; by <= by1; ++by) {
+        for (int bx = bx0; bx <= bx1; ++bx) {
+            if (empty_[static_cast<std::size_t>(by) * static_cast<std::size_t>(columns_) +
+                       static_cast<std::size_t>(bx)] == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void AffineBlit::blendUpright(const Target& target, const PixelImage& image, int sx, int sy, int w, int h,
+                              int dx, int dy, std::uint8_t alpha) {
+    if (target.pixels == nullptr || image.empty() || alpha == 0) {
+        return;
+    }
+    // Cut to the source image and to the target, moving both corners together.
+    const int left = std::max(-sx, -dx);
+    if (left > 0) {
+        sx += left;
+        dx += left;
+        w -= left;
+    }
+    const int above = std::max(-sy, -dy);
+    if (above > 0) {
+        sy += above;
+        dy += above;
+        h -= above;
+    }
+    w = std::min({w, image.width - sx, target.width - dx});
+    h = std::min({h, image.height - sy, target.height - dy});
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const std::uint32_t fade = alpha + (alpha >> 7U);
+    auto* rows = reinterpret_cast<std::uint8_t*>(target.pixels);
+    for (int r = 0; r < h; ++r) {
+        const std::uint8_t* texels =
+            image.rgba.data() + (static_cast<std::size_t>(sy + r) * static_cast<std::size_t>(image.width) +
+                                 static_cast<std::size_t>(sx)) *
+                                    4;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(dy + r) * target.pitch) + dx;
+        blendRow(texels, out, w, fade);
+    }
+}
 
 void AffineBlit::draw(const Target& target, const Source& source, const Affine& texelToPixel,
                       std::uint8_t alpha, bool smooth) {
@@ -315,6 +487,11 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
             span.x1 = static_cast<int>(last);
             span.u = static_cast<std::int64_t>(std::llround((u0 + toTexel.a * span.x0) * ONE));
             span.v = static_cast<std::int64_t>(std::llround((v0 + toTexel.b * span.x0) * ONE));
+            if (source.blocks != nullptr &&
+                !cutToBlocks(k, *source.blocks, span.x0, span.x1, span.u, span.v)) {
+                span = {};
+                continue;
+            }
             left = std::min(left, span.x0);
             right = std::max(right, span.x1);
         }

@@ -4,8 +4,28 @@
 #include "platform/display/Affine.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
+
+// Which 8 x 8 blocks of a picture hold nothing at all (every texel zero), worked out once per
+// picture: rows of a turned drawing are cut to what can show before any texel is read.
+class EmptyBlocks {
+public:
+    static constexpr int SIZE = 8;
+    EmptyBlocks() = default;
+    explicit EmptyBlocks(const PixelImage& pixels);
+    // Whether every texel in columns [x0, x1] and rows [y0, y1] (cut to the picture) is empty.
+    [[nodiscard]] bool empty(int x0, int y0, int x1, int y1) const;
+    [[nodiscard]] bool built() const { return columns_ > 0; }
+
+private:
+    int columns_ = 0;
+    int rows_ = 0;
+    int lastX_ = 0;
+    int lastY_ = 0;
+    std::vector<std::uint8_t> empty_;
+};
 
 // Draws premultiplied pixels under any affine map (turned, mirrored, sheared) straight into a
 // 32-bit ARGB or XRGB buffer, blended source-over. Each target row is cut to the span the picture
@@ -27,12 +47,20 @@ public:
         // fractional size holds one more, partly covered row or column.
         double texelsWide = 0.0;
         double texelsHigh = 0.0;
+        // The picture's empty blocks, if known: rows then skip them without reading texels.
+        const EmptyBlocks* blocks = nullptr;
     };
 
     // `texelToPixel` maps texel coordinates of the source to target pixels; `alpha` fades the
     // whole drawing (255 leaves it as it is).
     static void draw(const Target& target, const Source& source, const Affine& texelToPixel,
                      std::uint8_t alpha, bool smooth);
+
+    // Blends the `w` x `h` premultiplied pixels of `image` at (sx, sy) one to one onto the target
+    // at (dx, dy), faded by `alpha`: the arithmetic of `draw`, eight pixels at a time, with
+    // empty groups skipped and opaque ones stored as they are. Parts outside either are left out.
+    static void blendUpright(const Target& target, const PixelImage& image, int sx, int sy, int w, int h,
+                             int dx, int dy, std::uint8_t alpha);
 
     // Grouped: bilinear pixels eight at a time where their texels need no clamping (vector lanes,
     // AVX2 when the processor has it). OneByOne: every pixel alone. Both give the same pixels.

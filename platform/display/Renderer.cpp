@@ -54,6 +54,10 @@ Renderer::Renderer(SDL_Renderer* target, Paths paths)
     commands_.reserve(512);
     spans_.reserve(512);
     gaps_.reserve(512);
+    covers_.reserve(512);
+    edges_.reserve(1024);
+    open_.reserve(512);
+    next_.reserve(512);
 }
 
 Renderer::~Renderer() = default;
@@ -316,6 +320,28 @@ bool Renderer::affineQuad(TextureEntry& entry, bool smooth, const Affine& m, con
     return true;
 }
 
+bool Renderer::blendOnSurface(const Command& c) {
+    if (!surfaceWritable() || c.source.w != c.target.w || c.source.h != c.target.h) {
+        return false;
+    }
+    const std::shared_ptr<Picture> picture = c.entry->owner.lock();
+    if (!picture) {
+        return false;
+    }
+    // What SDL queued so far lands first; then the pixels are ours until the next drawing.
+    SDL_RenderFlush(target_);
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
+        return false;
+    }
+    AffineBlit::blendUpright(
+        {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch},
+        picture->pixels(), c.source.x, c.source.y, c.source.w, c.source.h, c.target.x, c.target.y, c.alpha);
+    if (SDL_MUSTLOCK(surface_)) {
+        SDL_UnlockSurface(surface_);
+    }
+    return true;
+}
+
 void Renderer::drawAffine(const Command& c) {
     const std::shared_ptr<Picture> picture = c.entry->owner.lock();
     if (!picture) {
@@ -327,10 +353,15 @@ void Renderer::drawAffine(const Command& c) {
         return;
     }
     const double ppu = picture->pixelsPerUnit();
+    TextureEntry& e = *c.entry;
+    if (e.blocksFrom != e.serial) {
+        e.blocks = EmptyBlocks(picture->pixels());
+        e.blocksFrom = e.serial;
+    }
     AffineBlit::draw(
         {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch},
-        {&picture->pixels(), picture->width() * ppu, picture->height() * ppu}, c.transform, c.alpha,
-        c.smooth);
+        {&picture->pixels(), picture->width() * ppu, picture->height() * ppu, &e.blocks}, c.transform,
+        c.alpha, c.smooth);
     if (SDL_MUSTLOCK(surface_)) {
         SDL_UnlockSurface(surface_);
     }
@@ -402,54 +433,119 @@ void Renderer::flush() {
 }
 
 bool Renderer::trimmed(std::size_t index) {
-    // Only large opaque fills and copies are worth the look: which of their rows are not covered,
-    // across their whole width, by opaque drawings that come later?
+    // Only large drawings are worth the look: which of their pixels do opaque drawings that come
+    // later not cover? Those are drawn, in rectangles; the rest never is.
     const Command& c = commands_[index];
     const SDL_Rect full{0, 0, targetW_, targetH_};
     SDL_Rect r{};
-    const bool plain = c.kind == CopyPlan::Kind::Fill || c.kind == CopyPlan::Kind::Opaque;
-    if (c.geometry || !plain || !c.opaqueSource || c.alpha != 255 ||
-        !SDL_IntersectRect(&c.target, &full, &r) ||
-        static_cast<long>(r.w) * r.h * 8 < static_cast<long>(targetW_) * targetH_) {
+    const bool oneToOne =
+        c.kind == CopyPlan::Kind::Fill || c.kind == CopyPlan::Kind::Opaque ||
+        (c.kind == CopyPlan::Kind::Blend && c.source.w == c.target.w && c.source.h == c.target.h);
+    // A stretched opaque picture (a backdrop) is cut once its stretch is kept: its parts are then
+    // plain copies of the kept pixels.
+    const bool keptStretch = c.kind == CopyPlan::Kind::Scaled && c.opaqueSource && c.alpha == 255;
+    if (c.geometry || c.affine || (!oneToOne && !keptStretch) || !SDL_IntersectRect(&c.target, &full, &r) ||
+        static_cast<long>(r.w) * r.h * 32 < static_cast<long>(targetW_) * targetH_) {
         return false;
     }
-    spans_.clear();
+    covers_.clear();
     for (std::size_t j = index + 1; j < commands_.size(); ++j) {
         const Command& o = commands_[j];
-        if (o.geometry || !o.opaqueSource || o.alpha != 255 || o.target.x > r.x ||
-            o.target.x + o.target.w < r.x + r.w) {
+        SDL_Rect part{};
+        if (o.geometry || o.affine || !o.opaqueSource || o.alpha != 255 ||
+            !SDL_IntersectRect(&o.target, &r, &part) ||
+            static_cast<long>(part.w) * part.h < MIN_COVER_PIXELS) {
             continue;
         }
-        const int top = std::max(o.target.y, r.y);
-        const int bottom = std::min(o.target.y + o.target.h, r.y + r.h);
-        if (bottom > top) {
-            spans_.emplace_back(top, bottom);
-        }
+        covers_.push_back(part);
     }
-    if (spans_.empty()) {
+    if (covers_.empty()) {
         return false;
     }
-    std::sort(spans_.begin(), spans_.end());
-    // What is left are the rows to draw.
-    gaps_.clear();
-    int reached = r.y;
-    for (const auto& [top, bottom] : spans_) {
-        if (top > reached) {
-            gaps_.emplace_back(reached, top);
+    SDL_Texture* kept = nullptr;
+    if (keptStretch) {
+        TextureEntry& e = *c.entry;
+        setScaleMode(e, c.smooth);
+        kept =
+            stretched_->find(e.texture.get(), e.serial, c.source, c.target.w, c.target.h, e.scaleMode, true);
+        if (kept == nullptr) {
+            return false;
         }
-        reached = std::max(reached, bottom);
     }
-    if (reached < r.y + r.h) {
-        gaps_.emplace_back(reached, r.y + r.h);
+    // Bands between the covers' top and bottom edges; in each, what the covers leave of the row.
+    // A piece left in several bands running is drawn once.
+    edges_.clear();
+    edges_.push_back(r.y);
+    edges_.push_back(r.y + r.h);
+    for (const SDL_Rect& o : covers_) {
+        edges_.push_back(o.y);
+        edges_.push_back(o.y + o.h);
     }
-    for (const auto& [top, bottom] : gaps_) {
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+    const auto draw = [&](const Piece& piece, int bottom) {
         Command part = c;
-        part.target = {r.x, top, r.w, bottom - top};
-        part.source.x += r.x - c.target.x;
-        part.source.y += top - c.target.y;
-        part.source.w = r.w;
-        part.source.h = bottom - top;
+        part.target = {piece.left, piece.top, piece.right - piece.left, bottom - piece.top};
+        if (kept != nullptr) {
+            // From the kept stretch, which matches the whole target one to one.
+            part.kind = CopyPlan::Kind::Opaque;
+            part.kept = kept;
+            part.source = {part.target.x - c.target.x, part.target.y - c.target.y, part.target.w,
+                           part.target.h};
+        } else {
+            part.source.x += part.target.x - c.target.x;
+            part.source.y += part.target.y - c.target.y;
+            part.source.w = part.target.w;
+            part.source.h = part.target.h;
+        }
         run(part);
+    };
+    open_.clear();
+    for (std::size_t b = 0; b + 1 < edges_.size(); ++b) {
+        const int top = edges_[b];
+        const int bottom = edges_[b + 1];
+        spans_.clear();
+        for (const SDL_Rect& o : covers_) {
+            if (o.y <= top && o.y + o.h >= bottom) {
+                spans_.emplace_back(o.x, o.x + o.w);
+            }
+        }
+        std::sort(spans_.begin(), spans_.end());
+        gaps_.clear();
+        int reached = r.x;
+        for (const auto& [left, right] : spans_) {
+            if (left > reached) {
+                gaps_.emplace_back(reached, left);
+            }
+            reached = std::max(reached, right);
+        }
+        if (reached < r.x + r.w) {
+            gaps_.emplace_back(reached, r.x + r.w);
+        }
+        // Pieces that do not go on into this band end at its top.
+        next_.clear();
+        for (const Piece& piece : open_) {
+            const bool goesOn =
+                std::find(gaps_.begin(), gaps_.end(), std::pair{piece.left, piece.right}) != gaps_.end();
+            if (goesOn) {
+                next_.push_back(piece);
+            } else {
+                draw(piece, top);
+            }
+        }
+        for (const auto& [left, right] : gaps_) {
+            const bool open =
+                std::any_of(next_.begin(), next_.end(), [left = left, right = right](const Piece& p) {
+                    return p.left == left && p.right == right;
+                });
+            if (!open) {
+                next_.push_back({left, right, top});
+            }
+        }
+        std::swap(open_, next_);
+    }
+    for (const Piece& piece : open_) {
+        draw(piece, r.y + r.h);
     }
     return true;
 }
@@ -490,6 +586,15 @@ void Renderer::run(const Command& c) {
         SDL_RenderFillRect(target_, &c.target);
         return;
     }
+    if (c.kind == CopyPlan::Kind::Blend && blendOnSurface(c)) {
+        return;
+    }
+    if (c.kept != nullptr) {
+        SDL_SetTextureBlendMode(c.kept, SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(c.kept, 255);
+        SDL_RenderCopy(target_, c.kept, &c.source, &c.target);
+        return;
+    }
     TextureEntry& e = *c.entry;
     SDL_Texture* texture = e.texture.get();
     std::uint64_t serial = e.serial;
@@ -508,12 +613,13 @@ void Renderer::run(const Command& c) {
             SDL_SetTextureScaleMode(texture, e.scaleMode);
             e.fadedScaleMode = e.scaleMode;
         }
-        // A blended stretch seen last frame too is drawn from its kept copy, one to one.
+        // A stretch seen last frame too is drawn from its kept copy, one to one (an opaque one
+        // by a plain copy, which is several times faster than SDL's stretch).
         SDL_Texture* kept =
-            c.opaqueSource ? nullptr
-                           : stretched_->find(texture, serial, c.source, c.target.w, c.target.h, e.scaleMode);
+            stretched_->find(texture, serial, c.source, c.target.w, c.target.h, e.scaleMode, c.opaqueSource);
         if (kept != nullptr) {
             const SDL_Rect whole{0, 0, c.target.w, c.target.h};
+            SDL_SetTextureBlendMode(kept, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetTextureAlphaMod(kept, alpha);
             SDL_RenderCopy(target_, kept, &whole, &c.target);
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display/Affine.hpp"
+#include "platform/display/AffineBlit.hpp"
 #include "platform/display/CopyPlan.hpp"
 #include "platform/display/DisplayObject.hpp"
 #include "platform/display/ScaledCopyCache.hpp"
@@ -64,7 +65,9 @@ private:
         std::weak_ptr<Picture> owner;
         TexturePtr texture;
         std::uint64_t version = 0;
-        TextureLayout layout;     // software copies only
+        TextureLayout layout; // software copies only
+        EmptyBlocks blocks;   // turned drawings only, made from the upload `blocksFrom`
+        std::uint64_t blocksFrom = 0;
         std::uint64_t serial = 0; // changes with every upload
         // The pixels with an alpha folded in, for software copies drawn translucent.
         TexturePtr faded;
@@ -91,7 +94,16 @@ private:
         Affine transform{};
         int first = 0;
         int count = 0;
+        SDL_Texture* kept = nullptr; // a part of a kept stretch, copied one to one from it
     };
+    // A rectangle of a drawing left uncovered, from `top` down to where it ends.
+    struct Piece {
+        int left = 0;
+        int right = 0;
+        int top = 0;
+    };
+    // Covers smaller than this are not worth cutting a drawing around.
+    static constexpr long MIN_COVER_PIXELS = 4096;
     void walk(DisplayObject& node, const Affine& parent, float parentAlpha);
     TextureEntry* textureFor(const std::shared_ptr<Picture>& picture);
     void upload(TextureEntry& entry, const PixelImage& px);
@@ -99,6 +111,9 @@ private:
     // Plans any other quad as a drawing into the surface; false when there is no surface to draw into.
     bool affineQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void drawAffine(const Command& c);
+    // Blends a one-to-one copy into the surface from the picture's own premultiplied pixels,
+    // several times faster than SDL's blitter; false when there is no surface to draw into.
+    bool blendOnSurface(const Command& c);
     // Plans an upright quad as copies; false when it is not one.
     bool copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void setScaleMode(TextureEntry& entry, bool smooth);
@@ -106,7 +121,8 @@ private:
     void flush();
     // Draws the held commands, leaving out what later opaque ones cover.
     void execute();
-    // Draws only the rows of a large opaque command that stay visible; false if it is not one.
+    // Draws only the parts of a large command that later opaque ones leave visible; false if it
+    // is not one or nothing covers it.
     bool trimmed(std::size_t index);
     void run(const Command& c);
     // The entry's pixels at an alpha, made when the alpha or the pixels change: SDL's blitter that
@@ -125,6 +141,10 @@ private:
     std::vector<Command> commands_;
     std::vector<std::pair<int, int>> spans_;
     std::vector<std::pair<int, int>> gaps_;
+    std::vector<SDL_Rect> covers_;
+    std::vector<int> edges_;
+    std::vector<Piece> open_;
+    std::vector<Piece> next_;
     std::vector<std::uint32_t> packed_;
     std::unordered_map<const Picture*, TextureEntry> textures_;
     std::vector<SDL_Vertex> vertices_;

@@ -12,8 +12,8 @@ ScaledCopyCache::ScaledCopyCache(SDL_Renderer* target)
 }
 
 SDL_Texture* ScaledCopyCache::find(SDL_Texture* texture, std::uint64_t serial, const SDL_Rect& source, int w,
-                                   int h, SDL_ScaleMode mode) {
-    if (w <= 0 || h <= 0 || static_cast<long>(w) * h > MAX_PIXELS) {
+                                   int h, SDL_ScaleMode mode, bool opaque) {
+    if (w <= 0 || h <= 0 || static_cast<long>(w) * h > (opaque ? MAX_OPAQUE_PIXELS : MAX_PIXELS)) {
         return nullptr;
     }
     const Key key{serial, source, w, h, mode};

@@ -19,15 +19,17 @@ public:
 
     // The part `source` of a texture (identified by `serial`, which changes with its pixels)
     // stretched to w x h, or null when it is not kept (yet). The result has no alpha modulation
-    // and the texture's straight alpha.
+    // and the texture's straight alpha. An opaque source may be kept up to a whole screen: a
+    // stretched backdrop then costs one plain copy a frame instead of a stretch.
     [[nodiscard]] SDL_Texture* find(SDL_Texture* texture, std::uint64_t serial, const SDL_Rect& source, int w,
-                                    int h, SDL_ScaleMode mode);
+                                    int h, SDL_ScaleMode mode, bool opaque = false);
     // Forgets stretches not asked for in the frame that ends.
     void endFrame();
     [[nodiscard]] std::size_t size() const { return kept_.size(); }
 
     // Stretches larger than this many pixels are not kept.
     static constexpr long MAX_PIXELS = 1L << 19;
+    static constexpr long MAX_OPAQUE_PIXELS = 1L << 23;
     static constexpr std::size_t MAX_KEPT = 64;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "framework/Core.hpp"
 #include "framework/display/ViewPort.hpp"
+#include "framework/tweens/Animations.hpp"
 #include "framework/utils/ClassRegistry.hpp"
 
 #include <cmath>
@@ -122,6 +123,21 @@ void ScrollList::refreshAllItems() {
     for (int i = 0; i < totalItems(); ++i) {
         refreshItem(i);
     }
+}
+
+void ScrollList::moveWindow(const platform::Rect& window, double offset) {
+    const double scrolled = y() - viewPort.y;
+    // A throw under way would land within the old bounds.
+    Animations::engine().stopTarget(shared_from_this());
+    isScrolling = false;
+    viewPort = window;
+    setInitialPosition(window.x, window.y);
+    offsetY = offset;
+    setCustomScrollPosition(window.y + scrolled);
+    if (active) {
+        shouldUpdateIndicator = (customHeight - viewPort.height) > viewPort.height / 2.0;
+    }
+    recycle();
 }
 
 void ScrollList::saveDisplayState() {

@@ -51,6 +51,11 @@ public:
     void refreshItem(int slot);
     void refreshAllItems();
 
+    // The window moved or changed height (its screen was laid out again); offset is the new
+    // extra height above y = 0. The content keeps how far it was scrolled, within the new
+    // bounds, and the slots show the rows that now come into sight.
+    void moveWindow(const platform::Rect& window, double offset);
+
     virtual void saveDisplayState();
     virtual void loadDisplayState();
 

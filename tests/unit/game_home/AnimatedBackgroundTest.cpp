@@ -79,6 +79,47 @@ TEST_F(AnimatedBackgroundTest, ACircleLeavingOnTheLeftReentersOnTheRightAtItsLai
     EXPECT_LT(up, 11);
 }
 
+TEST_F(AnimatedBackgroundTest, FillsTheVisibleRectangleOfEveryWindowShapeAndFollowsAChange) {
+    struct Shape {
+        const char* label;
+        int w;
+        int h;
+    };
+    // Started at 3:4, then the window takes each shape in turn: the background lays itself out
+    // again on the next frame.
+    const Shape shapes[] = {
+        {"wider than 3:4", 1600, 1000},
+        {"a 9:16 phone", 1080, 1920},
+        {"taller than the cap", 600, 1400},
+        {"back to 3:4", 768, 1024},
+    };
+    auto background = install();
+    frames(2);
+    const auto& view = halcyon::ViewPort::getInstance();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.label);
+        resize(shape.w, shape.h);
+        frames(1);
+        const double left = view.getScreenLeft();
+        const double right = left + view.getScreenWidth();
+        const auto& gradient = background->children().front();
+        EXPECT_NEAR(gradient->x(), left - 1.0, 1e-9) << "a unit past the left edge";
+        EXPECT_NEAR(gradient->x() + gradient->width(), right + 1.0, 1e-9) << "and past the right";
+        EXPECT_NEAR(gradient->y(), view.getScreenTop(), 1e-9);
+        EXPECT_NEAR(gradient->height(), view.getScreenHeight(), 1e-9);
+
+        // A circle still partly in the side room drifts on; one fully off the visible left edge
+        // comes back just off its right edge.
+        auto& staying = *background->bigCircles[0];
+        staying.setX(left - staying.halfWidth + 5.0);
+        auto& leaving = *background->smallCircles[1];
+        leaving.setX(left - leaving.halfWidth + 0.5);
+        frames(1);
+        EXPECT_LT(staying.x(), left) << "not set out again while it still shows";
+        EXPECT_DOUBLE_EQ(leaving.x(), right + leaving.halfWidth);
+    }
+}
+
 TEST_F(AnimatedBackgroundTest, DisablingRemovesItsFrameTaskAndEnablingTwiceAddsOne) {
     auto background = install();
     frames(1);

@@ -1,4 +1,6 @@
 #include "HomeHarness.hpp"
+
+#include "framework/display/WindowLayout.hpp"
 #include "framework/display/dialogs/InfoDialog.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/natives/Leaderboards.hpp"
@@ -276,6 +278,45 @@ TEST_F(HomeScreenTest, DragsSnapToTheOtherPositionOnlyPastAThirdAndAwayFromTheRe
         EXPECT_EQ(home->lastPositionBottom, c.endsAtBottom);
         EXPECT_DOUBLE_EQ(home->page->y(), c.endsAtBottom ? -home->yOverlap : 0.0);
         (void)startY;
+    }
+}
+
+TEST_F(HomeScreenTest, AResizedWindowKeepsThePagesRestAndPutsItsPartsAtTheScreensTopEdge) {
+    struct Case {
+        const char* label;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a phone's shape", 1080, 1920},
+        {"a wide window", 1366, 768},
+        {"a taller window", 600, 1000},
+    };
+    auto home = openHome();
+    // Made for 768x1024, where nothing shows above y = 0.
+    const double rowY = home->item1->y();
+    const double playY = home->playButtonYPosition;
+    const double titleY = home->songTextYPosition;
+    const double discoY = home->disco->y();
+    press({384, 800});
+    moveTo({384, 100});
+    release({384, 100});
+    frames(40);
+    ASSERT_TRUE(home->lastPositionBottom);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        resize(c.width, c.height);
+        halcyon::WindowLayout::onResize(*stage);
+        frames(2);
+        ASSERT_EQ(halcyon::NavigationController::getInstance().currentScreen(), home);
+        const double extra = halcyon::ViewPort::getInstance().getExtraHeight();
+        EXPECT_TRUE(home->lastPositionBottom);
+        EXPECT_DOUBLE_EQ(home->page->y(), -home->yOverlap);
+        EXPECT_NEAR(home->item1->y(), rowY - extra, 0.01);
+        EXPECT_NEAR(home->disco->y(), discoY - extra, 0.01);
+        EXPECT_NEAR(home->playButtonYPosition, playY - extra, 0.01);
+        EXPECT_NEAR(home->songTextYPosition, titleY - extra, 0.01);
+        // (Positions are kept in single precision.) The header still sunk as far as the bottom rest sinks it.
+        EXPECT_NEAR(home->playButton->y(), playY - extra + HomeScreen::HEADER_SINK, 0.01);
     }
 }
 

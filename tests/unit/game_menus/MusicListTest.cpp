@@ -2,6 +2,7 @@
 // over the shipped catalogue (prices changed where a case needs it).
 #include "SongListHarness.hpp"
 
+#include "framework/display/WindowLayout.hpp"
 #include "framework/display/prototypes/ScrollList.hpp"
 #include "game/config/AdLocations.hpp"
 #include "game/config/UISounds.hpp"
@@ -548,6 +549,65 @@ TEST_F(MusicListTest, TheScrollPositionSurvivesLeavingTheScreenAndARestart) {
     progress().loadGameState();
     auto restarted = openList();
     expectSame(*restarted, "after a restart");
+}
+
+TEST_F(MusicListTest, AResizedWindowKeepsTheListScrolledAsItWasWithItsRowsInPlace) {
+    struct Case {
+        const char* label;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a taller window", 600, 1000},
+        {"a wide window", 1366, 768},
+        {"a phone's shape", 1080, 1920},
+        {"the tablet again", 768, 1024},
+    };
+    auto screen = openList();
+    drag(-400.0);
+    auto& list = *screen->list;
+    const double scrolled = list.y() - list.viewPort.y;
+    ASSERT_LT(scrolled, -300.0);
+    const int top = list.topLineTotal;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        resize(c.width, c.height);
+        halcyon::WindowLayout::onResize(*stage);
+        ASSERT_EQ(halcyon::NavigationController::getInstance().currentScreen(), screen) << "still the list";
+        const double extra = halcyon::ViewPort::getInstance().getExtraHeight();
+        // The window runs from the screen's top edge to the tab bar.
+        EXPECT_DOUBLE_EQ(list.viewPort.y, -extra);
+        EXPECT_DOUBLE_EQ(list.viewPort.height, 1024.0 + extra - MusicScreen::BOTTOM_MARGIN);
+        EXPECT_DOUBLE_EQ(list.y() - list.viewPort.y, scrolled);
+        EXPECT_EQ(list.topLineTotal, top);
+        // Every row shown at least in part between the top bar and the window's bottom is
+        // there, each on its place.
+        const double shownFrom = -scrolled + MusicList::ROWS_TOP;
+        for (int row = 0; row < list.amountOfItems; ++row) {
+            const double rowTop = MusicList::ROWS_TOP + MusicListItem::PITCH * row;
+            if (rowTop + MusicListItem::HEIGHT <= shownFrom || rowTop >= -scrolled + list.viewPort.height) {
+                continue;
+            }
+            const auto slot = list.slotShowing(row);
+            ASSERT_NE(slot, nullptr) << "row " << row;
+            EXPECT_DOUBLE_EQ(slot->y(), rowTop) << "row " << row;
+        }
+    }
+}
+
+TEST_F(MusicListTest, AtTheListsEndATallerWindowShowsMoreOfItWithoutAGapBelow) {
+    auto screen = openList();
+    drag(-99999.0);
+    auto& list = *screen->list;
+    const auto atEnd = [&] {
+        return list.viewPort.y - (list.customHeight - list.viewPort.height);
+    };
+    ASSERT_DOUBLE_EQ(list.y(), atEnd());
+    const double shortWindow = list.viewPort.height;
+    resize(600, 1000);
+    halcyon::WindowLayout::onResize(*stage);
+    EXPECT_GT(list.viewPort.height, shortWindow + 200.0) << "the window follows the taller screen";
+    EXPECT_DOUBLE_EQ(list.y(), atEnd()) << "the end still rests on the window's bottom";
+    EXPECT_NE(list.slotShowing(list.amountOfItems - 1), nullptr) << "the closing row";
 }
 
 TEST_F(MusicListTest, ASavedPositionBeyondTheListIsClampedToItsEnd) {

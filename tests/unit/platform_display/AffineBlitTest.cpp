@@ -78,5 +78,115 @@ TEST(AffineBlitTest, PixelsDrawnEightAtATimeEqualThoseDrawnOneByOne) {
     }
 }
 
+// The picture's part (sx, sy, w, h) as a picture of its own.
+PixelImage part(const PixelImage& from, int sx, int sy, int w, int h) {
+    PixelImage img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(img.stride() * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int k = 0; k < 4; ++k) {
+                img.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + k] =
+                    from.rgba[(static_cast<std::size_t>(sy + y) * from.width + sx + x) * 4 + k];
+            }
+        }
+    }
+    return img;
+}
+
+TEST(AffineBlitTest, UprightBlendsEqualTheSameCopyDrawnPixelByPixel) {
+    // Rows 0-9 empty and 10-19 opaque, so whole groups of eight of either kind occur.
+    PixelImage picture = testPicture(90, 70);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 90; ++x) {
+            std::uint8_t* p = picture.rgba.data() + (static_cast<std::size_t>(y) * 90 + x) * 4;
+            if (y < 10) {
+                p[0] = p[1] = p[2] = p[3] = 0;
+            } else {
+                p[3] = 255;
+            }
+        }
+    }
+    struct Case {
+        const char* label;
+        int sx, sy, w, h, dx, dy;
+        std::uint8_t alpha;
+    };
+    const std::vector<Case> cases{
+        {"the whole picture", 0, 0, 90, 70, 40, 30, 255},
+        {"a part of odd width", 13, 5, 61, 41, 7, 100, 255},
+        {"faded", 0, 0, 90, 70, 100, 80, 120},
+        {"past the left and top", 0, 0, 90, 70, -37, -15, 255},
+        {"past the right and bottom", 0, 0, 90, 70, 250, 220, 200},
+    };
+    constexpr int W = 301;
+    constexpr int H = 257;
+    for (const auto& c : cases) {
+        auto upright = background(W, H);
+        auto pixelwise = upright;
+        AffineBlit::blendUpright({upright.data(), W, H, W * 4}, picture, c.sx, c.sy, c.w, c.h, c.dx, c.dy,
+                                 c.alpha);
+        const PixelImage piece = part(picture, c.sx, c.sy, c.w, c.h);
+        AffineBlit::drawWith({pixelwise.data(), W, H, W * 4},
+                             {&piece, static_cast<double>(c.w), static_cast<double>(c.h)},
+                             Affine::translation(c.dx, c.dy), c.alpha, false, AffineBlit::Pixels::OneByOne);
+        int differing = 0;
+        for (std::size_t i = 0; i < upright.size(); ++i) {
+            differing += upright[i] != pixelwise[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.label;
+        EXPECT_NE(upright, background(W, H)) << c.label << ": nothing was drawn";
+    }
+}
+
+TEST(AffineBlitTest, RowsCutToTheEmptyBlocksDrawTheSamePixels) {
+    // A block-aligned rectangle in a transparent border, with a round hole: whole empty blocks
+    // around and inside it, and a lone texel in one block.
+    PixelImage picture = testPicture(96, 80);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            const double dx = x - 47.5;
+            const double dy = y - 39.5;
+            const bool inside = x >= 16 && x < 80 && y >= 16 && y < 64 && dx * dx + dy * dy > 12.0 * 12.0;
+            std::uint8_t* p = picture.rgba.data() + (static_cast<std::size_t>(y) * 96 + x) * 4;
+            if (!inside && !(x == 3 && y == 5)) {
+                p[0] = p[1] = p[2] = p[3] = 0;
+            } else if (p[3] == 0) {
+                p[3] = 200; // no empty texel at the rectangle's edges
+                p[0] = 90;
+            }
+        }
+    }
+    const EmptyBlocks blocks(picture);
+    struct Case {
+        const char* label;
+        double degrees;
+        double scale;
+        bool smooth;
+    };
+    const std::vector<Case> cases{
+        {"upright, smooth", 0.0, 1.0, true},         {"turned 45 degrees", 45.0, 1.3, true},
+        {"turned and shrunk", 120.0, 0.7, true},     {"turned, nearest", 33.0, 2.1, false},
+        {"mirrored and turned", -200.0, -1.6, true},
+    };
+    constexpr int W = 301;
+    constexpr int H = 257;
+    for (const auto& c : cases) {
+        auto cut = background(W, H);
+        auto whole = cut;
+        const Affine m = Affine::fromTransform(150.0, 128.0, c.scale, std::abs(c.scale), c.degrees) *
+                         Affine::translation(-48.0, -40.0);
+        AffineBlit::draw({cut.data(), W, H, W * 4}, {&picture, 96.0, 80.0, &blocks}, m, 230, c.smooth);
+        AffineBlit::draw({whole.data(), W, H, W * 4}, {&picture, 96.0, 80.0}, m, 230, c.smooth);
+        int differing = 0;
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            differing += cut[i] != whole[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.label;
+        EXPECT_NE(cut, background(W, H)) << c.label << ": nothing was drawn";
+    }
+}
+
 } // namespace
 } // namespace platform

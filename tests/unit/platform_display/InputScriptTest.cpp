@@ -1,6 +1,8 @@
 #include "platform/app/InputScript.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <string>
 
 using platform::InputScript;
 using platform::ScriptError;
@@ -41,6 +43,31 @@ TEST(InputScript, ReadsEveryEventKindInFrameOrder) {
     EXPECT_EQ(e[9].height, 768);
 }
 
+TEST(InputScript, WindowKeysAreReadAsTheWindowSystemNamesThem) {
+    struct Case {
+        const char* written;
+        SDL_Keycode key;
+        int modifiers;
+    };
+    const Case cases[] = {
+        {"F11", SDLK_F11, 0},
+        {"f11", SDLK_F11, 0},
+        {"ALT+ENTER", SDLK_RETURN, KMOD_LALT},
+        {"alt+Return", SDLK_RETURN, KMOD_LALT},
+        {"CTRL+SHIFT+A", SDLK_a, KMOD_LCTRL | KMOD_LSHIFT},
+        {"Space", SDLK_SPACE, 0},
+    };
+    for (const Case& c : cases) {
+        const InputScript s = InputScript::parse(std::string("7 window-key ") + c.written);
+        ASSERT_EQ(s.entries().size(), 1u) << c.written;
+        const auto& e = s.entries()[0];
+        EXPECT_EQ(e.kind, Kind::WindowKey) << c.written;
+        EXPECT_EQ(e.frame, 7u) << c.written;
+        EXPECT_EQ(e.sdlKey, c.key) << c.written;
+        EXPECT_EQ(e.sdlModifiers, c.modifiers) << c.written;
+    }
+}
+
 TEST(InputScript, MalformedLinesNameTheirLine) {
     struct Case {
         const char* text;
@@ -62,6 +89,9 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
         {"3 resize 0 768", "demo:1: a window size"},
         {"3 resize 1366.5 768", "demo:1: a window size"},
         {"3 resize 20000 768", "demo:1: a window size"},
+        {"3 window-key", "demo:1: \"window-key\" is written FRAME window-key"},
+        {"3 window-key NOSUCHKEY", "demo:1: unknown window key"},
+        {"3 window-key META+F11", "demo:1: unknown window key"},
     };
     for (const Case& c : cases) {
         try {

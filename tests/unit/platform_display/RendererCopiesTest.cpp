@@ -347,6 +347,23 @@ const std::vector<SceneCase>& scenes() {
              add(s, tileImage(192, 128), 50, 50.5)->setScaleY(2.7);
              add(s, gradientImage(64, 64), 300, 300)->setScale(2.3);
          }},
+        // A menu: a stretched backdrop and soft circles under opaque cards narrower than the
+        // screen, which hide parts of them, and translucent art over the cards' edges.
+        {"CardsOverADriftingBackdrop", 1080, 1920, 3,
+         [](Stage& s) {
+             const double scale = s.displayScale();
+             auto backdrop = add(s, gradientImage(768, 1024), -1.0, s.visibleTop(), scale);
+             backdrop->setScaleX(770.0 / 768.0);
+             backdrop->setScaleY(s.visibleHeight() / 1024.0);
+             add(s, discImage(360), -40.3, 120.6, scale);
+             add(s, discImage(360), 500.2, 640.1, scale)->setAlpha(0.7);
+             add(s, discImage(150), 300.5, 380.0, scale);
+             for (int i = 0; i < 5; ++i) {
+                 add(s, gradientImage(700, 110), 34.0, 60.0 + i * 190.5, scale);
+             }
+             add(s, discImage(120), 10.0, 300.0, scale);
+             add(s, tileImage(192, 128), 600.4, 500.2, scale)->setAlpha(0.5);
+         }},
         // The game's board at 1080x1920: the paper stretched over everything, full-width strips
         // of art rasterised at 1.40625 pixels a unit, stretched tiles over them.
         {"BoardAtFractionalScale", 1080, 1920, 3,

@@ -63,14 +63,30 @@ TEST(ScaledCopyCache, KeepsAStretchAskedForInTwoFramesRunning) {
     EXPECT_EQ(pixel(20, 12) & 0xFFFFFF, 0x0000FFu);
 }
 
-TEST(ScaledCopyCache, LeavesLargeStretchesAlone) {
-    Target target;
-    ScaledCopyCache cache(target.renderer.get());
-    TexturePtr art = halfTransparent(target.renderer.get());
-    const SDL_Rect all{0, 0, 4, 4};
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_EQ(cache.find(art.get(), 1, all, 1024, 1024, SDL_ScaleModeLinear), nullptr);
-        cache.endFrame();
+TEST(ScaledCopyCache, KeepsAnOpaqueStretchUpToAWholeScreenAndLeavesLargeBlendedOnesAlone) {
+    struct Case {
+        const char* label;
+        int w;
+        int h;
+        bool opaque;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a large blended stretch", 1024, 1024, false, false},
+        {"a stretched full-screen backdrop", 1082, 1920, true, true},
+        {"an opaque stretch beyond any screen", 4096, 4096, true, false},
+    };
+    for (const Case& c : cases) {
+        Target target;
+        ScaledCopyCache cache(target.renderer.get());
+        TexturePtr art = halfTransparent(target.renderer.get());
+        const SDL_Rect all{0, 0, 4, 4};
+        SDL_Texture* found = nullptr;
+        for (int frame = 0; frame < 3; ++frame) {
+            found = cache.find(art.get(), 1, all, c.w, c.h, SDL_ScaleModeLinear, c.opaque);
+            cache.endFrame();
+        }
+        EXPECT_EQ(found != nullptr, c.kept) << c.label;
     }
 }
 
