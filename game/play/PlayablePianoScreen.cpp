@@ -214,7 +214,7 @@ void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
     if (!nextTile) {
         return;
     }
-    // 1. Matching.
+    // Matching.
     collidingTile.reset();
     collidingLane = -1;
     auto twin = nextTile->brother.lock();
@@ -235,7 +235,6 @@ void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
     }
     const double nextY = nextTile->y();
     if (collidingTile && collidingTile == nextTile && collidingLane == nextTile->lane) {
-        // 2.
         _adjustGuidelineY(y, 1.0, nextY);
         auto pressed = nextTile;
         _onTilePress(pressed, touch);
@@ -244,15 +243,12 @@ void PlayablePianoScreen::_checkTilePress(int touch, double x, double y) {
         }
         chooseNextTile();
     } else if (twin && collidingTile == twin && !twin->hasBeenPressed && collidingLane == twin->lane) {
-        // 3.
         _adjustGuidelineY(y, 1.5, nextY);
         _onTilePress(twin, touch);
         chooseNextTile();
     } else if (collidingTile) {
-        // 4.
         _checkTolerance(y, touch);
     }
-    // 6.
     lastY = y;
     if (std::abs(y - guidelineY_) > 2.0 * geometry().tileHeight) {
         guidelineY_ = y;
@@ -294,7 +290,7 @@ void PlayablePianoScreen::_checkTolerance(double y, int touch) {
         wrong();
         return;
     }
-    // 2. Target.
+    // Target.
     std::shared_ptr<Tile> target;
     if (lane == tile->lane) {
         target = tile;
@@ -305,7 +301,7 @@ void PlayablePianoScreen::_checkTolerance(double y, int touch) {
         wrong();
         return;
     }
-    // 3. Forgiving.
+    // Forgiving.
     const int gap = tile->uniqueId - nextTile->uniqueId;
     bool forgiven = false;
     if (gap == 1) {
@@ -325,12 +321,10 @@ void PlayablePianoScreen::_checkTolerance(double y, int touch) {
             forgiven = true;
         }
     }
-    // 4.
     if (!forgiven && !tile->hasBeenPressed) {
         onWrongTile(tile, lane);
         return;
     }
-    // 5.
     if (gap > 0) {
         _onTilePress(target, touch);
         if (tile->isLong() && y < tile->y()) {

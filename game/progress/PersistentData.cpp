@@ -1,3 +1,7 @@
+// Longer than 600 lines on purpose: one saved record, with every field's write-through setter, the
+// song, item and video statuses and the start-up checks that keep them consistent. Everything here
+// changes the same record through the same save (see the sections below); split, a field's setter
+// would sit apart from the checks that repair it.
 #include "game/progress/PersistentData.hpp"
 
 #include "game/appdata/AppData.hpp"

@@ -113,7 +113,7 @@ void GameOverScreen::build() {
     auto& progress = PersistentData::getInstance();
     const auto& appData = AppData::getInstance();
 
-    // 1. The status of the selected song with the selected instrument.
+    // The status of the selected song with the selected instrument.
     instrumentId_ = progress.selectedInstrumentId();
     if (store.selectedSong) {
         songTitle_ = store.selectedSong->name;
@@ -130,7 +130,7 @@ void GameOverScreen::build() {
     card->setPosition(384.0 - card->contentBounds().width / 2.0, CARD_TOP - 40.0); // 40-unit shadow margin
     addChild(card);
 
-    // 2. Title.
+    // Title.
     songName = std::make_shared<SongNamePlate>();
     songName->setName("songName");
     songName->setPosition(384.0, TITLE_Y);
@@ -138,7 +138,7 @@ void GameOverScreen::build() {
     songName->setTitle(status_ ? std::to_string(status_->getID(appData)) + ". " + upperName : upperName);
     addChild(songName);
 
-    // 3. Score, best score, the badge hidden.
+    // Score, best score, the badge hidden.
     scoreTxt =
         std::make_shared<platform::TextLabel>(ResultsArt::numbers(150, ResultsArt::INK, SCORE_WIDTH), "0");
     scoreTxt->setName("scoreTxt");
@@ -158,7 +158,7 @@ void GameOverScreen::build() {
     dashedLine->setPosition(384.0, DASHED_Y);
     addChild(dashedLine);
 
-    // 4. Every star unlit and dimmed, its sparkle stopped and hidden.
+    // Every star unlit and dimmed, its sparkle stopped and hidden.
     starHud = std::make_shared<ResultStarHud>();
     starHud->setName("starHud");
     starHud->setPosition(384.0, STARS_Y);
@@ -171,7 +171,7 @@ void GameOverScreen::build() {
     }
     addChild(starHud);
 
-    // 5. The buttons, in the order menu, play, share; their bar waits below its place.
+    // The buttons, in the order menu, play, share; their bar waits below its place.
     bottomHud = std::make_shared<ResultButtonBar>();
     bottomHud->setName("bottomHud");
     bottomHud->setPosition(384.0, BAR_Y + BAR_DROP);
@@ -229,7 +229,7 @@ void GameOverScreen::onEnter() {
     // the pay-out that follow only show what is already booked.
     bookGame();
 
-    // 3. Stars.
+    // Stars.
     const int stars = std::clamp(store.gameStars, 0, ResultStarHud::STARS);
     for (int i = 0; i < stars; ++i) {
         A::engine()
@@ -243,7 +243,7 @@ void GameOverScreen::onEnter() {
             .start();
     }
 
-    // 2. Started last: a score beyond the counter's limit is shown at once.
+    // Started last: a score beyond the counter's limit is shown at once.
     scoreTween_ = std::make_shared<halcyon::NumberTween>(scoreTxt, 0.0, static_cast<double>(store.gameScore),
                                                          COUNT_UP_MIN, COUNT_UP_MAX);
     scoreTween_->setSoundEffect(UISounds::PING);
@@ -314,9 +314,8 @@ void GameOverScreen::showBooking() {
     const auto& appData = AppData::getInstance();
     const int score = booking_.score;
 
-    // 1.
     playEffect(UISounds::DROP);
-    // 2. A new best never counts towards interstitials.
+    // A new best never counts towards interstitials.
     if (booking_.newBest) {
         showNewBest(score);
     } else if (score > 0) {
@@ -326,17 +325,14 @@ void GameOverScreen::showBooking() {
         ads.cacheRewardedVideo();
         store.setInterstitialCount(store.interstitialCount() - 1);
     }
-    // 3.
     store.countGameForFreeCoins(score);
-    // 6.
     slideButtonBarIn();
-    // 8. The unlock was booked with the game; its alert comes now.
+    // The unlock was booked with the game; its alert comes now.
     if (unlocked_) {
         announceUnlock(unlocked_->songName, unlocked_->instrumentName);
     }
     // 4, 5. The pay-out is booked: the counters count up to it.
     topBar->updateAllValues(true);
-    // 9.
     if (const auto board = appData.getTotalStarsLeaderboardId()) {
         halcyon::Leaderboards::getInstance().submitScore(*board, booking_.totalStars);
     }

@@ -228,12 +228,11 @@ void SongPlayerDialog::dispose() {
 // The current song ---------------------------------------------------------------------------
 
 void SongPlayerDialog::setCurrentSong() {
-    // 1. (stopping does nothing during construction, when nothing plays yet)
+    // Stopping does nothing during construction, when nothing plays yet.
     setPlayerEnabled(false);
     isCurrentSongCached = false;
     timeElapsed = 0.0;
     lastTime.reset();
-    // 2.
     auto& appData = AppData::getInstance();
     song = currentSongStatus ? appData.findSongByName(currentSongStatus->songName) : nullptr;
     const auto& progress = PersistentData::getInstance();
@@ -245,19 +244,16 @@ void SongPlayerDialog::setCurrentSong() {
     if (song) {
         appData.buildSongTracks(song);
     }
-    // 3.
     songTitle->setText(song ? upper(song->name) : std::string());
     if (song) {
         disco->setAlbum(song->albumId);
     }
     disco->setRotation(0.0);
     instrumentDescription->setText(instrument ? upper(instrument->name) : std::string());
-    // 4.
     millisecondsPerTick =
         song ? std::max(1, static_cast<int>(song->getMillisecondsPerTick(appData.platform))) : 1;
     _newSongController();
     timeTotal = song ? static_cast<double>(song->lengthInTicks) * millisecondsPerTick : 0.0;
-    // 5.
     _setButtonsEnabled(false);
     progressBar->setScaleX(0.0);
     currentTime->setText(halcyon::Snippets::millisecondsToMmSs(0));
@@ -319,7 +315,6 @@ void SongPlayerDialog::_startPlaying() {
 }
 
 void SongPlayerDialog::resetCurrentSong() {
-    // 1.
     setPlayerEnabled(false);
     _setButtonsEnabled(false);
     progressBar->setScaleX(0.0);
@@ -327,7 +322,6 @@ void SongPlayerDialog::resetCurrentSong() {
     _newSongController();
     timeElapsed = 0.0;
     btnPlay->setAlpha(DISABLED_ALPHA);
-    // 2.
     _cancelResetCall();
     if (auto* scheduler = timers()) {
         std::weak_ptr<SongPlayerDialog> weak = self();
@@ -363,7 +357,6 @@ void SongPlayerDialog::_cancelResetCall() {
 }
 
 void SongPlayerDialog::shiftSong(bool forward) {
-    // 1.
     const auto& statuses = PersistentData::getInstance().getArrayfiedSongStatuses();
     std::shared_ptr<SongStatus> next = currentSongStatus;
     const auto count = static_cast<std::ptrdiff_t>(statuses.size());
@@ -378,18 +371,15 @@ void SongPlayerDialog::shiftSong(bool forward) {
             }
         }
     }
-    // 2.
     _cancelResetCall();
     btnPlay->setAlpha(ENABLED_ALPHA);
     setPlayerEnabled(false);
     currentSongStatus = next;
     setCurrentSong();
-    // 3.
     if (halcyon::Core::getInstance().getPlatform() == halcyon::Core::PLATFORM_ANDROID) {
         wasPlayingBeforeAnimation = false;
         btnPlay->setup(halcyon::RoundButton::ICON_PLAY);
     }
-    // 4.
     using A = halcyon::Animations;
     auto record = std::static_pointer_cast<platform::DisplayObject>(disco);
     A::engine().stopTarget(record);

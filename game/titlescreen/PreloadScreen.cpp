@@ -1,3 +1,7 @@
+// Longer than 600 lines on purpose: the title screen's start-up is one sequence (intro, the choice of
+// catalogue, the content archive, pictures, the piano, play) whose steps hand over to each other in
+// the order they run, so it reads top to bottom as it happens. Its display parts are in
+// PreloadScreenParts.
 #include "game/titlescreen/PreloadScreen.hpp"
 
 #include "framework/Core.hpp"
@@ -141,11 +145,9 @@ std::shared_ptr<PreloadScreen> PreloadScreen::self() {
 }
 
 void PreloadScreen::_construct() {
-    // 1.
     centralizeVertically();
     writableDirectory = env_->writableDirectory();
     http_ = env_->httpClient();
-    // 2.
     auto& ui = halcyon::StageUIController::getInstance();
     if (dynamic_cast<AnimatedBackground*>(ui.getBackground().get()) == nullptr) {
         ui.addBackground(std::make_shared<AnimatedBackground>());
@@ -173,13 +175,11 @@ void PreloadScreen::_construct() {
     playButton->setName("playButton");
     playButton->setPosition(CENTRE_X, PLAY_Y);
     addChild(playButton);
-    // 3.
     loadingWheel->setVisible(false);
     label->setVisible(false);
     playButton->setVisible(false);
     piano->setVisible(false);
     playButton->gotoAndStop(PreloadPlayButton::FRAME_NORMAL);
-    // 4.
     auto* logoClip = static_cast<platform::Clip*>(logo.get());
     for (const char* name : {"heart1", "heart2"}) {
         if (auto heart = logoClip->getPart(name)) {
@@ -193,7 +193,6 @@ void PreloadScreen::_construct() {
         }
         members.push_back(member);
     }
-    // 5.
     const std::weak_ptr<platform::Clip> button = playButton;
     selection_ = std::make_shared<halcyon::UISelectionController>(
         std::vector<halcyon::UISelectionController::Element>{playButton},
@@ -208,7 +207,6 @@ void PreloadScreen::_construct() {
             }
         },
         [this](const halcyon::UISelectionController::Element& /*e*/) { _onPlaySelected(); });
-    // 6.
     _adjustProportions();
 }
 
@@ -261,14 +259,13 @@ void PreloadScreen::onEnter() {
 }
 
 void PreloadScreen::_playIntro() {
-    // 1.
     for (const auto& m : members) {
         m->setVisible(false);
     }
     for (const auto& h : hearts) {
         h->setVisible(false);
     }
-    // 2. and 3.: each heart drops in, the second when the first has landed.
+    // Each heart drops in, the second when the first has landed.
     std::weak_ptr<PreloadScreen> weak = self();
     const auto dropHeart = [](const std::shared_ptr<platform::DisplayObject>& heart, double delay,
                               platform::TweenAction then) {
@@ -303,7 +300,6 @@ void PreloadScreen::_playIntro() {
 }
 
 void PreloadScreen::_showMembers() {
-    // 4.
     std::weak_ptr<PreloadScreen> weak = self();
     for (std::size_t i = 0; i < members.size(); ++i) {
         const auto& member = members[i];
@@ -322,7 +318,6 @@ void PreloadScreen::_showMembers() {
                 if (!screen) {
                     return;
                 }
-                // 5.
                 screen->loadingWheel->setVisible(true);
                 screen->label->setVisible(true);
                 play(UISounds::DROP);
@@ -332,7 +327,6 @@ void PreloadScreen::_showMembers() {
                 A::engine().fromTo(std::static_pointer_cast<platform::DisplayObject>(screen->label), 0.2,
                                    {{A::y(), labelY + 500.0, labelY}},
                                    platform::TweenOptions{.onComplete = [weak] {
-                                       // 6.
                                        if (auto s = weak.lock()) {
                                            s->_startLoading();
                                        }
@@ -366,10 +360,8 @@ std::optional<PreloadScreen::Document> PreloadScreen::_readDocument(const fs::pa
 }
 
 void PreloadScreen::_startLoading() {
-    // 1.
     label->setText(CONNECTING_TEXT);
     halcyon::ServerDate::getInstance().fetch();
-    // 2.
     const fs::path downloaded = writableDirectory / CONFIG_FILE_PATH;
     std::error_code ec;
     if (!writableDirectory.empty() && fs::exists(downloaded, ec)) {
@@ -383,7 +375,6 @@ void PreloadScreen::_startLoading() {
     } else {
         _log("Using inApp config.json file.");
     }
-    // 3.
     auto shipped = _readDocument(env_->installDirectory() / CONFIG_FILE_PATH);
     if (!shipped) {
         shipped = Document{};
@@ -399,7 +390,6 @@ void PreloadScreen::_startLoading() {
             _log("Cannot delete " + (writableDirectory / ASSETS_FOLDER).string() + ": " + ec.message());
         }
     }
-    // 4.
     _loadRemoteData();
 }
 
@@ -435,7 +425,6 @@ void PreloadScreen::_loadRemoteData() {
 }
 
 void PreloadScreen::_onRemoteTimeout() {
-    // 5.
     timer_ = {};
     if (currentLoader_.valid()) {
         if (http_ != nullptr) {
@@ -449,7 +438,6 @@ void PreloadScreen::_onRemoteTimeout() {
 }
 
 void PreloadScreen::_onRemoteError() {
-    // 6.
     if (timer_.valid()) {
         timers()->cancel(timer_);
         timer_ = {};
@@ -459,7 +447,6 @@ void PreloadScreen::_onRemoteError() {
 }
 
 void PreloadScreen::_onRemoteData(const std::string& text) {
-    // 7.
     if (timer_.valid()) {
         timers()->cancel(timer_);
         timer_ = {};
@@ -517,10 +504,9 @@ void PreloadScreen::_initializeData(const Document& document, bool checkArchive)
     const bool isRemote = remoteData && &document == &*remoteData;
     auto& core = halcyon::Core::getInstance();
     auto& appData = AppData::getInstance();
-    // 1. and 2.
     env_->setDateEndpoint(stringAt(document.json, "dateEndpointUrl"));
     appData.giftsUrl = stringAt(document.json, "giftsUrl");
-    // 3. A downloaded copy that no longer builds gives way to the shipped one.
+    // A downloaded copy that no longer builds gives way to the shipped one.
     auto loaded = appData.loadDocument(document.json);
     int builtVersion = document.versionNumber();
     if (!loaded.ok()) {
@@ -537,25 +523,20 @@ void PreloadScreen::_initializeData(const Document& document, bool checkArchive)
                                nlohmann::json{{"message", "configuration: the catalogue cannot be read"}});
         }
     }
-    // 4.
     auto& ads = halcyon::AdManager::getInstance();
     ads.cacheInterstitial();
     ads.cacheRewardedVideo();
-    // 5.
     env_->openSavedProgress();
     auto& progress = PersistentData::getInstance();
-    // 6. and 7.
     auto& notifications = halcyon::Notifications::getInstance();
     notifications.setSound(UISounds::NOTIFICATION_CAF);
     notifications.setEnabled(progress.notificationsEnabled());
     appData.registerDailyNotifications(core.debugLevel());
-    // 8.
     if (core.getPlatform() == halcyon::Core::PLATFORM_DESKTOP) {
         if (auto* game = core.game()) {
             game->onSignIn();
         }
     }
-    // 9.
     const auto& values = env_->preloadSwitches();
     if (values.AMOUNT_OF_NOTES > 0) {
         progress.earnNotes(values.AMOUNT_OF_NOTES);
@@ -563,12 +544,10 @@ void PreloadScreen::_initializeData(const Document& document, bool checkArchive)
     if (values.AMOUNT_OF_COINS > 0) {
         progress.earnCoins(values.AMOUNT_OF_COINS);
     }
-    // 10.
     _log("Data object crawled successfully!");
     env_->preloadEvent("modelBuilds", nlohmann::json{{"source", isRemote ? "remote" : "local"},
                                                      {"version", builtVersion},
                                                      {"timeoutExpired", timeoutExpired}});
-    // 11.
     if (!timeoutExpired && isRemote && checkArchive &&
         progress.metadataVersionNumber() < document.metadataVersionNumber()) {
         _downloadArchive(document);
@@ -629,11 +608,9 @@ void PreloadScreen::_onArchiveLoaded(const std::string& bytes, int version) {
 // Pictures and piano ----------------------------------------------------------------------------
 
 void PreloadScreen::_loadPictures() {
-    // 1.
     auto& pictures = ImageCache::getInstance();
     pictures.setFolders({env_->installDirectory(), writableDirectory});
     pictures.init();
-    // 2.
     std::weak_ptr<PreloadScreen> weak = self();
     const auto setUp = [weak] {
         if (auto screen = weak.lock()) {
@@ -658,7 +635,6 @@ void PreloadScreen::_setupPiano() {
 }
 
 void PreloadScreen::showPiano() {
-    // 3.
     env_->preloadEvent("pianoShown", nlohmann::json::object());
     std::weak_ptr<PreloadScreen> weak = self();
     auto wheel = std::static_pointer_cast<platform::DisplayObject>(loadingWheel);
@@ -688,7 +664,6 @@ void PreloadScreen::showPiano() {
     const double pianoY = keys->y();
     A::engine().fromTo(keys, 0.3, {{A::y(), pianoY + 300.0, pianoY}},
                        platform::TweenOptions{.delay = 0.2, .onComplete = [weak] {
-                                                  // 4.
                                                   if (auto screen = weak.lock()) {
                                                       screen->_onPianoArrived();
                                                   }

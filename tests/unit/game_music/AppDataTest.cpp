@@ -363,5 +363,23 @@ TEST_F(AppDataTest, SongPriceFollowsTheCatalogueFlag) {
     EXPECT_EQ(song->getPrice(appData.instruments[2]), Price(3, 7));
 }
 
+// A song held past its catalogue (a screen still showing it while the catalogue is rebuilt) asks a
+// catalogue that is gone: it falls back to one price for every instrument instead of reading freed
+// settings, and a song no catalogue loaded does the same.
+TEST_F(AppDataTest, ASongPastItsCatalogueHasOnePriceForEveryInstrument) {
+    AppData& appData = loaded();
+    appData.shouldGenerateSongsForEachInstrument = true;
+    const auto song = appData.songs[0];
+    const Instrument third = appData.instruments[2];
+    song->setPrice({Price(1, 5), Price(2, 6), Price(3, 7)});
+    ASSERT_EQ(song->getPrice(third), Price(3, 7));
+    platform::SingletonRegistry::instance().resetAll();
+    EXPECT_EQ(song->getPrice(third), Price(1, 5));
+
+    Song unloaded("Free", "", 1, "free", 120, 1.0, 8, 0, 0);
+    unloaded.setPrice({Price(1, 5), Price(2, 6), Price(3, 7)});
+    EXPECT_EQ(unloaded.getPrice(third), Price(1, 5));
+}
+
 } // namespace
 } // namespace keyrush
