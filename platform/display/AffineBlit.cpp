@@ -29,6 +29,25 @@ bool narrow(double start, double step, double limit, double& first, double& last
     return first <= last;
 }
 
+// Cuts [first, last] to the pixels x whose sample `(u0 + a x, v0 + b x)` lies within `radius` of
+// (cx, cy), widened by a pixel on both sides; false when the row misses the circle.
+bool narrowToCircle(double u0, double a, double v0, double b, double cx, double cy, double radius,
+                    double& first, double& last) {
+    const double p = u0 - cx;
+    const double q = v0 - cy;
+    const double qa = a * a + b * b;
+    const double qb = a * p + b * q; // half the linear term
+    const double qc = p * p + q * q - radius * radius;
+    const double disc = qb * qb - qa * qc;
+    if (qa < 1e-24 || disc < 0.0) {
+        return qa < 1e-24 && qc <= 0.0;
+    }
+    const double root = std::sqrt(disc);
+    first = std::max(first, std::floor((-qb - root) / qa) - 1.0);
+    last = std::min(last, std::ceil((-qb + root) / qa) + 1.0);
+    return first <= last;
+}
+
 // One texel as 0xAABBGGRR (its bytes in memory order on a little-endian machine; read per byte
 // elsewhere, where the compiler still makes one load of it).
 std::uint32_t texel(const std::uint8_t* rgba, std::size_t index) {
@@ -115,11 +134,46 @@ inline bool interior(const Sampling& k, std::int64_t u, std::int64_t v) {
 
 constexpr int GROUP = 8;
 
+using U32 = std::uint32_t __attribute__((vector_size(GROUP * 4)));
+using U16 = std::uint16_t __attribute__((vector_size(GROUP * 4)));
+
+// Two 8-bit channels in the 16-bit halves of each lane times a weight of at most 256 in both
+// halves: every product and every sum of products whose weights add up to 256 stays below 65536,
+// so 16-bit multiplies give what 32-bit ones would, at half the cost.
+// The helpers are always inlined into the vector functions below, so no vector crosses a call
+// (the compiler's note on the vector return ABI, given at the end of the file, does not apply).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define KEYRUSH_LANES_INLINE [[gnu::always_inline]] inline
+KEYRUSH_LANES_INLINE U16 halves(U32 lanes) {
+    return reinterpret_cast<U16>(lanes);
+}
+KEYRUSH_LANES_INLINE U32 whole(U16 lanes) {
+    return reinterpret_cast<U32>(lanes);
+}
+KEYRUSH_LANES_INLINE U16 both(U32 weight) {
+    return halves(weight * 0x10001U);
+}
+
+// Eight premultiplied pixels, as red-blue and green-alpha lanes, faded and blended source-over
+// into eight destination pixels: blendPixel's steps lane by lane.
+KEYRUSH_LANES_INLINE U32 blendGroup(U16 rb, U16 ag, std::uint32_t fade, U32 d) {
+    if (fade < 256) {
+        const U16 f = both(U32{} + fade);
+        rb = (rb * f) >> 8U;
+        ag = (ag * f) >> 8U;
+    }
+    const U32 sa = whole(ag) >> 16U;
+    const U32 srcRB = ((whole(rb) & 0xFFU) << 16U) | (whole(rb) >> 16U);
+    const U16 keep = both(256U - (sa + (sa >> 7U)));
+    const U32 outRB = srcRB + whole((halves(d & LANES) * keep) >> 8U);
+    const U32 outAG = whole(ag) + whole((halves((d >> 8U) & LANES) * keep) >> 8U);
+    return (outAG << 8U) | outRB;
+}
+
 // Eight bilinear pixels at once, all of them interior: the same integer steps as blendPixel,
 // lane by lane, in GCC vector types (AVX2 where the processor has it).
 KEYRUSH_AFFINE_CLONES
 void drawGroup(const Sampling& k, std::uint32_t* out, std::int64_t u, std::int64_t v) {
-    using U32 = std::uint32_t __attribute__((vector_size(GROUP * 4)));
     using I32 = std::int32_t __attribute__((vector_size(GROUP * 4)));
     const I32 lane{0, 1, 2, 3, 4, 5, 6, 7};
     const auto stepU = static_cast<std::int32_t>(k.stepU);
@@ -147,31 +201,36 @@ void drawGroup(const Sampling& k, std::uint32_t* out, std::int64_t u, std::int64
         p01[i] = texel(k.rgba, at + static_cast<std::size_t>(stride));
         p11[i] = texel(k.rgba, at + static_cast<std::size_t>(stride) + 1);
     }
-    U32 rb = (((p00 & LANES) * w00 + (p10 & LANES) * w10 + (p01 & LANES) * w01 + (p11 & LANES) * w11) >> 8U) &
-             LANES;
-    U32 ag = ((((p00 >> 8U) & LANES) * w00 + ((p10 >> 8U) & LANES) * w10 + ((p01 >> 8U) & LANES) * w01 +
-               ((p11 >> 8U) & LANES) * w11) >>
-              8U) &
-             LANES;
-    if (k.fade < 256) {
-        rb = ((rb * k.fade) >> 8U) & LANES;
-        ag = ((ag * k.fade) >> 8U) & LANES;
+    const U16 a00 = both(w00);
+    const U16 a10 = both(w10);
+    const U16 a01 = both(w01);
+    const U16 a11 = both(w11);
+    const U16 rb = (halves(p00 & LANES) * a00 + halves(p10 & LANES) * a10 + halves(p01 & LANES) * a01 +
+                    halves(p11 & LANES) * a11) >>
+                   8U;
+    const U16 ag = (halves((p00 >> 8U) & LANES) * a00 + halves((p10 >> 8U) & LANES) * a10 +
+                    halves((p01 >> 8U) & LANES) * a01 + halves((p11 >> 8U) & LANES) * a11) >>
+                   8U;
+    // Where all eight are opaque (the inside of most pictures) nothing of the target shows
+    // through: the pixels are stored without reading the target.
+    std::uint32_t alphas = 0xFFU;
+    for (int i = 0; i < GROUP; ++i) {
+        alphas &= ag[2 * i + 1];
     }
-    U32 d;
-    std::memcpy(&d, out, sizeof d);
-    const U32 sa = ag >> 16U;
-    const U32 srcRB = ((rb & 0xFFU) << 16U) | (rb >> 16U);
-    const U32 keep = 256U - (sa + (sa >> 7U));
-    const U32 outRB = srcRB + ((((d & LANES) * keep) >> 8U) & LANES);
-    const U32 outAG = ag + (((((d >> 8U) & LANES) * keep) >> 8U) & LANES);
-    const U32 result = (outAG << 8U) | outRB;
+    U32 result;
+    if (alphas == 0xFFU && k.fade == 256) {
+        result = (whole(ag) << 8U) | ((whole(rb) & 0xFFU) << 16U) | (whole(rb) >> 16U);
+    } else {
+        U32 d;
+        std::memcpy(&d, out, sizeof d);
+        result = blendGroup(rb, ag, k.fade, d);
+    }
     std::memcpy(out, &result, sizeof result);
 }
 
 // Eight premultiplied texels blended one to one over eight destination pixels.
 KEYRUSH_AFFINE_CLONES
 void blendRow(const std::uint8_t* texels, std::uint32_t* out, int count, std::uint32_t fade) {
-    using U32 = std::uint32_t __attribute__((vector_size(GROUP * 4)));
     int x = 0;
     for (; x + GROUP <= count; x += GROUP, texels += GROUP * 4, out += GROUP) {
         // Empty and opaque groups told apart by four 64-bit words, before any lane work.
@@ -184,25 +243,15 @@ void blendRow(const std::uint8_t* texels, std::uint32_t* out, int count, std::ui
         const bool solid = fade == 256 && (q[0] & q[1] & q[2] & q[3] & ALPHAS) == ALPHAS;
         U32 p;
         std::memcpy(&p, texels, sizeof p);
-        U32 rb = p & LANES;
-        U32 ag = (p >> 8U) & LANES;
-        if (fade < 256) {
-            rb = ((rb * fade) >> 8U) & LANES;
-            ag = ((ag * fade) >> 8U) & LANES;
-        }
-        const U32 sa = ag >> 16U;
-        const U32 srcRB = ((rb & 0xFFU) << 16U) | (rb >> 16U);
         if (solid) {
-            const U32 result = (ag << 8U) | srcRB;
+            // Premultiplied 0xAABBGGRR to the target's 0xAARRGGBB.
+            const U32 result = (p & 0xFF00FF00U) | ((p & 0xFFU) << 16U) | ((p >> 16U) & 0xFFU);
             std::memcpy(out, &result, sizeof result);
             continue;
         }
         U32 d;
         std::memcpy(&d, out, sizeof d);
-        const U32 keep = 256U - (sa + (sa >> 7U));
-        const U32 outRB = srcRB + ((((d & LANES) * keep) >> 8U) & LANES);
-        const U32 outAG = ag + (((((d >> 8U) & LANES) * keep) >> 8U) & LANES);
-        const U32 result = (outAG << 8U) | outRB;
+        const U32 result = blendGroup(halves(p & LANES), halves((p >> 8U) & LANES), fade, d);
         std::memcpy(out, &result, sizeof result);
     }
     for (; x < count; ++x, texels += 4, ++out) {
@@ -353,6 +402,9 @@ EmptyBlocks::EmptyBlocks(const PixelImage& pixels) {
     lastX_ = pixels.width - 1;
     lastY_ = pixels.height - 1;
     empty_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 1);
+    const double centreX = pixels.width / 2.0;
+    const double centreY = pixels.height / 2.0;
+    double farthest = 0.0;
     for (int y = 0; y < pixels.height; ++y) {
         const std::uint8_t* row = pixels.rgba.data() + static_cast<std::size_t>(y) * pixels.stride();
         for (int x = 0; x < pixels.width; ++x) {
@@ -361,9 +413,13 @@ EmptyBlocks::EmptyBlocks(const PixelImage& pixels) {
             if (p != 0) {
                 empty_[static_cast<std::size_t>(y / SIZE) * static_cast<std::size_t>(columns_) +
                        static_cast<std::size_t>(x / SIZE)] = 0;
+                const double dx = std::max(std::abs(x - centreX), std::abs(x + 1 - centreX));
+                const double dy = std::max(std::abs(y - centreY), std::abs(y + 1 - centreY));
+                farthest = std::max(farthest, dx * dx + dy * dy);
             }
         }
     }
+    reach_ = std::sqrt(farthest);
 }
 
 bool EmptyBlocks::empty(int x0, int y0, int x1, int y1) const {
@@ -483,10 +539,25 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
             if (!narrow(u0, toTexel.a, wide, first, last) || !narrow(v0, toTexel.b, high, first, last)) {
                 continue;
             }
+            // A sample reads texels at most a texel and a half from it (its bilinear neighbours,
+            // clamped at the edge), so past the picture's reach plus two nothing shows.
+            double round0 = first;
+            double round1 = last;
+            if (source.blocks != nullptr && source.blocks->built() &&
+                !narrowToCircle(u0, toTexel.a, v0, toTexel.b, image->width / 2.0, image->height / 2.0,
+                                source.blocks->reach() + 2.0, round0, round1)) {
+                continue;
+            }
             span.x0 = static_cast<int>(first);
             span.x1 = static_cast<int>(last);
             span.u = static_cast<std::int64_t>(std::llround((u0 + toTexel.a * span.x0) * ONE));
             span.v = static_cast<std::int64_t>(std::llround((v0 + toTexel.b * span.x0) * ONE));
+            // Stepped to the circle from the same start, so every pixel keeps its position.
+            const auto ahead = static_cast<std::int64_t>(round0 - first);
+            span.x0 += static_cast<int>(ahead);
+            span.u += ahead * k.stepU;
+            span.v += ahead * k.stepV;
+            span.x1 = std::min(span.x1, static_cast<int>(round1));
             if (source.blocks != nullptr &&
                 !cutToBlocks(k, *source.blocks, span.x0, span.x1, span.u, span.v)) {
                 span = {};

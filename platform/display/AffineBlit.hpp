@@ -18,12 +18,16 @@ public:
     // Whether every texel in columns [x0, x1] and rows [y0, y1] (cut to the picture) is empty.
     [[nodiscard]] bool empty(int x0, int y0, int x1, int y1) const;
     [[nodiscard]] bool built() const { return columns_ > 0; }
+    // How far from the picture's centre its farthest non-empty texel reaches (its far corner),
+    // in texels: beyond that circle there is nothing, so a round picture's rows are cut to it.
+    [[nodiscard]] double reach() const { return reach_; }
 
 private:
     int columns_ = 0;
     int rows_ = 0;
     int lastX_ = 0;
     int lastY_ = 0;
+    double reach_ = 0.0;
     std::vector<std::uint8_t> empty_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -179,6 +181,80 @@ TEST(AffineBlitTest, RowsCutToTheEmptyBlocksDrawTheSamePixels) {
                          Affine::translation(-48.0, -40.0);
         AffineBlit::draw({cut.data(), W, H, W * 4}, {&picture, 96.0, 80.0, &blocks}, m, 230, c.smooth);
         AffineBlit::draw({whole.data(), W, H, W * 4}, {&picture, 96.0, 80.0}, m, 230, c.smooth);
+        int differing = 0;
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            differing += cut[i] != whole[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.label;
+        EXPECT_NE(cut, background(W, H)) << c.label << ": nothing was drawn";
+    }
+}
+
+TEST(AffineBlitTest, ReachIsTheFarthestCornerOfANonEmptyTexel) {
+    struct Case {
+        const char* label;
+        int x;
+        int y;
+        double reach;
+    };
+    // In a 10 x 6 picture, centre (5, 3), one non-empty texel at a time.
+    const std::vector<Case> cases{
+        {"at the centre", 5, 3, std::sqrt(2.0)},
+        {"top left corner", 0, 0, std::sqrt(25.0 + 9.0)},
+        {"right edge", 9, 3, std::sqrt(25.0 + 1.0)},
+        {"bottom right corner", 9, 5, std::sqrt(25.0 + 9.0)},
+    };
+    for (const auto& c : cases) {
+        PixelImage picture;
+        picture.width = 10;
+        picture.height = 6;
+        picture.rgba.assign(picture.stride() * 6, 0);
+        picture.rgba[(static_cast<std::size_t>(c.y) * 10 + static_cast<std::size_t>(c.x)) * 4 + 3] = 1;
+        EXPECT_DOUBLE_EQ(EmptyBlocks(picture).reach(), c.reach) << c.label;
+    }
+}
+
+TEST(AffineBlitTest, RowsCutToARoundPicturesReachDrawTheSamePixels) {
+    // A disc whose soft rim fades out just inside the picture's edge, off the block grid, so rows
+    // are cut by its circle: a cut too tight loses rim pixels, one off by a texel shifts them.
+    constexpr int SIDE = 90;
+    PixelImage picture = testPicture(SIDE, SIDE);
+    for (int y = 0; y < SIDE; ++y) {
+        for (int x = 0; x < SIDE; ++x) {
+            const double r = std::hypot(x + 0.5 - SIDE / 2.0, y + 0.5 - SIDE / 2.0);
+            std::uint8_t* p = picture.rgba.data() + (static_cast<std::size_t>(y) * SIDE + x) * 4;
+            const double cover = std::clamp(41.0 - r, 0.0, 1.0);
+            for (int i = 0; i < 4; ++i) {
+                p[i] = static_cast<std::uint8_t>(p[i] * cover);
+            }
+        }
+    }
+    const EmptyBlocks blocks(picture);
+    ASSERT_LT(blocks.reach(), 43.0);
+    struct Case {
+        const char* label;
+        double degrees;
+        double scaleX;
+        double scaleY;
+        bool smooth;
+    };
+    const std::vector<Case> cases{
+        {"upright", 0.0, 1.0, 1.0, true},
+        {"turned 17 degrees, enlarged", 17.0, 2.3, 2.3, true},
+        {"turned 200 degrees, shrunk", 200.0, 0.6, 0.6, true},
+        {"stretched into an ellipse", 71.0, 2.0, 0.9, true},
+        {"mirrored", -35.0, -1.7, 1.7, true},
+        {"nearest", 52.0, 1.9, 1.9, false},
+    };
+    constexpr int W = 263;
+    constexpr int H = 241;
+    for (const auto& c : cases) {
+        auto cut = background(W, H);
+        auto whole = cut;
+        const Affine m = Affine::fromTransform(131.3, 120.6, c.scaleX, c.scaleY, c.degrees) *
+                         Affine::translation(-SIDE / 2.0, -SIDE / 2.0);
+        AffineBlit::draw({cut.data(), W, H, W * 4}, {&picture, SIDE, SIDE, &blocks}, m, 255, c.smooth);
+        AffineBlit::draw({whole.data(), W, H, W * 4}, {&picture, SIDE, SIDE}, m, 255, c.smooth);
         int differing = 0;
         for (std::size_t i = 0; i < cut.size(); ++i) {
             differing += cut[i] != whole[i] ? 1 : 0;
