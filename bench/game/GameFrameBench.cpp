@@ -29,6 +29,7 @@
 #include "platform/tween/TweenEngine.hpp"
 
 #include "tests/support/AllocationCounter.hpp"
+#include "tests/support/GameFrame.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -70,10 +71,14 @@ struct Scenario {
 class GameRun {
 public:
     explicit GameRun(const Scenario& scenario) {
-        halcyon::SingletonRegistry::instance().resetAll();
-        platform::PictureLibrary::getInstance().setDirectory(KEYRUSH_BENCH_LIBRARY);
-        stage_ = std::make_shared<platform::Stage>();
-        tweens_ = std::make_shared<platform::TweenEngine>();
+        // A 16:9 screen without timers; the stage is sized only when drawn.
+        keyrush::testing::FrameOptions options;
+        options.osDescription = "Linux";
+        options.runtimeVersion = "SDL";
+        options.screen = {1080, 1920};
+        options.stage.reset();
+        options.timers = false;
+        options.pictureDirectory = KEYRUSH_BENCH_LIBRARY;
         if (scenario.drawWidth > 0) {
             surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, scenario.drawWidth, scenario.drawHeight, 32,
                                                           SDL_PIXELFORMAT_ARGB8888));
@@ -83,18 +88,10 @@ public:
                 return;
             }
             renderer_ = std::make_unique<platform::Renderer>(sdlRenderer_.get());
-            stage_->resize(scenario.drawWidth, scenario.drawHeight);
-            platform::PictureLibrary::getInstance().setDisplayScale(stage_->displayScale());
+            options.stage = keyrush::testing::ScreenSize{scenario.drawWidth, scenario.drawHeight};
         }
-        halcyon::CoreContext context;
-        context.stage = stage_;
-        context.tweens = tweens_;
-        context.frameLoop = &loop_;
-        context.osDescription = "Linux";
-        context.runtimeVersion = "SDL";
-        game_ = std::make_shared<BenchGame>(std::move(context));
-        stage_->addChild(game_);
-        halcyon::ViewPort::getInstance().measureScreen(1080, 1920);
+        frame_.startFrame(options);
+        game_ = frame_.game;
         if (scenario.sound && !startSound()) {
             return;
         }
@@ -131,7 +128,7 @@ public:
     ~GameRun() {
         screen.reset();
         game_.reset();
-        halcyon::SingletonRegistry::instance().resetAll();
+        frame_.stopFrame();
         halcyon::NativeSounds::setPlayer(nullptr);
         halcyon::AudioPool::setOutput(nullptr);
     }
@@ -141,15 +138,15 @@ public:
     void frame() {
         game_->now += 1000.0 * kFrameSeconds;
         screen->step();
-        tweens_->advance(kFrameSeconds);
+        frame_.tweens->advance(kFrameSeconds);
         if (audio_) {
             completions_.drain();
             audio_->update();
-            clock_.advance(kFrameSeconds);
+            frame_.clock.advance(kFrameSeconds);
             audio_->advance(); // mixes up to the frame's time
         }
         if (renderer_) {
-            renderer_->render(*stage_);
+            renderer_->render(*frame_.stage);
         }
     }
 
@@ -166,7 +163,7 @@ private:
         platform::AudioSystem::Options options;
         options.headless = true;
         options.installDir = install;
-        audio_ = std::make_unique<platform::AudioSystem>(completions_, clock_, options);
+        audio_ = std::make_unique<platform::AudioSystem>(completions_, frame_.clock, options);
         halcyon::AudioPool::setOutput(std::make_shared<halcyon::MixerEffectOutput>(*audio_));
         effects_ = std::make_shared<CountedEffects>();
         halcyon::Core::getInstance().setSoundEffects(effects_);
@@ -201,13 +198,10 @@ private:
         return true;
     }
 
-    std::shared_ptr<platform::Stage> stage_;
-    std::shared_ptr<platform::TweenEngine> tweens_;
-    platform::FrameLoop loop_;
+    keyrush::testing::GameFrame<BenchGame> frame_;
     std::shared_ptr<BenchGame> game_;
     std::deque<keyrush::Note> notes_;
     platform::CompletionQueue completions_;
-    platform::VirtualClock clock_;
     std::unique_ptr<platform::AudioSystem> audio_;
     std::shared_ptr<CountedEffects> effects_;
     platform::SurfacePtr surface_;

@@ -26,6 +26,7 @@
 #include "platform/input/InputRouter.hpp"
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
+#include "tests/support/GameFrame.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -104,9 +105,18 @@ public:
     int shown = 0;
 };
 
-template <class GameClass = halcyon::Game> class GameHarness : public ::testing::Test {
+template <class GameClass = halcyon::Game>
+class GameHarness : public ::testing::Test, protected GameFrame<GameClass> {
 protected:
-    static constexpr const char* DESKTOP_OS = "Linux 6.1.0 x86_64";
+    using Frame = GameFrame<GameClass>;
+    using Frame::clock;
+    using Frame::game;
+    using Frame::loop;
+    using Frame::resetSingletons;
+    using Frame::stage;
+    using Frame::timers;
+    using Frame::tweens;
+    static constexpr const char* DESKTOP_OS = FrameOptions::DESKTOP_OS;
 
     // The test's own folder for its saved progress, emptied: `prefix` + process + test name.
     void makeFolder(const std::string& prefix) {
@@ -119,40 +129,23 @@ protected:
     // A launch of the program: fresh singletons, a 768 x 1024 stage and the application object.
     // runtimeVersion "AND ..." makes the framework an Android one.
     void startFrame(const std::string& os = DESKTOP_OS, const std::string& runtime = "") {
-        resetSingletons();
-        platform::PictureLibrary::getInstance().setDirectory(std::string(KEYRUSH_SOURCE_DIR) +
-                                                             "/assets/library");
-        stage = std::make_shared<platform::Stage>();
-        resize(768, 1024);
-        tweens = std::make_shared<platform::TweenEngine>();
-        timers = std::make_shared<platform::TimerScheduler>(clock);
-        loop = std::make_unique<platform::FrameLoop>();
-        timers->install(*loop);
-        loop->add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
-        tweens->install(*loop);
-        halcyon::CoreContext context;
-        context.stage = stage;
-        context.tweens = tweens;
-        context.timers = timers;
-        context.frameLoop = loop.get();
-        context.osDescription = os;
-        context.runtimeVersion = runtime;
-        game = std::make_shared<GameClass>(std::move(context));
+        FrameOptions options;
+        options.osDescription = os;
+        options.runtimeVersion = runtime;
+        startFrame(options);
+    }
+    // A launch that differs from the desktop one as the options say.
+    void startFrame(const FrameOptions& options) {
+        Frame::startFrame(options);
         halcyon::Core::getInstance().setLogSink([this](const std::string& line) { log += line + "\n"; });
-        stage->addChild(game);
         input = std::make_unique<platform::InputRouter>(*stage);
     }
 
     // The end of that launch; the saved progress stays in the folder.
     void stopFrame() {
         input.reset();
-        resetSingletons();
+        Frame::stopFrame();
         halcyon::NativeSounds::setPlayer(nullptr);
-        game.reset();
-        loop.reset();
-        timers.reset();
-        tweens.reset();
-        stage.reset();
     }
 
     void TearDown() override {
@@ -161,8 +154,6 @@ protected:
             std::filesystem::remove_all(dir_);
         }
     }
-
-    static void resetSingletons() { platform::SingletonRegistry::instance().resetAll(); }
 
     // The recorders, for the tests that listen to them.
     void recordSounds() { halcyon::Core::getInstance().setSoundEffects(sounds); }
@@ -266,12 +257,6 @@ protected:
     }
 
     std::filesystem::path dir_;
-    platform::VirtualClock clock;
-    std::shared_ptr<platform::Stage> stage;
-    std::shared_ptr<platform::TweenEngine> tweens;
-    std::shared_ptr<platform::TimerScheduler> timers;
-    std::unique_ptr<platform::FrameLoop> loop;
-    std::shared_ptr<GameClass> game;
     std::unique_ptr<platform::InputRouter> input;
     std::shared_ptr<VideoRecorder> network;
     std::shared_ptr<EffectRecorder> sounds = std::make_shared<EffectRecorder>();

@@ -453,17 +453,12 @@ TEST_F(HomeScreenTest, TheSongPlayerRowFollowsItsPriceAndTheVideosAtHand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        resetAll();
+        // A fresh launch past the first visit, with a progress of its own.
+        stopFrame();
         HomeScreen::didSet = true;
         std::filesystem::remove_all(dir_);
-        auto context = halcyon::CoreContext{};
-        context.stage = stage;
-        context.tweens = tweens;
-        context.timers = timers;
-        context.frameLoop = loop.get();
-        stage->removeChild(game);
-        game = std::make_shared<HomeGame>(std::move(context));
-        stage->addChild(game);
+        recordNotes();
+        startFrame();
         loadConfiguration([&](nlohmann::ordered_json& settings) {
             for (auto& item : settings["items"]) {
                 if (item["id"] == "songPlayer") {
@@ -471,12 +466,9 @@ TEST_F(HomeScreenTest, TheSongPlayerRowFollowsItsPriceAndTheVideosAtHand) {
                 }
             }
         });
-        network = std::make_shared<VideoNetwork>();
-        network->hasRewardedVideo = c.videoReady;
-        halcyon::AdManager::getInstance().addNetwork(network);
-        MenuBarLinks::getInstance().playMenuNote = [this] {
-            ++melodyNotes;
-        };
+        addVideoNetwork();
+        setVideoReady(c.videoReady);
+        countMelodyNotes();
         if (c.watched > 0) {
             progress().setVideoCurrencyStatus("songPlayer", c.watched);
         }

@@ -12,10 +12,7 @@
 #include "game/sound/ChosenGame.hpp"
 #include "game/sound/Store.hpp"
 
-#include "platform/core/FrameLoop.hpp"
-#include "platform/display/PictureLibrary.hpp"
-#include "platform/display/Stage.hpp"
-#include "platform/tween/TweenEngine.hpp"
+#include "tests/support/GameHarness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,31 +71,21 @@ struct TileShape {
 };
 
 // A framework with a stage and a game, a selected song with a hand-made tile sequence.
-class GamePlayTest : public ::testing::Test {
+class GamePlayTest : public testing::GameHarness<TestGame> {
 protected:
     void SetUp() override {
-        halcyon::SingletonRegistry::instance().resetAll();
-        platform::PictureLibrary::getInstance().setDirectory(std::string(KEYRUSH_SOURCE_DIR) +
-                                                             "/assets/library");
-        stage = std::make_shared<platform::Stage>();
-        tweens = std::make_shared<platform::TweenEngine>();
-        tweens->install(loop);
-        halcyon::CoreContext context;
-        context.stage = stage;
-        context.tweens = tweens;
-        context.frameLoop = &loop;
-        context.osDescription = "Linux 6.1";
-        context.runtimeVersion = "SDL 2.26";
-        game = std::make_shared<TestGame>(std::move(context));
-        // A 4:3 screen.
-        halcyon::ViewPort::getInstance().measureScreen(768, 1024);
-        stage->addChild(game);
+        // A 4:3 screen, an unsized stage and no timers; the frames are stepped by hand.
+        testing::FrameOptions options;
+        options.osDescription = "Linux 6.1";
+        options.runtimeVersion = "SDL 2.26";
+        options.stage.reset();
+        options.timers = false;
+        startFrame(options);
     }
 
     void TearDown() override {
         screen.reset();
-        game.reset();
-        halcyon::SingletonRegistry::instance().resetAll();
+        GameHarness::TearDown();
     }
 
     // 4:3 (TILE_HEIGHT 256) unless told.
@@ -156,10 +143,6 @@ protected:
     }
 
     std::deque<Note> notes;
-    platform::FrameLoop loop;
-    std::shared_ptr<platform::Stage> stage;
-    std::shared_ptr<platform::TweenEngine> tweens;
-    std::shared_ptr<TestGame> game;
     std::shared_ptr<PlayablePianoScreen> screen;
 };
 

@@ -3,8 +3,6 @@
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/display/ui/RoundButton.hpp"
-#include "framework/natives/ads/AdManager.hpp"
-#include "framework/natives/ads/AdNetworkAdapter.hpp"
 #include "game/play/BonusTile.hpp"
 #include "game/play/StarHud.hpp"
 #include "game/play/Tile.hpp"
@@ -14,16 +12,6 @@
 
 namespace keyrush::test {
 namespace {
-
-class VideoNetwork : public halcyon::AdNetworkAdapter {
-public:
-    VideoNetwork()
-        : halcyon::AdNetworkAdapter("Test") {
-        hasRewardedVideo = true;
-    }
-    void showRewardedVideo() override { ++shown; }
-    int shown = 0;
-};
 
 class PianoScreenTest : public GamePlayTest {
 protected:
@@ -116,8 +104,9 @@ TEST_F(PianoScreenTest, PressedTileLeavesTwoRowsDownUnpressedOneIsMissedOneRowDo
         }
     }
     EXPECT_TRUE(screen->isEnabled);
-    EXPECT_NE(std::find(screen->board().displayingTiles.begin(), screen->board().displayingTiles.end(), first),
-              screen->board().displayingTiles.end());
+    EXPECT_NE(
+        std::find(screen->board().displayingTiles.begin(), screen->board().displayingTiles.end(), first),
+        screen->board().displayingTiles.end());
     while (first->y() <= 1024.0 + 2 * PianoScreen::TILE_HEIGHT) {
         frames(1);
         if (screen->nextTile && screen->nextTile->y() >= screen->guidelineY()) {
@@ -125,8 +114,9 @@ TEST_F(PianoScreenTest, PressedTileLeavesTwoRowsDownUnpressedOneIsMissedOneRowDo
         }
     }
     frames(1);
-    EXPECT_EQ(std::find(screen->board().displayingTiles.begin(), screen->board().displayingTiles.end(), first),
-              screen->board().displayingTiles.end());
+    EXPECT_EQ(
+        std::find(screen->board().displayingTiles.begin(), screen->board().displayingTiles.end(), first),
+        screen->board().displayingTiles.end());
     // Now leave the next tile alone: it is missed once its bottom edge passes one row below.
     auto missed = screen->nextTile;
     ASSERT_TRUE(missed);
@@ -212,8 +202,8 @@ TEST_F(PianoScreenTest, FirstStarComesWithTheMiddleTileAndAPairGivesOnlyOne) {
 }
 
 TEST_F(PianoScreenTest, FailureBeforeTheMiddleTileOffersNoRevival) {
-    auto network = std::make_shared<VideoNetwork>();
-    halcyon::AdManager::getInstance().addNetwork(network);
+    addVideoNetwork();
+    setVideoReady(true);
     selectRun(30);
     open();
     screen->startGame();
@@ -230,8 +220,8 @@ TEST_F(PianoScreenTest, FailureBeforeTheMiddleTileOffersNoRevival) {
 }
 
 TEST_F(PianoScreenTest, ThreeRevivalsThenTheGameEnds) {
-    auto network = std::make_shared<VideoNetwork>();
-    halcyon::AdManager::getInstance().addNetwork(network);
+    addVideoNetwork();
+    setVideoReady(true);
     selectRun(60);
     open();
     screen->startGame();
@@ -279,8 +269,8 @@ TEST_F(PianoScreenTest, ThreeRevivalsThenTheGameEnds) {
 // A wrong tap while a long tile is held lets that tile go at the failure: it keeps the points a
 // let-go would have given then, and once hidden by the revival it neither fills, sounds nor scores.
 TEST_F(PianoScreenTest, RevivalAfterAHeldLongTileForgetsTheHeldTile) {
-    auto network = std::make_shared<VideoNetwork>();
-    halcyon::AdManager::getInstance().addNetwork(network);
+    addVideoNetwork();
+    setVideoReady(true);
     // One-row, a four-row long tile with a note every half row, then one-row tiles.
     std::vector<TileShape> shapes{{0, 1, {0.0}}, {1, 4, {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5}}};
     for (int i = 0; i < 12; ++i) {

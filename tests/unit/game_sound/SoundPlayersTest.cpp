@@ -4,16 +4,17 @@
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
-#include "game/sound/NativeAudioCache.hpp"
-#include "game/sound/UISongController.hpp"
 #include "game/appdata/AppData.hpp"
-#include "platform/core/SingletonRegistry.hpp"
-#include "game/sound/Store.hpp"
 #include "game/config/UISounds.hpp"
 #include "game/music/Song.hpp"
+#include "game/sound/NativeAudioCache.hpp"
+#include "game/sound/Store.hpp"
+#include "game/sound/UISongController.hpp"
 #include "platform/core/Clock.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/time/TimerScheduler.hpp"
+#include "tests/support/GameHarness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ public:
     std::vector<int> reports;
 };
 
-class SoundPlayersTest : public ::testing::Test {
+class SoundPlayersTest : public testing::GameHarness<ProgressGame> {
 protected:
     void SetUp() override {
         resetAll();
@@ -107,28 +108,27 @@ protected:
         output = std::make_shared<FakeOutput>();
         halcyon::NativeSounds::setPlayer(player);
         halcyon::AudioPool::setOutput(output);
-        halcyon::CoreContext context;
-        context.stage = std::make_shared<platform::Stage>();
-        context.timers = timers;
-        context.osDescription = "Linux 6.1.0 x86_64";
-        game = std::make_shared<ProgressGame>(std::move(context));
+        // The timers are stepped by hand, the stage never runs a frame.
+        testing::FrameOptions options;
+        options.stage.reset();
+        options.gameOnStage = false;
+        startFrame(options);
         std::ifstream in(PROGRESS_FIXTURE);
         std::stringstream text;
         text << in.rdbuf();
         ASSERT_TRUE(AppData::getInstance().loadDocumentText(text.str()).ok());
-        auto& sounds = halcyon::NativeSounds::getInstance();
+        auto& caches = halcyon::NativeSounds::getInstance();
         for (const auto& instrument : AppData::getInstance().instruments) {
-            sounds.addCache(instrument.id);
+            caches.addCache(instrument.id);
         }
     }
     void TearDown() override {
-        game.reset();
+        GameHarness::TearDown();
         resetAll();
-        halcyon::NativeSounds::setPlayer(nullptr);
         halcyon::AudioPool::setOutput(nullptr);
     }
     static void resetAll() {
-        halcyon::SingletonRegistry::instance().resetAll();
+        resetSingletons();
         NativeAudioCache::lastCached = nullptr;
     }
     void advanceMs(std::int64_t ms) {
@@ -158,11 +158,8 @@ protected:
         return song;
     }
 
-    platform::VirtualClock clock;
-    std::shared_ptr<platform::TimerScheduler> timers = std::make_shared<platform::TimerScheduler>(clock);
     std::shared_ptr<FakePlayer> player;
     std::shared_ptr<FakeOutput> output;
-    std::shared_ptr<ProgressGame> game;
 };
 
 TEST_F(SoundPlayersTest, ProgressIsReportedPerSampleAndTruncated) {
