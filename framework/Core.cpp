@@ -16,6 +16,12 @@ namespace halcyon {
 
 Core::Core() = default;
 
+Core::~Core() {
+    // A game still on the stage at exit goes with the stage; its going calls back into the Core
+    // (forgetGame, sound effects, tweens), so that must happen before any member is destroyed.
+    context_.stage.reset();
+}
+
 void Core::init(Game& game, CoreContext context) {
     game_ = &game;
     context_ = std::move(context);

@@ -69,6 +69,8 @@ public:
     static constexpr int KEY_P = 'P';
 
     Core();
+    // Lets the stage (and so the game on it) go first, while the Core it reaches back into is whole.
+    ~Core() override;
 
     // Runs once, from the Game constructor.
     void init(Game& game, CoreContext context);

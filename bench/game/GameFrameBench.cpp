@@ -114,10 +114,10 @@ public:
             sequence->tiles.push_back(std::move(data));
         }
         auto& store = keyrush::Store::getInstance();
-        store.selectedSong = song;
-        store.tileSequence = sequence;
-        game_->chosen = std::make_shared<keyrush::ChosenGame>(
-            keyrush::ChosenGame{song, sequence, std::nullopt, store.nativeAudioCache});
+        auto chosen = std::make_shared<keyrush::ChosenGame>(
+            keyrush::ChosenGame{song, sequence, std::nullopt, store.nativeAudioCache()});
+        store.setChosenGame(chosen);
+        game_->chosen = chosen;
         screen = std::make_shared<keyrush::PlayablePianoScreen>(*game_);
         game_->addChild(screen);
         screen->setShouldAutoPlay(true);
@@ -193,7 +193,8 @@ private:
             error = "the piano samples did not load";
             return false;
         }
-        keyrush::Store::getInstance().nativeAudioCache = std::make_shared<keyrush::NativeAudioCache>();
+        keyrush::Store::getInstance().setChosenGame(std::make_shared<const keyrush::ChosenGame>(
+            keyrush::ChosenGame{.notePlayer = std::make_shared<keyrush::NativeAudioCache>()}));
         return true;
     }
 

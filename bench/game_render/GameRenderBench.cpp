@@ -107,10 +107,10 @@ int main(int argc, char** argv) {
         sequence->tiles.push_back(std::move(data));
     }
     auto& store = keyrush::Store::getInstance();
-    store.selectedSong = song;
-    store.tileSequence = sequence;
-    game->chosen =
+    auto chosen =
         std::make_shared<keyrush::ChosenGame>(keyrush::ChosenGame{song, sequence, std::nullopt, nullptr});
+    store.setChosenGame(chosen);
+    game->chosen = chosen;
     auto screen = std::make_shared<keyrush::PlayablePianoScreen>(*game);
     game->addChild(screen);
     screen->setShouldAutoPlay(true);

@@ -11,7 +11,8 @@ HALCYON_REGISTER_CLASS(halcyon::Game, "halcyon.templates::Game")
 
 namespace halcyon {
 
-Game::Game(CoreContext context) {
+Game::Game(CoreContext context)
+    : core_(Core::getShared()) {
     auto& core = Core::getInstance();
     core.init(*this, std::move(context));
     const auto& subscribeActivate = core.context().subscribeActivate;
@@ -28,8 +29,8 @@ Game::Game(CoreContext context) {
 }
 
 Game::~Game() {
-    if (Core::exists()) {
-        Core::getInstance().forgetGame(*this);
+    if (auto core = core_.lock()) {
+        core->forgetGame(*this);
     }
 }
 

@@ -50,6 +50,8 @@ protected:
 
 private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Held weakly: at exit the game may go while the Core is being destroyed, or after it.
+    std::weak_ptr<Core> core_;
 };
 
 } // namespace halcyon

@@ -3,6 +3,7 @@
 #include "framework/Core.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
+#include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/display/ui/AlertIcon.hpp"
 #include "framework/natives/Backendless.hpp"
 #include "framework/natives/Leaderboards.hpp"
@@ -167,6 +168,18 @@ void GameServices::alertDamagedProgress(const std::string& movedTo) {
     halcyon::Core::getInstance().print(
         "[PersistentData] The saved progress could not be read; it was kept as " + movedTo);
     alert("Sorry!", "Your saved progress could not be read, so a new one has begun.\nThe old file was kept.");
+}
+
+void GameServices::offerNotesVideo() {
+    const auto& appData = AppData::getInstance();
+    auto dialog = std::make_shared<halcyon::TwoWayChoiceDialog>();
+    dialog
+        ->setup("Bonus!",
+                "Watch a video to get <font color='" + appData.specialColorHighlight + "'>" +
+                    std::to_string(appData.notesPerVideo) + "</font> extra notes for free?",
+                std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_VIDEO)
+        ->setCallbacks([] { halcyon::AdManager::getInstance().showRewardedVideo(); });
+    halcyon::StageUIController::getInstance().addComponent(dialog);
 }
 
 } // namespace keyrush

@@ -62,6 +62,8 @@ public:
 
     // Says once, in an alert, that the saved progress could not be read and a new one began.
     static void alertDamagedProgress(const std::string& movedTo);
+    // Offers a rewarded video for the configured extra notes; yes shows the video.
+    static void offerNotesVideo();
 
 private:
     [[nodiscard]] std::shared_ptr<platform::DesktopAdNetwork> network(const std::string& name) const;

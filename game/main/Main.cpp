@@ -208,6 +208,7 @@ void Main::openSavedProgress() {
     Store::getInstance().showLoading = [] {
         halcyon::StageUIController::getInstance().addComponent(std::make_shared<halcyon::LoadingDialog>());
     };
+    Store::getInstance().offerNotesVideo = &GameServices::offerNotesVideo;
     // The desktop counts as signed in to the game service as soon as it is set up.
     if (halcyon::Leaderboards::getInstance().signedIn) {
         onSignIn();
@@ -320,11 +321,11 @@ bool Main::recoverInterruptedGame() {
     store.gameStars = progress.recGameStars();
     // The interrupted game's song is the saved selection; nothing is loaded for it, so the
     // results' play button leads home.
-    if (!store.selectedSong) {
-        store.selectedSong = savedOrStartSong();
+    if (!store.selectedSong()) {
+        store.setChosenGame(std::make_shared<const ChosenGame>(ChosenGame{.song = savedOrStartSong()}));
     }
-    if (options_.reportSet && store.selectedSong) {
-        options_.reportSet("song", store.selectedSong->name);
+    if (options_.reportSet && store.selectedSong()) {
+        options_.reportSet("song", store.selectedSong()->name);
     }
     if (options_.reportAdd) {
         options_.reportAdd("screens", "GameOverScreen");
@@ -661,7 +662,7 @@ void Main::onRevivalOffered() {
 }
 
 std::shared_ptr<const ChosenGame> Main::chosenGame() const {
-    return Store::getInstance().chosenGame;
+    return Store::getInstance().chosenGame();
 }
 
 void Main::onRevived(int revives) {

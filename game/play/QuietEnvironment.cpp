@@ -7,7 +7,7 @@
 namespace keyrush {
 
 std::shared_ptr<const ChosenGame> QuietEnvironment::chosenGame() const {
-    return Store::getInstance().chosenGame;
+    return Store::getInstance().chosenGame();
 }
 
 double QuietEnvironment::nowMilliseconds() const {

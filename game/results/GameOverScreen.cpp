@@ -115,8 +115,8 @@ void GameOverScreen::build() {
 
     // The status of the selected song with the selected instrument.
     instrumentId_ = progress.selectedInstrumentId();
-    if (store.selectedSong) {
-        songTitle_ = store.selectedSong->name;
+    if (store.selectedSong()) {
+        songTitle_ = store.selectedSong()->name;
         status_ = progress.getSongStatus(songTitle_, instrumentId_);
     }
     previousBest_ = status_ ? status_->bestScore() : 0;
@@ -459,7 +459,7 @@ void GameOverScreen::onButtonSelect(const Element& element) {
         return;
     }
     leaving_ = true;
-    if (element == bottomHud->playBtn && store.tileSequence) {
+    if (element == bottomHud->playBtn && store.tileSequence()) {
         env_->onGameOpen();
     } else {
         env_->openHomeScreen();

@@ -1,9 +1,6 @@
 #include "game/sound/Store.hpp"
 
 #include "framework/Core.hpp"
-#include "framework/controllers/StageUIController.hpp"
-#include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
-#include "framework/display/ui/AlertIcon.hpp"
 #include "framework/natives/ads/AdManager.hpp"
 #include "framework/natives/media/AudioPool.hpp"
 #include "framework/utils/ClassRegistry.hpp"
@@ -28,11 +25,23 @@ Store::Store() {
         PersistentData::getInstance().setRewardedVideoCheck(
             [] { return halcyon::AdManager::getInstance().hasCachedRewardedVideo(); });
         auto& appData = AppData::getInstance();
-        selectedSong = appData.findSongByName(PersistentData::getInstance().selectedSongName());
-        if (selectedSong) {
-            appData.buildSongTracks(selectedSong);
+        if (auto song = appData.findSongByName(PersistentData::getInstance().selectedSongName())) {
+            appData.buildSongTracks(song);
+            setChosenGame(std::make_shared<const ChosenGame>(ChosenGame{.song = std::move(song)}));
         }
     }
+}
+
+std::shared_ptr<Song> Store::selectedSong() const {
+    return chosen_ ? chosen_->song : nullptr;
+}
+
+std::shared_ptr<TileSequence> Store::tileSequence() const {
+    return chosen_ ? chosen_->tileSequence : nullptr;
+}
+
+std::shared_ptr<NativeAudioCache> Store::nativeAudioCache() const {
+    return chosen_ ? chosen_->notePlayer : nullptr;
 }
 
 void Store::setVideoWatchesAllowed(int count) {
@@ -63,16 +72,8 @@ void Store::runInterstitialSlot() {
     auto& ads = halcyon::AdManager::getInstance();
     if (shouldDisplayNotesPromo && ads.hasCachedRewardedVideo() && gameScore > 50) {
         ads.videoAdLocation = AdLocations::GAME_OVER_NOTES;
-        if (ads.hasCachedRewardedVideo()) {
-            const auto& appData = AppData::getInstance();
-            auto dialog = std::make_shared<halcyon::TwoWayChoiceDialog>();
-            dialog
-                ->setup("Bonus!",
-                        "Watch a video to get <font color='" + appData.specialColorHighlight + "'>" +
-                            std::to_string(appData.notesPerVideo) + "</font> extra notes for free?",
-                        std::make_shared<halcyon::AlertIcon>(), halcyon::AlertIcon::TYPE_VIDEO)
-                ->setCallbacks([] { halcyon::AdManager::getInstance().showRewardedVideo(); });
-            halcyon::StageUIController::getInstance().addComponent(dialog);
+        if (ads.hasCachedRewardedVideo() && offerNotesVideo) {
+            offerNotesVideo();
         }
     } else {
         ads.showInterstitial();
@@ -134,10 +135,7 @@ void Store::selectSong(const std::shared_ptr<Song>& song, const std::string& ins
         };
     }
     auto game = ChosenGameLoader::choose(song, instrumentId, print);
-    chosenGame = game;
-    selectedSong = game->song;
-    tileSequence = game->tileSequence;
-    nativeAudioCache = game->notePlayer;
+    setChosenGame(game);
     // Opening the game removes what shows the wait.
     if (showLoading) {
         showLoading();

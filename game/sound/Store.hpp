@@ -67,13 +67,20 @@ public:
 
     bool shouldDisplayNotesPromo = false;
     std::shared_ptr<VideoCurrencyStatus> targetVideoCurrencyStatus;
+    // The application's own: a model opens no dialog, it asks through these.
     std::function<void()> showLoading;
-    // The game chosen last, as the game screen gets it; the three below are its song (or the
-    // saved selection before any choice), tile sequence and note player.
-    std::shared_ptr<const ChosenGame> chosenGame;
-    std::shared_ptr<Song> selectedSong;
-    std::shared_ptr<TileSequence> tileSequence;
-    std::shared_ptr<NativeAudioCache> nativeAudioCache;
+    // The notes offer of an interstitial slot (a rewarded video for extra notes).
+    std::function<void()> offerNotesVideo;
+
+    // The game chosen last, as the game screen gets it; before any choice, the saved selection
+    // (a song with no tiles or samples yet), or null when there is none.
+    [[nodiscard]] std::shared_ptr<const ChosenGame> chosenGame() const { return chosen_; }
+    // The one place the chosen game is replaced.
+    void setChosenGame(std::shared_ptr<const ChosenGame> game) { chosen_ = std::move(game); }
+    // The chosen game's parts, each null when there is none.
+    [[nodiscard]] std::shared_ptr<Song> selectedSong() const;
+    [[nodiscard]] std::shared_ptr<TileSequence> tileSequence() const;
+    [[nodiscard]] std::shared_ptr<NativeAudioCache> nativeAudioCache() const;
     // The running (or last) game; the game screen zeroes them when a game starts.
     int gameScore = 0;
     int gameCoins = 0;
@@ -81,6 +88,8 @@ public:
 
 private:
     void runInterstitialSlot();
+
+    std::shared_ptr<const ChosenGame> chosen_;
 
     bool audioEnabled_ = true;
     int videoWatchesAllowed_ = 0;

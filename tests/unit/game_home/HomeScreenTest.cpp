@@ -376,7 +376,7 @@ TEST_F(HomeScreenTest, ThePlayButtonIsInertOnceThePageHasMovedDown) {
             player->answerLoads();
             frames(2);
             EXPECT_EQ(game->gamesOpened, 1);
-            EXPECT_TRUE(Store::getInstance().tileSequence);
+            EXPECT_TRUE(Store::getInstance().tileSequence());
         }
     }
 }

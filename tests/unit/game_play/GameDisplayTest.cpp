@@ -120,7 +120,7 @@ TEST_F(GameDisplayTest, SongPanelFitsALongNameKeepsItsPillsInsideAndCoversTheSco
         SCOPED_TRACE(proportion);
         useProportion(proportion);
         selectRun(3);
-        Store::getInstance().selectedSong->name = "Twinkle Twinkle Little Star";
+        Store::getInstance().selectedSong()->name = "Twinkle Twinkle Little Star";
         open();
         const auto& hud = screen->hud().songInfoHud;
         ASSERT_TRUE(hud);

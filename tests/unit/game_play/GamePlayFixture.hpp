@@ -105,9 +105,9 @@ protected:
             sequence->tiles.push_back(std::move(data));
         }
         auto& store = Store::getInstance();
-        store.selectedSong = song;
-        store.tileSequence = sequence;
-        game->chosen = std::make_shared<ChosenGame>(ChosenGame{song, sequence, std::nullopt, nullptr});
+        auto chosen = std::make_shared<ChosenGame>(ChosenGame{song, sequence, std::nullopt, nullptr});
+        store.setChosenGame(chosen);
+        game->chosen = chosen;
     }
 
     // n one-row tiles in a row, one note each.

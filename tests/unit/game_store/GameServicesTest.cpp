@@ -2,6 +2,8 @@
 #include "framework/Core.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
+#include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
+#include "framework/display/ui/AlertIcon.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
 #include "game/appdata/AppData.hpp"
@@ -63,6 +65,19 @@ TEST_F(GameServicesTest, AFailedSaveShowsTheStorageAlertOnceWhileItIsUp) {
     halcyon::StageUIController::getInstance().removeAllDialogs();
     services.onSaveFailed("still full");
     EXPECT_EQ(alerts().size(), 1U);
+}
+
+TEST_F(GameServicesTest, TheNotesOfferAsksWithTheConfiguredNotesAndColour) {
+    std::ifstream in(PROGRESS_FIXTURE);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(AppData::getInstance().loadDocumentText(text.str()).ok());
+    GameServices::offerNotesVideo();
+    auto ask = halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->txtTitleTwoWayChoice->shownText(), "BONUS!");
+    EXPECT_EQ(ask->txtMessageTwoWayChoice->shownText(), "WATCH A VIDEO TO GET 10 EXTRA NOTES FOR FREE?");
+    EXPECT_EQ(ask->icon->frame(), halcyon::AlertIcon::TYPE_VIDEO);
 }
 
 TEST_F(GameServicesTest, ProgressThatCannotBeSavedReachesThePlayerAsTheAlert) {

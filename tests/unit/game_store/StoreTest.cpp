@@ -1,7 +1,5 @@
 #include "game/sound/Store.hpp"
 #include "framework/Core.hpp"
-#include "framework/controllers/StageUIController.hpp"
-#include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/natives/ads/AdManager.hpp"
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
@@ -66,6 +64,10 @@ protected:
         (void)PersistentData::getInstance();
         network = std::make_shared<TestNetwork>(shown);
         halcyon::AdManager::getInstance().addNetwork(network);
+        // The application opens the offer's dialog; the store only asks for it.
+        store().offerNotesVideo = [this] {
+            shown.emplace_back("notes offer");
+        };
     }
 
     Store& store() { return Store::getInstance(); }
@@ -77,9 +79,9 @@ protected:
 };
 
 TEST_F(StoreTest, StartsFromTheSavedSelectionWithOneFreeVideo) {
-    ASSERT_TRUE(store().selectedSong);
-    EXPECT_EQ(store().selectedSong->name, "Scale");
-    EXPECT_TRUE(store().selectedSong->hasTracks());
+    ASSERT_TRUE(store().selectedSong());
+    EXPECT_EQ(store().selectedSong()->name, "Scale");
+    EXPECT_TRUE(store().selectedSong()->hasTracks());
     EXPECT_EQ(store().videoWatchesAllowed(), 1);
     EXPECT_EQ(store().interstitialCount(), 2);
     EXPECT_TRUE(shown.empty()); // 2 does not run a slot
@@ -172,11 +174,8 @@ TEST_F(StoreTest, InterstitialsAndTheNotesOfferTakeTurnsEveryThirdCountedGame) {
     for (int counted = 1; counted <= 11; ++counted) {
         shown.clear();
         store().setInterstitialCount(store().interstitialCount() - 1);
-        const auto offer =
-            halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>();
-        if (offer) {
+        if (shown == std::vector<std::string>{"notes offer"}) {
             slots.push_back(std::to_string(counted) + ":notes");
-            halcyon::StageUIController::getInstance().removeComponent(offer);
         } else if (!shown.empty()) {
             slots.push_back(std::to_string(counted) + ":" + shown.front());
         }
@@ -189,9 +188,7 @@ TEST_F(StoreTest, WithoutAVideoTheNotesOfferBecomesAnInterstitial) {
     store().gameScore = 80;
     store().shouldDisplayNotesPromo = true;
     store().setInterstitialCount(0);
-    EXPECT_EQ(shown, std::vector<std::string>{"interstitial"});
-    EXPECT_FALSE(
-        halcyon::StageUIController::getInstance().findComponentByClass<halcyon::TwoWayChoiceDialog>());
+    EXPECT_EQ(shown, std::vector<std::string>{"interstitial"}); // and no notes offer
     EXPECT_EQ(store().interstitialCount(), 3);
     EXPECT_FALSE(store().shouldDisplayNotesPromo);
 }

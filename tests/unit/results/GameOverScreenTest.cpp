@@ -4,6 +4,7 @@
 #include "framework/utils/NumberTween.hpp"
 #include "game/config/UISounds.hpp"
 #include "game/menus/SimpleTopBar.hpp"
+#include "game/sound/ChosenGame.hpp"
 #include "platform/display/RichText.hpp"
 #include "platform/store/LocalStore.hpp"
 
@@ -72,7 +73,8 @@ TEST_F(GameOverScreenTest, ALongTitleShrinksToFitThePlateThenEndsInAnEllipsis) {
                "2. TWINKLE TWINKLE LITTLE STAR, HOW I WONDER WHAT YOU ARE", true, true}}) {
         SCOPED_TRACE(c.retitled != nullptr ? c.retitled : c.title);
         gameEnded(10, 0, 0);
-        store().selectedSong = song(c.song);
+        store().setChosenGame(
+            std::make_shared<const ChosenGame>(ChosenGame{song(c.song), store().tileSequence()}));
         auto screen = enter();
         const auto& label = screen->songName->songName;
         EXPECT_EQ(label->text(), c.title);

@@ -8,6 +8,7 @@
 #include "game/music/Song.hpp"
 #include "game/music/TileSequence.hpp"
 #include "game/results/GameOverScreen.hpp"
+#include "game/sound/ChosenGame.hpp"
 #include "game/sound/Store.hpp"
 #include "platform/ext/LeaderboardBook.hpp"
 #include "platform/ext/ShareFolder.hpp"
@@ -78,8 +79,8 @@ protected:
     // chosen in this launch, so its tiles are in the store.
     void gameEnded(int score, int stars, int coins, bool selected = true) {
         auto& s = store();
-        s.selectedSong = song("Ode to Joy");
-        s.tileSequence = selected ? std::make_shared<TileSequence>() : nullptr;
+        s.setChosenGame(std::make_shared<const ChosenGame>(
+            ChosenGame{song("Ode to Joy"), selected ? std::make_shared<TileSequence>() : nullptr}));
         s.gameScore = score;
         s.gameStars = stars;
         s.gameCoins = coins;
