@@ -3,10 +3,10 @@
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
-#include "game/sound/NativeAudioCache.hpp"
 #include "game/appdata/AppData.hpp"
 #include "game/music/Song.hpp"
 #include "game/music/Track.hpp"
+#include "game/sound/NativeAudioCache.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/CompletionQueue.hpp"
@@ -72,12 +72,14 @@ int main(int argc, char** argv) {
         audio.update();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    const double totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double totalMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const auto loaded = halcyon::NativeSounds::getInstance().targetCache->size;
-    std::printf("{\"song\": \"%s\", \"instrument\": \"%s\", \"samples\": %zu, \"loaded\": %d, \"total_ms\": %.1f, "
-                "\"per_sample_ms\": %.2f}\n",
-                largest->name.c_str(), instrumentId.c_str(), most, loaded, totalMs,
-                loaded > 0 ? totalMs / loaded : 0.0);
+    std::printf(
+        "{\"song\": \"%s\", \"instrument\": \"%s\", \"samples\": %zu, \"loaded\": %d, \"total_ms\": %.1f, "
+        "\"per_sample_ms\": %.2f}\n",
+        largest->name.c_str(), instrumentId.c_str(), most, loaded, totalMs,
+        loaded > 0 ? totalMs / loaded : 0.0);
     halcyon::SingletonRegistry::instance().resetAll();
     halcyon::NativeSounds::setPlayer(nullptr);
     return 0;

@@ -1,7 +1,7 @@
 #include "platform/io/FileRoot.hpp"
 
-#include "platform/io/AtomicFile.hpp"
 #include "platform/core/SafePath.hpp"
+#include "platform/io/AtomicFile.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -395,9 +395,9 @@ TEST(DesktopScenario, AGameResizedInPlayKeepsItsTimesAndTheResultsLayOutAgain) {
         EXPECT_DOUBLE_EQ(heard[i].sinceFirstMs, expected[i].sinceFirstMs) << i;
     }
     EXPECT_EQ(readJson(report)["screens"], readJson(reference)["screens"]);
-    const std::pair<const char*, const char*> inPlay[] = {
-        {"resized-130.png", "1000x700 in play"}, {"resized-190.png", "600x1000 in play"},
-        {"resized-250.png", "1920x1080 in play"}};
+    const std::pair<const char*, const char*> inPlay[] = {{"resized-130.png", "1000x700 in play"},
+                                                          {"resized-190.png", "600x1000 in play"},
+                                                          {"resized-250.png", "1920x1080 in play"}};
     for (const auto& [file, label] : inPlay) {
         const Shot shot = loadShot(written(file), "resized-board");
         expectBoardInside(shot, label);

@@ -1,7 +1,7 @@
 #include "game/appdata/AppData.hpp"
 #include "game/appdata/ConfigChecker.hpp"
-#include "platform/core/SingletonRegistry.hpp"
 #include "game/music/TileSequence.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,9 @@ protected:
         frames(1);
         ASSERT_TRUE(screen->nextTile);
     }
-    [[nodiscard]] std::shared_ptr<Tile> pendingAt(std::size_t i) const { return screen->board().pendingTiles.at(i); }
+    [[nodiscard]] std::shared_ptr<Tile> pendingAt(std::size_t i) const {
+        return screen->board().pendingTiles.at(i);
+    }
     [[nodiscard]] static double middle(const Tile& t) { return t.y() - t.getHeight() / 2.0; }
 };
 

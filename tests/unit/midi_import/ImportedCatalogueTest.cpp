@@ -2,8 +2,8 @@
 // of its source today, has its leaderboard, and plays as a mix of taps and holds on every
 // instrument.
 #include "game/appdata/AppData.hpp"
-#include "platform/core/SingletonRegistry.hpp"
 #include "game/music/TileSequence.hpp"
+#include "platform/core/SingletonRegistry.hpp"
 
 #include "tests/support/ProgramRun.hpp"
 

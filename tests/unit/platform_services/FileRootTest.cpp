@@ -1,6 +1,6 @@
 #include "platform/io/FileRoot.hpp"
-#include "platform/io/JsonFile.hpp"
 #include "platform/core/SafePath.hpp"
+#include "platform/io/JsonFile.hpp"
 #include "tests/unit/platform_services/TempFolder.hpp"
 
 #include <gtest/gtest.h>
