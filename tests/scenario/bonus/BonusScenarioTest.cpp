@@ -4,6 +4,7 @@
 #include "platform/display/ImageFile.hpp"
 #include "platform/store/LocalStore.hpp"
 #include "tests/scenario/bonus/ReferenceServer.hpp"
+#include "tests/support/ClosedPort.hpp"
 #include "tests/support/ProgramRun.hpp"
 #include "tests/support/ScreenshotPixels.hpp"
 
@@ -329,19 +330,6 @@ struct Size {
     }
 };
 
-// A loopback port nothing listens on: bound once to find it, then closed.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // A fresh saved record with these values, made by a first short start.
 void seedRecord(const std::string& base, const std::filesystem::path& data, const nlohmann::json& values) {
     ASSERT_EQ(runGame(base, "--size 192x256 --frames 5", data).exitCode, 0);
@@ -449,7 +437,7 @@ TEST_P(WheelScreenshots, WaitingAndWithoutConnection) {
         const auto report = folder / "run.json";
         const auto shot = folder / (std::string(c.name) + ".png");
         const std::string base =
-            c.reachable ? server.url() : "http://127.0.0.1:" + std::to_string(closedPort());
+            c.reachable ? server.url() : "http://127.0.0.1:" + std::to_string(loopback::closedPort());
         const auto o = runGame(base,
                                "--size " + size.text() + " --frames " + frameAt(200) + " --seed 2 --script " +
                                    script.string() + " --screenshot " + frameAt(190) + ":" + shot.string() +

@@ -2,6 +2,7 @@
 // while they show: the program run headless (and once in a real window under a virtual display),
 // judged by where its screenshots show the top bar, the tabs, the buttons and the dialogs.
 #include "platform/display/ImageFile.hpp"
+#include "tests/support/ClosedPort.hpp"
 #include "tests/support/ProgramRun.hpp"
 #include "tests/support/ScreenshotPixels.hpp"
 
@@ -33,24 +34,11 @@ std::filesystem::path written(const std::string& name) {
     return std::filesystem::temp_directory_path() / ("kr-menu-window-" + std::to_string(::getpid())) / name;
 }
 
-// A loopback port nothing listens on (bound to find it, then closed): the menus' date and
-// catalogue requests fail at once, as offline.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 std::string programArgs(const std::filesystem::path& data) {
     return std::string(KEYRUSH_EXECUTABLE) +
-           " --service-base-url http://127.0.0.1:" + std::to_string(closedPort()) + " --install-dir " +
-           KEYRUSH_SOURCE_DIR + " --data-dir " + data.string() + " --switch SHOULD_SKIP_PRELOAD=true ";
+           " --service-base-url http://127.0.0.1:" + std::to_string(loopback::closedPort()) +
+           " --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + data.string() +
+           " --switch SHOULD_SKIP_PRELOAD=true ";
 }
 
 Outcome runHeadless(const std::string& args, const std::filesystem::path& data) {

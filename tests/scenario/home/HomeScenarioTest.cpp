@@ -2,6 +2,7 @@
 // on a free loopback port (and the same start with nothing answering there).
 #include "platform/display/ImageFile.hpp"
 #include "platform/store/LocalStore.hpp"
+#include "tests/support/ClosedPort.hpp"
 #include "tests/support/DateServer.hpp"
 #include "tests/support/ProgramRun.hpp"
 
@@ -18,19 +19,6 @@ using program_run::run;
 
 std::filesystem::path scratch(const std::string& name) {
     return program_run::scratch("kr-home", name);
-}
-
-// A port nothing listens on: bound once to find it, then closed.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 // Runs the game with every service at base (the date endpoint and the connection test among
@@ -129,7 +117,7 @@ TEST(HomeScenario, WithNothingAnsweringTheDailyRewardSaysNoInternetAndNothingEls
     const auto data = scratch("offline-data");
     const auto report = scratch("offline.json");
     const auto shot = scratch("offline.png");
-    const int port = closedPort();
+    const int port = loopback::closedPort();
     const std::string nowhere = "http://127.0.0.1:" + std::to_string(port);
     const auto script = scratch("offline.script");
     writeScript(script, titleTap());

@@ -4,6 +4,7 @@
 #include "framework/templates/Game.hpp"
 #include "framework/utils/SingletonRegistry.hpp"
 #include "platform/net/HttpClient.hpp"
+#include "tests/support/ClosedPort.hpp"
 #include "tests/support/DateServer.hpp"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,6 @@ using date_server::Fields;
 using std::chrono::milliseconds;
 
 constexpr double kMinute = 60000.0;
-
-// A port nothing listens on: bound once to find it, then closed.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // The application object as the date sees it: it counts the hooks.
 class CountingGame : public Game {
@@ -214,7 +202,7 @@ TEST_F(ServerDateTest, AFailedRequestTellsADeadEndpointFromNoConnectionAndDropsT
         log.clear();
         const int errorsBefore = game->errors;
         const int gotBefore = game->got;
-        const int port = closedPort();
+        const int port = loopback::closedPort();
         if (c.endpointAnswersWithAnError) {
             server.setStatus(503);
         } else {
@@ -299,7 +287,7 @@ TEST_F(ServerDateTest, ResetClosesTheRequestWithoutAWordAndCloneDropsMillisecond
 TEST_F(ServerDateTest, ResetWhileTheConnectionIsTestedKeepsTheNextAnswer) {
     // A connection test still out when a forced fetch starts anew must not drop the new date.
     auto& date = ServerDate::getInstance();
-    date.setEndpoint("http://127.0.0.1:" + std::to_string(closedPort()) + "/date");
+    date.setEndpoint("http://127.0.0.1:" + std::to_string(loopback::closedPort()) + "/date");
     date.fetch();
     // Until the failure is in and the connection test sent.
     for (int i = 0; i < 3000 && date.requestsSent < 2; ++i) {
@@ -332,7 +320,7 @@ TEST_F(ServerDateTest, WithoutAnHttpClientOrAnEndpointEveryFetchFailsAtOnce) {
 
 TEST_F(ServerDateTest, WithoutAConnectionTestAFailureAsksNothingMore) {
     auto& date = ServerDate::getInstance();
-    date.setEndpoint("http://127.0.0.1:" + std::to_string(closedPort()) + "/date");
+    date.setEndpoint("http://127.0.0.1:" + std::to_string(loopback::closedPort()) + "/date");
     date.setConnectionTestUrl("");
     date.fetch();
     settle();

@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.hpp"
+#include "tests/support/ClosedPort.hpp"
 #include "tests/unit/platform_services/TempFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -112,19 +113,6 @@ HttpResult fetch(HttpClient& client, const std::function<HttpHandle(HttpClient::
     return result.value_or(HttpResult{});
 }
 
-// A port nothing listens on: bound once to find it, then closed.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST(HttpClientTest, GetsTextAndBytes) {
     LoopbackServer server;
     HttpClient client;
@@ -176,7 +164,7 @@ TEST(HttpClientTest, NotFoundAndRefusedAreTheFailuresTheyAre) {
     EXPECT_EQ(missing.body, "no such thing");
     EXPECT_FALSE(missing.message.empty());
 
-    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(loopback::closedPort()) + "/x";
     const auto refused = fetch(client, [&](auto cb) { return client.getText(refusedUrl, cb); });
     EXPECT_EQ(refused.outcome, HttpResult::Outcome::TransportError);
     EXPECT_EQ(refused.status, 0);
