@@ -27,6 +27,7 @@
 #include "platform/tween/TweenEngine.hpp"
 
 #include "bench/support/FrameTiming.hpp"
+#include "tests/support/GameFrame.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -87,35 +88,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    halcyon::SingletonRegistry::instance().resetAll();
     const auto dataDir =
         std::filesystem::temp_directory_path() / ("kr-wheel-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
 
-    auto stage = std::make_shared<platform::Stage>();
-    stage->resize(kWidth, kHeight);
-    auto& library = platform::PictureLibrary::getInstance();
-    library.setDirectory(std::string(KEYRUSH_SOURCE_DIR) + "/assets/library");
-    library.setDisplayScale(stage->displayScale());
-    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
-    platform::VirtualClock clock;
-    auto tweens = std::make_shared<platform::TweenEngine>();
-    auto timers = std::make_shared<platform::TimerScheduler>(clock);
-    platform::FrameLoop loop;
-    timers->install(loop);
-    loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
-    tweens->install(loop);
-    halcyon::CoreContext context;
-    context.stage = stage;
-    context.tweens = tweens;
-    context.timers = timers;
-    context.frameLoop = &loop;
-    context.osDescription = "Linux";
-    context.screenWidth = kWidth;
-    context.screenHeight = kHeight;
-    auto game = std::make_shared<BenchWheelGame>(std::move(context));
-    stage->addChild(game);
+    keyrush::testing::FrameOptions options;
+    options.osDescription = "Linux";
+    options.screen = {kWidth, kHeight};
+    options.stage = options.screen;
+    keyrush::testing::GameFrame<BenchWheelGame> launch;
+    launch.startFrame(options);
+    const auto stage = launch.stage;
+    auto& clock = launch.clock;
+    auto& loop = *launch.loop;
 
     std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
     std::stringstream text;
@@ -218,8 +204,7 @@ int main(int argc, char** argv) {
         }
     }
     screen.reset();
-    halcyon::SingletonRegistry::instance().resetAll();
-    game.reset();
+    launch.stopFrame();
     std::filesystem::remove_all(dataDir);
     return 0;
 }

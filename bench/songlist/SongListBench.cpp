@@ -31,6 +31,7 @@
 #include "platform/tween/TweenEngine.hpp"
 
 #include "bench/support/FrameTiming.hpp"
+#include "tests/support/GameFrame.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -108,31 +109,17 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("bench-songlist-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
 
-    halcyon::SingletonRegistry::instance().resetAll();
-    auto stage = std::make_shared<platform::Stage>();
-    stage->resize(kWidth, kHeight);
+    keyrush::testing::FrameOptions options;
+    options.osDescription = "Linux";
+    options.screen = {kWidth, kHeight};
+    options.stage = options.screen;
+    options.pictureDirectory = std::string(KEYRUSH_BENCH_ROOT) + "/assets/library";
+    keyrush::testing::GameFrame<halcyon::Game> launch;
+    launch.startFrame(options);
+    const auto stage = launch.stage;
     stage->setBackgroundColor(0xEFE4E0);
-    auto& library = platform::PictureLibrary::getInstance();
-    library.setDirectory(std::string(KEYRUSH_BENCH_ROOT) + "/assets/library");
-    library.setDisplayScale(stage->displayScale());
-    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
-    platform::VirtualClock clock;
-    auto tweens = std::make_shared<platform::TweenEngine>();
-    auto timers = std::make_shared<platform::TimerScheduler>(clock);
-    platform::FrameLoop loop;
-    timers->install(loop);
-    loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
-    tweens->install(loop);
-    halcyon::CoreContext context;
-    context.stage = stage;
-    context.tweens = tweens;
-    context.timers = timers;
-    context.frameLoop = &loop;
-    context.osDescription = "Linux";
-    context.screenWidth = kWidth;
-    context.screenHeight = kHeight;
-    auto game = std::make_shared<halcyon::Game>(std::move(context));
-    stage->addChild(game);
+    auto& clock = launch.clock;
+    auto& loop = *launch.loop;
     platform::InputRouter input(*stage);
 
     const auto loaded = keyrush::AppData::getInstance().loadDocument(catalogue());
@@ -327,8 +314,7 @@ int main(int argc, char** argv) {
         }
     }
     screen.reset();
-    halcyon::SingletonRegistry::instance().resetAll();
-    game.reset();
+    launch.stopFrame();
     std::filesystem::remove_all(dir);
     return 0;
 }
