@@ -19,12 +19,10 @@
 //   bench_note_timing [--fps N] [--frames N] [--keep DIR] [--song-player [--in-process] | --listen]
 #include "framework/Core.hpp"
 #include "framework/controllers/StageUIController.hpp"
-#include "framework/display/ViewPort.hpp"
 #include "framework/natives/media/AudioPool.hpp"
 #include "framework/natives/media/NativeSounds.hpp"
 #include "framework/natives/media/PlatformSoundAdapters.hpp"
 #include "framework/templates/Game.hpp"
-#include "framework/utils/SingletonRegistry.hpp"
 #include "game/appdata/AppData.hpp"
 #include "game/music/Note.hpp"
 #include "game/music/Song.hpp"
@@ -33,17 +31,13 @@
 #include "game/progress/PersistentData.hpp"
 #include "game/songplayer/SongPlayerDialog.hpp"
 #include "platform/audio/AudioSystem.hpp"
-#include "platform/core/Clock.hpp"
 #include "platform/core/CompletionQueue.hpp"
 #include "platform/core/FrameLoop.hpp"
-#include "platform/display/PictureLibrary.hpp"
-#include "platform/display/Stage.hpp"
 #include "platform/input/InputRouter.hpp"
 #include "platform/time/Timer.hpp"
-#include "platform/time/TimerScheduler.hpp"
-#include "platform/tween/TweenEngine.hpp"
 
 #include "tests/support/ClickSamples.hpp"
+#include "tests/support/GameFrame.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -178,9 +172,10 @@ int run(int fps, int frames, const std::filesystem::path& dir) {
     return unmatched == 0 && !errors.empty() ? 0 : 1;
 }
 
-// The song player heard: the dialog over a bare menu frame with the real note player, mixer
-// and headless driver, the frame clock stepped at the given rate. Returns what is needed to
-// place the ideal onsets: when the timer started and the ticks that start a note.
+// The song player heard: the dialog over a bare menu frame (the tests' launch of the program)
+// with the real note player, mixer and headless driver, the frame clock stepped at the given
+// rate. Returns what is needed to place the ideal onsets: when the timer started and the ticks
+// that start a note.
 struct PlayerRun {
     double startSeconds = 0;
     int millisecondsPerTick = 0;
@@ -194,9 +189,15 @@ std::optional<PlayerRun> runSongPlayer(int fps, const std::filesystem::path& ins
                                        const std::filesystem::path& wavPath) {
     namespace fs = std::filesystem;
     PlayerRun result;
-    platform::VirtualClock clock;
+    keyrush::testing::FrameOptions frameOptions;
+    frameOptions.screen = {192, 256};
+    frameOptions.stage = frameOptions.screen;
+    frameOptions.pictureDirectory = (install / "assets" / "library").string();
+    keyrush::testing::GameFrame<halcyon::Game> launch;
+    launch.startFrame(frameOptions);
+    auto& clock = launch.clock;
+    auto& loop = *launch.loop;
     platform::CompletionQueue completions;
-    platform::FrameLoop loop;
     loop.add(platform::FramePhase::Completions, [&completions](double) { completions.drain(); });
     platform::AudioSystem::Options options;
     options.headless = true;
@@ -206,27 +207,9 @@ std::optional<PlayerRun> runSongPlayer(int fps, const std::filesystem::path& ins
     audio->install(loop);
     halcyon::NativeSounds::setPlayer(std::make_shared<halcyon::MixerSoundPlayer>(*audio));
     halcyon::AudioPool::setOutput(std::make_shared<halcyon::MixerEffectOutput>(*audio));
+    halcyon::Core::getInstance().setSoundEffects(halcyon::AudioPool::getShared());
     {
-        platform::PictureLibrary::getInstance().setDirectory((install / "assets" / "library").string());
-        auto stage = std::make_shared<platform::Stage>();
-        stage->resize(192, 256);
-        platform::PictureLibrary::getInstance().setDisplayScale(stage->displayScale());
-        auto tweens = std::make_shared<platform::TweenEngine>();
-        auto timers = std::make_shared<platform::TimerScheduler>(clock);
-        timers->install(loop);
-        loop.add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
-        tweens->install(loop);
-        halcyon::CoreContext context;
-        context.stage = stage;
-        context.tweens = tweens;
-        context.timers = timers;
-        context.frameLoop = &loop;
-        context.osDescription = "Linux 6.1.0 x86_64";
-        auto game = std::make_shared<halcyon::Game>(std::move(context));
-        halcyon::ViewPort::getInstance().measureScreen(192, 256);
-        halcyon::Core::getInstance().setSoundEffects(halcyon::AudioPool::getShared());
-        stage->addChild(game);
-        platform::InputRouter input(*stage);
+        platform::InputRouter input(*launch.stage);
 
         std::ifstream in(install / "assets" / "config.json");
         std::stringstream text;
@@ -304,7 +287,7 @@ std::optional<PlayerRun> runSongPlayer(int fps, const std::filesystem::path& ins
         dialog->dispose();
         frame();
     }
-    halcyon::SingletonRegistry::instance().resetAll();
+    launch.stopFrame();
     audio.reset(); // closes the WAV
     halcyon::NativeSounds::setPlayer(nullptr);
     halcyon::AudioPool::setOutput(nullptr);

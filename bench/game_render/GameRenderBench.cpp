@@ -4,25 +4,19 @@
 //   bench_game_render [frames] [--png PATH] [--geometry]
 // --geometry draws every quad through SDL_RenderGeometry, as accelerated renderers are fed.
 #include "bench/support/BenchGame.hpp"
-#include "framework/Core.hpp"
-#include "framework/display/ViewPort.hpp"
-#include "framework/templates/Game.hpp"
-#include "framework/utils/SingletonRegistry.hpp"
 #include "game/music/Note.hpp"
 #include "game/music/Song.hpp"
 #include "game/music/TileSequence.hpp"
 #include "game/play/GameEnvironment.hpp"
 #include "game/play/PlayablePianoScreen.hpp"
 #include "game/sound/Store.hpp"
-#include "platform/core/FrameLoop.hpp"
-#include "platform/display/ImageFile.hpp"
-#include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
-#include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
 #include "bench/support/FrameTiming.hpp"
+#include "bench/support/SoftwareTarget.hpp"
+#include "tests/support/GameFrame.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -58,34 +52,28 @@ int main(int argc, char** argv) {
         }
     }
 
-    platform::SurfacePtr surface(
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
-    platform::RendererPtr sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
-    if (!sdl) {
-        std::fprintf(stderr, "bench_game_render: no software renderer: %s\n", SDL_GetError());
+    // Translucent fills through SDL, as these figures have always been measured.
+    bench::SoftwareTarget target(
+        "bench_game_render", {.width = kWidth, .height = kHeight, .paths = paths, .drawIntoSurface = false});
+    if (!target.ready()) {
         return 1;
     }
 
-    halcyon::SingletonRegistry::instance().resetAll();
-    auto stage = std::make_shared<platform::Stage>();
-    stage->resize(kWidth, kHeight);
+    // The game is stepped by hand below: no timers, the frame loop never run.
+    keyrush::testing::FrameOptions options;
+    options.osDescription = "Linux";
+    options.runtimeVersion = "SDL";
+    options.screen = {kWidth, kHeight};
+    options.stage = options.screen;
+    options.devicePixels = options.screen;
+    options.timers = false;
+    options.pictureDirectory = KEYRUSH_BENCH_LIBRARY;
+    keyrush::testing::GameFrame<BenchGame> launch;
+    launch.startFrame(options);
+    const auto stage = launch.stage;
     stage->setBackgroundColor(0xE6D7D0);
-    auto& library = platform::PictureLibrary::getInstance();
-    library.setDirectory(KEYRUSH_BENCH_LIBRARY);
-    library.setDisplayScale(stage->displayScale());
-    auto tweens = std::make_shared<platform::TweenEngine>();
-    platform::FrameLoop loop;
-    halcyon::CoreContext context;
-    context.stage = stage;
-    context.tweens = tweens;
-    context.frameLoop = &loop;
-    context.osDescription = "Linux";
-    context.runtimeVersion = "SDL";
-    context.screenWidth = kWidth;
-    context.screenHeight = kHeight;
-    auto game = std::make_shared<BenchGame>(std::move(context));
-    stage->addChild(game);
-    halcyon::ViewPort::getInstance().measureScreen(kWidth, kHeight);
+    auto& tweens = *launch.tweens;
+    auto& game = launch.game;
 
     // A long song of tiles of mixed lengths, pairs included, so steady play never runs out.
     std::deque<keyrush::Note> notes;
@@ -116,15 +104,14 @@ int main(int argc, char** argv) {
     screen->setShouldAutoPlay(true);
     screen->startGame();
 
-    platform::Renderer renderer(sdl.get(), paths);
+    auto& renderer = target.renderer();
     auto update = [&] {
         game->now += 1000.0 / 60.0;
         screen->step();
-        tweens->advance(1.0 / 60.0);
+        tweens.advance(1.0 / 60.0);
     };
     auto render = [&] {
-        renderer.render(*stage);
-        SDL_RenderPresent(sdl.get());
+        target.draw(*stage);
     };
     for (int f = 0; f < kWarmUp; ++f) {
         update();
@@ -150,14 +137,9 @@ int main(int argc, char** argv) {
                 renderer.textureUploads() - uploadsBefore, timer.renderAllocations(),
                 static_cast<unsigned long long>(game->heard));
     if (!png.empty()) {
-        const platform::PixelImage shot =
-            platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);
-        if (!platform::ImageFile::savePng(shot, png)) {
-            std::fprintf(stderr, "bench_game_render: cannot write %s\n", png.c_str());
-        }
+        target.savePng(png);
     }
     screen.reset();
-    game.reset();
-    halcyon::SingletonRegistry::instance().resetAll();
+    launch.stopFrame();
     return 0;
 }

@@ -32,6 +32,8 @@ struct FrameOptions {
     std::string runtimeVersion;
     // The screen the layout is measured for.
     ScreenSize screen{768, 1024};
+    // The device pixels the runner reports to the framework (none: unknown, as in most tests).
+    std::optional<ScreenSize> devicePixels;
     // The stage's own size (and the pictures' scale); none leaves the stage unsized, for runs
     // that draw nothing.
     std::optional<ScreenSize> stage = ScreenSize{768, 1024};
@@ -68,6 +70,10 @@ public:
         context.frameLoop = loop.get();
         context.osDescription = options.osDescription;
         context.runtimeVersion = options.runtimeVersion;
+        if (options.devicePixels) {
+            context.screenWidth = options.devicePixels->width;
+            context.screenHeight = options.devicePixels->height;
+        }
         game = std::make_shared<GameClass>(std::move(context));
         if (options.gameOnStage) {
             stage->addChild(game);

@@ -1,22 +1,16 @@
 #include "game/sound/Store.hpp"
-#include "framework/Core.hpp"
 #include "framework/natives/ads/AdManager.hpp"
-#include "framework/templates/Game.hpp"
-#include "framework/utils/SingletonRegistry.hpp"
 #include "game/appdata/AppData.hpp"
 #include "game/progress/PersistentData.hpp"
-#include "platform/display/PictureLibrary.hpp"
-#include "platform/display/Stage.hpp"
+#include "tests/support/GameHarness.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <unistd.h>
 
 namespace keyrush {
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 // A network whose holdings the test sets, recording what it was asked to show.
@@ -32,36 +26,27 @@ private:
     std::vector<std::string>& shown_;
 };
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public testing::GameHarness<> {
 protected:
     void SetUp() override { start(fixture()); }
-    void TearDown() override {
-        game.reset();
-        halcyon::SingletonRegistry::instance().resetAll();
-        fs::remove_all(dir);
-    }
 
     static Json fixture() {
         std::ifstream in(PROGRESS_FIXTURE);
         return Json::parse(in);
     }
 
+    // A launch with `document` as its configuration and a fresh saved progress. The store runs
+    // no frame: the stage stays unsized, without timers, the application off it.
     void start(const Json& document) {
-        game.reset();
-        halcyon::SingletonRegistry::instance().resetAll();
-        dir = fs::temp_directory_path() / ("keyrush-store62-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        platform::PictureLibrary::getInstance().setDirectory(std::string(KEYRUSH_SOURCE_DIR) +
-                                                             "/assets/library");
-        halcyon::CoreContext context;
-        context.stage = std::make_shared<platform::Stage>();
-        context.osDescription = "Linux 6.1.0 x86_64";
-        game = std::make_shared<halcyon::Game>(std::move(context));
-        ASSERT_TRUE(AppData::getInstance().loadDocument(document).ok());
-        PersistentData::Environment environment;
-        environment.storeFile = dir / "AppData.db";
-        PersistentData::setEnvironment(environment);
-        (void)PersistentData::getInstance();
+        stopFrame();
+        makeFolder("keyrush-store");
+        testing::FrameOptions options;
+        options.stage.reset();
+        options.timers = false;
+        options.gameOnStage = false;
+        startFrame(options);
+        loadDocument(document);
+        openProgress();
         network = std::make_shared<TestNetwork>(shown);
         halcyon::AdManager::getInstance().addNetwork(network);
         // The application opens the offer's dialog; the store only asks for it.
@@ -70,12 +55,10 @@ protected:
         };
     }
 
-    Store& store() { return Store::getInstance(); }
+    static Store& store() { return Store::getInstance(); }
 
-    std::shared_ptr<halcyon::Game> game;
     std::shared_ptr<TestNetwork> network;
     std::vector<std::string> shown;
-    fs::path dir;
 };
 
 TEST_F(StoreTest, StartsFromTheSavedSelectionWithOneFreeVideo) {
