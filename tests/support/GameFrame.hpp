@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace keyrush::testing {
 
@@ -46,7 +47,8 @@ struct FrameOptions {
 
 template <class GameClass> class GameFrame {
 public:
-    void startFrame(const FrameOptions& options) {
+    // `arguments` follow the context into the application object's constructor.
+    template <class... Arguments> void startFrame(const FrameOptions& options, Arguments&&... arguments) {
         resetSingletons();
         platform::PictureLibrary::getInstance().setDirectory(options.pictureDirectory);
         stage = std::make_shared<platform::Stage>();
@@ -74,7 +76,7 @@ public:
             context.screenWidth = options.devicePixels->width;
             context.screenHeight = options.devicePixels->height;
         }
-        game = std::make_shared<GameClass>(std::move(context));
+        game = std::make_shared<GameClass>(std::move(context), std::forward<Arguments>(arguments)...);
         if (options.gameOnStage) {
             stage->addChild(game);
         }

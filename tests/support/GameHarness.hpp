@@ -44,6 +44,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace keyrush::testing {
@@ -134,9 +135,10 @@ protected:
         options.runtimeVersion = runtime;
         startFrame(options);
     }
-    // A launch that differs from the desktop one as the options say.
-    void startFrame(const FrameOptions& options) {
-        Frame::startFrame(options);
+    // A launch that differs from the desktop one as the options say; `arguments` follow the
+    // context into the application object's constructor.
+    template <class... Arguments> void startFrame(const FrameOptions& options, Arguments&&... arguments) {
+        Frame::startFrame(options, std::forward<Arguments>(arguments)...);
         halcyon::Core::getInstance().setLogSink([this](const std::string& line) { log += line + "\n"; });
         input = std::make_unique<platform::InputRouter>(*stage);
     }
