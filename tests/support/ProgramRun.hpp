@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace program_run {
 
@@ -32,12 +33,46 @@ inline Outcome run(const std::string& command) {
     return o;
 }
 
+// This test process's scratch folder for `prefix`: `prefix`-<process id> in the temporary folder.
+inline std::filesystem::path scratchFolder(const std::string& prefix) {
+    return std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()));
+}
+
 // A fresh path in this test process's scratch folder.
 inline std::filesystem::path scratch(const std::string& prefix, const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()));
+    auto dir = scratchFolder(prefix);
     std::filesystem::create_directories(dir);
     std::filesystem::remove_all(dir / name);
     return dir / name;
+}
+
+// A suite's scratch folder: `scratch(name)` is a fresh path in it, `scratch.written(name)` one
+// a run left there, as it stands.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(std::string prefix)
+        : prefix_(std::move(prefix)) {}
+    [[nodiscard]] std::filesystem::path operator()(const std::string& name) const {
+        return program_run::scratch(prefix_, name);
+    }
+    [[nodiscard]] std::filesystem::path written(const std::string& name) const {
+        return scratchFolder(prefix_) / name;
+    }
+
+private:
+    std::string prefix_;
+};
+
+// Whether xvfb-run is there for the runs in a real window.
+inline bool haveVirtualDisplay() {
+    return run("command -v xvfb-run").exitCode == 0;
+}
+
+// xvfb-run's options for a display number of this process's own, from `first` on: the machine
+// runs other virtual displays at the same time, and xvfb-run's own choice races with theirs.
+inline std::string ownDisplayOptions(int first) {
+    static int next = 0;
+    return "-a -n " + std::to_string(first + (::getpid() % 4000) * 8 + (next++ % 8));
 }
 
 #ifdef KEYRUSH_EXECUTABLE
@@ -48,6 +83,23 @@ inline Outcome runKeyrush(const std::string& options, const std::string& environ
     return run((environment.empty() ? std::string() : environment + " ") + "LSAN_OPTIONS=detect_leaks=0 " +
                std::string(KEYRUSH_EXECUTABLE) + " --install-dir " + KEYRUSH_SOURCE_DIR + " " + options);
 }
+
+// How a suite runs the game headless: `options` every run of it passes (switches), and
+// `environment` before the program (a time zone). A run adds its data folder, the services'
+// base address when it has one, and its own options after the suite's.
+struct HeadlessGame {
+    std::string options;
+    std::string environment;
+
+    Outcome operator()(const std::string& args, const std::filesystem::path& dataDir) const {
+        return runKeyrush("--headless " + options + " --data-dir " + dataDir.string() + " " + args,
+                          environment);
+    }
+    Outcome operator()(const std::string& base, const std::string& args,
+                       const std::filesystem::path& dataDir) const {
+        return (*this)("--service-base-url " + base + " " + args, dataDir);
+    }
+};
 #endif
 
 // True when the run was refused because this build fixes the debug switches.

@@ -25,15 +25,8 @@ namespace {
 using program_run::readJson;
 using program_run::run;
 
-std::filesystem::path scratch(const std::string& name) {
-    return program_run::scratch("kr-bonus", name);
-}
-
-program_run::Outcome runGame(const std::string& base, const std::string& args,
-                             const std::filesystem::path& data) {
-    return program_run::runKeyrush("--headless --service-base-url " + base + " --data-dir " + data.string() +
-                                   " --switch SHOULD_SKIP_PRELOAD=true " + args);
-}
+const program_run::ScratchFolder scratch("kr-bonus");
+const program_run::HeadlessGame runGame{.options = "--switch SHOULD_SKIP_PRELOAD=true"};
 
 // The title screen comes first: with the preload shortcut a tap on its play button (600 units
 // down, moved up by a 2.5th of a tall screen's extra height) opens home at this frame. Frames

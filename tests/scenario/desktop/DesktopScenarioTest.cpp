@@ -19,37 +19,17 @@ using program_run::Outcome;
 using program_run::readJson;
 using program_run::run;
 
-std::filesystem::path scratch(const std::string& name) {
-    return program_run::scratch("kr-desktop", name);
-}
-
-// A file left by an earlier run (scratch() clears what it names).
-std::filesystem::path written(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("kr-desktop-" + std::to_string(::getpid())) / name;
-}
-
-Outcome runGame(const std::string& args, const std::string& dataDir) {
-    return program_run::runKeyrush("--headless --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir +
-                                   " " + args);
-}
-
-// A display number of this process's own: the machine runs other virtual displays at the same
-// time, and xvfb-run's own choice races with theirs.
-std::string displayNumber() {
-    static int next = 0;
-    return "-a -n " + std::to_string(200 + (::getpid() % 4000) * 8 + (next++ % 8));
-}
-
-bool haveVirtualDisplay() {
-    return run("command -v xvfb-run").exitCode == 0;
-}
+const program_run::ScratchFolder scratch("kr-desktop");
+const program_run::HeadlessGame runGame{.options = "--switch SHOULD_START_IN_GAME=true"};
+using program_run::haveVirtualDisplay;
 
 // The real window (X11, whatever the tests' environment asks of SDL) on a virtual display of its
 // own; `env` goes before the program.
 Outcome runWindow(const std::string& env, const std::string& args, const std::string& dataDir) {
-    return run("LSAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " + env + " xvfb-run " + displayNumber() +
-               " -s '-screen 0 1920x1200x24' " + std::string(KEYRUSH_EXECUTABLE) + " --install-dir " +
-               KEYRUSH_SOURCE_DIR + " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir + " " + args);
+    return run("LSAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " + env + " xvfb-run " +
+               program_run::ownDisplayOptions(200) + " -s '-screen 0 1920x1200x24' " +
+               std::string(KEYRUSH_EXECUTABLE) + " --install-dir " + KEYRUSH_SOURCE_DIR +
+               " --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir + " " + args);
 }
 
 bool needsDevelopmentBuild(const Outcome& o) {
@@ -195,8 +175,8 @@ TEST(DesktopScenario, TheFirstWindowIsTheLargestThreeByFourOnTheScreenAndFullScr
         const auto report = scratch("first-window.json");
         const auto o =
             run("LSAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software xvfb-run " +
-                displayNumber() + " -s '-screen 0 " + std::string(c.screen) + "x24' " + KEYRUSH_EXECUTABLE +
-                " --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + data.string() +
+                program_run::ownDisplayOptions(200) + " -s '-screen 0 " + std::string(c.screen) + "x24' " +
+                KEYRUSH_EXECUTABLE + " --install-dir " + KEYRUSH_SOURCE_DIR + " --data-dir " + data.string() +
                 " --frames 30 --report " + report.string());
         ASSERT_EQ(o.exitCode, 0) << c.label << "\n" << o.output;
         EXPECT_EQ(readJson(report)["size"], c.size) << c.label;
@@ -341,8 +321,8 @@ TEST(DesktopScenario, EveryWindowShapeShowsTheBoardThePauseDialogAndTheResultsWh
             GTEST_SKIP() << "auto-play needs a development build (KEYRUSH_DEV_SWITCHES)";
         }
         ASSERT_EQ(o.exitCode, 0) << o.output;
-        expectBoardInside(loadShot(written(name + "-board.png"), "board"), shape.size());
-        const Shot pause = loadShot(written(name + "-pause.png"), "pause");
+        expectBoardInside(loadShot(scratch.written(name + "-board.png"), "board"), shape.size());
+        const Shot pause = loadShot(scratch.written(name + "-pause.png"), "pause");
         // RESUME is filled, RESTART and QUIT are outlined below it: all three on screen.
         EXPECT_GT(pause.count(kCoral, 0, 0, 1, 1, 30), 3000) << shape.size() << ": the pause dialog";
         EXPECT_GT(pause.count(kCoral, 0, 0.55, 1, 1, 30), 300) << shape.size() << ": the QUIT button";
@@ -353,7 +333,7 @@ TEST(DesktopScenario, EveryWindowShapeShowsTheBoardThePauseDialogAndTheResultsWh
                                          scratch(name + "-results.png").string(),
                                      scratch(name + "-results-data").string());
         ASSERT_EQ(results.exitCode, 0) << results.output;
-        expectResultsInside(loadShot(written(name + "-results.png"), "results"), shape.size());
+        expectResultsInside(loadShot(scratch.written(name + "-results.png"), "results"), shape.size());
     }
 }
 
@@ -399,12 +379,14 @@ TEST(DesktopScenario, AGameResizedInPlayKeepsItsTimesAndTheResultsLayOutAgain) {
                                                           {"resized-190.png", "600x1000 in play"},
                                                           {"resized-250.png", "1920x1080 in play"}};
     for (const auto& [file, label] : inPlay) {
-        const Shot shot = loadShot(written(file), "resized-board");
+        const Shot shot = loadShot(scratch.written(file), "resized-board");
         expectBoardInside(shot, label);
         expectBoardFillsTheWindow(shot, label);
     }
-    expectResultsInside(loadShot(written("resized-650.png"), "resized-results"), "results at 600x1000");
-    expectResultsInside(loadShot(written("resized-700.png"), "resized-results"), "results at 1366x768");
+    expectResultsInside(loadShot(scratch.written("resized-650.png"), "resized-results"),
+                        "results at 600x1000");
+    expectResultsInside(loadShot(scratch.written("resized-700.png"), "resized-results"),
+                        "results at 1366x768");
 }
 
 } // namespace

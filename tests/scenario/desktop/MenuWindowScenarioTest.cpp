@@ -25,14 +25,7 @@ using program_run::readJson;
 using program_run::run;
 using screenshot_pixels::Rgb;
 
-std::filesystem::path scratch(const std::string& name) {
-    return program_run::scratch("kr-menu-window", name);
-}
-
-// A file left by a run (scratch() clears what it names).
-std::filesystem::path written(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("kr-menu-window-" + std::to_string(::getpid())) / name;
-}
+const program_run::ScratchFolder scratch("kr-menu-window");
 
 std::string programArgs(const std::filesystem::path& data) {
     return std::string(KEYRUSH_EXECUTABLE) +
@@ -45,19 +38,12 @@ Outcome runHeadless(const std::string& args, const std::filesystem::path& data) 
     return run("LSAN_OPTIONS=detect_leaks=0 " + programArgs(data) + "--headless " + args);
 }
 
-bool haveVirtualDisplay() {
-    return run("command -v xvfb-run").exitCode == 0;
-}
-
-// A display number of this process's own (other virtual displays run on the machine).
-std::string displayNumber() {
-    static int next = 0;
-    return "-a -n " + std::to_string(233 + (::getpid() % 4000) * 8 + (next++ % 8));
-}
+using program_run::haveVirtualDisplay;
 
 Outcome runWindow(const std::string& args, const std::filesystem::path& data) {
     return run("LSAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software xvfb-run " +
-               displayNumber() + " -s '-screen 0 1920x1200x24' " + programArgs(data) + args);
+               program_run::ownDisplayOptions(233) + " -s '-screen 0 1920x1200x24' " + programArgs(data) +
+               args);
 }
 
 constexpr Rgb kStarGold{0xFF, 0xB0, 0x20};
@@ -202,7 +188,7 @@ TEST(MenuWindowScenario, EveryMenuAndItsBarsAndDialogsAreInsideEveryWindowShape)
                                    scratch(name + "-data"));
         ASSERT_EQ(o.exitCode, 0) << o.output;
         for (const auto& stop : kStops) {
-            const auto path = written(name + "-" + stop.name + ".png");
+            const auto path = scratch.written(name + "-" + stop.name + ".png");
             expectInside(load(path, shape, std::string("menu-") + stop.name), stop.menu,
                          shape.size() + " " + stop.name);
         }
@@ -237,7 +223,7 @@ TEST(MenuWindowScenario, EveryMenuIsLaidOutAgainWhenTheWindowChangesShapeWhileIt
                 shown = r.window;
             }
         }
-        expectInside(load(written(std::string("resized-") + stop.name + ".png"), shown,
+        expectInside(load(scratch.written(std::string("resized-") + stop.name + ".png"), shown,
                           std::string("resized-") + stop.name),
                      stop.menu, std::string("resized to ") + shown.size() + ": " + stop.name);
     }
@@ -255,7 +241,7 @@ TEST(MenuWindowScenario, EveryMenuIsLaidOutAgainWhenTheWindowChangesShapeWhileIt
         return shot.share(kCoral, 254, playY - 130, 514, playY + 130);
     };
     const double made = button(load(fresh, tall, "fresh-title"));
-    const double relaid = button(load(written("resized-title.png"), tall, "resized-title"));
+    const double relaid = button(load(scratch.written("resized-title.png"), tall, "resized-title"));
     EXPECT_GT(made, 0.2) << "the play button";
     EXPECT_NEAR(relaid / made, 1.0, 0.05) << "the play button resized as made for the window";
 }

@@ -22,14 +22,8 @@ using program_run::Outcome;
 using program_run::readJson;
 using program_run::run;
 
-std::filesystem::path scratch(const std::string& name) {
-    return program_run::scratch("kr-game", name);
-}
-
-Outcome runGame(const std::string& args, const std::string& dataDir) {
-    return program_run::runKeyrush("--headless --switch SHOULD_START_IN_GAME=true --data-dir " + dataDir +
-                                   " " + args);
-}
+const program_run::ScratchFolder scratch("kr-game");
+const program_run::HeadlessGame runGame{.options = "--switch SHOULD_START_IN_GAME=true"};
 
 // The serials a perfectly played pass sounds: every tile in order, each half row of it.
 std::vector<std::string> expectedPass(const std::string& song) {

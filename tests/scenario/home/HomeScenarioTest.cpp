@@ -17,17 +17,10 @@ namespace {
 using program_run::readJson;
 using program_run::run;
 
-std::filesystem::path scratch(const std::string& name) {
-    return program_run::scratch("kr-home", name);
-}
-
-// Runs the game with every service at base (the date endpoint and the connection test among
-// them), in a time zone nine hours east of UTC.
-program_run::Outcome runGame(const std::string& base, const std::string& args,
-                             const std::filesystem::path& dataDir) {
-    return program_run::runKeyrush(
-        "--headless --service-base-url " + base + " --data-dir " + dataDir.string() + " " + args, "TZ=JST-9");
-}
+const program_run::ScratchFolder scratch("kr-home");
+// The game with every service at a base of the test's (the date endpoint and the connection test
+// among them), in a time zone nine hours east of UTC.
+const program_run::HeadlessGame runGame{.environment = "TZ=JST-9"};
 
 // The title screen comes first: with the preload shortcut its piano has slid in by frame 61,
 // and a tap on its play button opens home at frame TITLE_FRAMES. The button sits 600 units down,

@@ -22,9 +22,7 @@ using program_run::readJson;
 using program_run::run;
 using screenshot_pixels::Rgb;
 
-std::filesystem::path scratch(const std::string& name) {
-    return program_run::scratch("kr-road", name);
-}
+const program_run::ScratchFolder scratch("kr-road");
 
 // The title screen comes first: with the preload shortcut a tap on its play button opens home
 // at this frame. Frames below count from there.

@@ -32,9 +32,7 @@ namespace fs = std::filesystem;
 using program_run::readJson;
 using program_run::run;
 
-fs::path scratch(const std::string& name) {
-    return program_run::scratch("kr-preload", name);
-}
+const program_run::ScratchFolder scratch("kr-preload");
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,11 +51,8 @@ int count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// Runs the game from the source tree with every service at base, the preload's log on.
-program_run::Outcome runGame(const std::string& base, const std::string& args, const fs::path& dataDir) {
-    return program_run::runKeyrush("--headless --data-dir " + dataDir.string() + " --service-base-url " +
-                                   base + " --switch SHOULD_DUMP_PRELOAD_DATA=true " + args);
-}
+// The game from the source tree with every service at a base of the test's, the preload's log on.
+const program_run::HeadlessGame runGame{.options = "--switch SHOULD_DUMP_PRELOAD_DATA=true"};
 
 // A loopback port that takes connections into its backlog and never answers them.
 class SilentPort {

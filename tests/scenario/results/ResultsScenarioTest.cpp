@@ -18,14 +18,8 @@ namespace {
 using program_run::readJson;
 using program_run::run;
 
-std::filesystem::path scratch(const std::string& name) {
-    return program_run::scratch("kr-results", name);
-}
-
-program_run::Outcome runGame(const std::string& args, const std::filesystem::path& dataDir) {
-    return program_run::runKeyrush("--headless --switch SHOULD_START_IN_GAME=true --data-dir " +
-                                   dataDir.string() + " " + args);
-}
+const program_run::ScratchFolder scratch("kr-results");
+const program_run::HeadlessGame runGame{.options = "--switch SHOULD_START_IN_GAME=true"};
 
 using program_run::switchesAreFixed;
 using program_run::writeScript;

@@ -24,9 +24,7 @@ using keyrush::server::testing::StorageKind;
 using keyrush::server::testing::TempDir;
 using program_run::run;
 
-fs::path scratch(const std::string& name) {
-    return program_run::scratch("kr-settings", name);
-}
+const program_run::ScratchFolder scratch("kr-settings");
 
 nlohmann::ordered_json shippedConfig() {
     std::ifstream in(std::string(KEYRUSH_SOURCE_DIR) + "/assets/config.json");
@@ -114,9 +112,9 @@ protected:
     }
 
     program_run::Outcome runGame(const fs::path& data, const std::string& args,
-                                 const std::string& base = {}) {
-        return program_run::runKeyrush("--headless --data-dir " + data.string() + " --service-base-url " +
-                                       (base.empty() ? base_ : base) + " " + kSkipPreload + args);
+                                 const std::string& base = {}) const {
+        static const program_run::HeadlessGame game{.options = kSkipPreload};
+        return game(base.empty() ? base_ : base, args, data);
     }
     // A first short start makes the record; these values then stand for earlier play, and an
     // interrupted game gets the next start to its results, whose menu button leads to the menus.
