@@ -139,7 +139,6 @@ int runGame(const platform::AppOptions& options) {
         std::cerr << "keyrush: the configuration could not be loaded\n";
     }
     int code = runner.run();
-    runner.stage().removeChild(game);
     game.reset();
     audio.closeAudioOut();
     if (const auto error = audio.audioOutError(); !error.empty()) {

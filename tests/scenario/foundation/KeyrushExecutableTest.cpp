@@ -1,6 +1,7 @@
 // The keyrush executable run as a person or a script would run it.
 #include "platform/display/ImageFile.hpp"
 #include "platform/store/LocalStore.hpp"
+#include "tests/support/ClosedPort.hpp"
 #include "tests/support/ProgramRun.hpp"
 
 #include <cstdio>
@@ -237,6 +238,50 @@ TEST(KeyrushExecutable, StartUpSwitchesGrantAndDump) {
     EXPECT_EQ(record()["playerCoins"], 1000);
     EXPECT_EQ(record()["playerNotes"], 70);
     std::filesystem::remove_all(data);
+}
+
+struct ExitFrom {
+    const char* label;
+    std::string options;
+    const char* lastScreen;
+};
+
+// The program ends cleanly wherever the player leaves it, with what each screen holds still
+// alive at the end (the title's piano, the home's rows, a game's sounding notes, the results'
+// count-up): no crash and, in a sanitizer build, no fault in the teardown.
+TEST(KeyrushExecutable, ExitsCleanlyFromTheTitleHomeAGameAndTheResults) {
+    // The title's play button, for the run that goes home.
+    const auto tapPlay = program_run::scratch("kr-exe", "exit-home.script");
+    program_run::writeScript(tapPlay, "85 press 384 600\n86 release 384 600\n");
+    const ExitFrom cases[] = {
+        {"title", "--frames 90", "PreloadScreen"},
+        {"home", "--switch SHOULD_SKIP_PRELOAD=true --frames 200 --script " + tapPlay.string(), "HomeScreen"},
+        {"game", "--switch SHOULD_START_IN_GAME=true --switch SHOULD_AUTO_PLAY_GAME=true --frames 240",
+         "PlayablePianoScreen"},
+        {"results",
+         "--switch SHOULD_START_IN_GAME=true --switch SHOULD_AUTO_PLAY_GAME=true "
+         "--switch AUTO_PLAY_TILES_BEFORE_END=8 --frames 500",
+         "GameOverScreen"},
+    };
+    const std::string offline =
+        " --service-base-url http://127.0.0.1:" + std::to_string(loopback::closedPort());
+    for (const ExitFrom& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto data = program_run::scratch("kr-exe", std::string("exit-") + c.label);
+        const auto report = program_run::scratch("kr-exe", std::string("exit-") + c.label + ".json");
+        const Outcome o = run("--headless --size 192x256 --data-dir " + data.string() + offline +
+                              " --report " + report.string() + " " + c.options);
+        if (program_run::switchesAreFixed(o)) {
+            continue; // a build without development switches reaches only the title
+        }
+        EXPECT_EQ(o.exitCode, 0) << o.output;
+        for (const char* fault : {"AddressSanitizer", "runtime error:", "LeakSanitizer"}) {
+            EXPECT_EQ(o.output.find(fault), std::string::npos) << o.output;
+        }
+        const auto doc = program_run::readJson(report);
+        ASSERT_TRUE(doc.is_object() && doc.contains("screens")) << o.output;
+        EXPECT_EQ(doc["screens"].back(), c.lastScreen) << doc["screens"];
+    }
 }
 
 } // namespace
