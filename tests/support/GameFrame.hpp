@@ -43,6 +43,16 @@ struct FrameOptions {
     // The application object on the stage, as the runner has it.
     bool gameOnStage = true;
     std::string pictureDirectory = std::string(KEYRUSH_SOURCE_DIR) + "/assets/library";
+
+    // For the models and services that run no frame: the stage unsized, no timers, the
+    // application off the stage.
+    [[nodiscard]] static FrameOptions withoutFrames() {
+        FrameOptions options;
+        options.stage.reset();
+        options.timers = false;
+        options.gameOnStage = false;
+        return options;
+    }
 };
 
 template <class GameClass> class GameFrame {

@@ -1,44 +1,27 @@
 #include "game/main/GameServices.hpp"
-#include "framework/Core.hpp"
 #include "framework/controllers/StageUIController.hpp"
 #include "framework/display/dialogs/AlertDialog.hpp"
 #include "framework/display/dialogs/TwoWayChoiceDialog.hpp"
 #include "framework/display/ui/AlertIcon.hpp"
-#include "framework/templates/Game.hpp"
-#include "framework/utils/SingletonRegistry.hpp"
 #include "game/appdata/AppData.hpp"
 #include "game/progress/PersistentData.hpp"
-#include "platform/display/PictureLibrary.hpp"
-#include "platform/display/Stage.hpp"
+#include "tests/support/GameHarness.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace keyrush {
 namespace {
 
 namespace fs = std::filesystem;
 
-class GameServicesTest : public ::testing::Test {
+class GameServicesTest : public testing::GameHarness<> {
 protected:
     void SetUp() override {
-        halcyon::SingletonRegistry::instance().resetAll();
-        platform::PictureLibrary::getInstance().setDirectory(std::string(KEYRUSH_SOURCE_DIR) +
-                                                             "/assets/library");
-        halcyon::CoreContext context;
-        context.stage = std::make_shared<platform::Stage>();
-        context.osDescription = "Linux 6.1.0 x86_64";
-        game = std::make_shared<halcyon::Game>(std::move(context));
-        dir = fs::temp_directory_path() / ("keyrush-services-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-    }
-    void TearDown() override {
-        game.reset();
-        halcyon::SingletonRegistry::instance().resetAll();
-        fs::remove_all(dir);
+        makeFolder("keyrush-services");
+        startFrame(testing::FrameOptions::withoutFrames());
     }
     static std::vector<std::shared_ptr<halcyon::AlertDialog>> alerts() {
         std::vector<std::shared_ptr<halcyon::AlertDialog>> found;
@@ -48,13 +31,10 @@ protected:
         }
         return found;
     }
-
-    std::shared_ptr<halcyon::Game> game;
-    fs::path dir;
 };
 
 TEST_F(GameServicesTest, AFailedSaveShowsTheStorageAlertOnceWhileItIsUp) {
-    GameServices services(GameServices::Desktop{dir});
+    GameServices services(GameServices::Desktop{dir_});
     services.onSaveFailed("disk full");
     services.onSaveFailed("disk full again");
     auto shown = alerts();
@@ -85,11 +65,11 @@ TEST_F(GameServicesTest, ProgressThatCannotBeSavedReachesThePlayerAsTheAlert) {
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_TRUE(AppData::getInstance().loadDocumentText(text.str()).ok());
-    fs::create_directories(dir);
-    std::ofstream(dir / "blocked") << "a file where the folder should be";
-    auto services = std::make_shared<GameServices>(GameServices::Desktop{dir});
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "blocked") << "a file where the folder should be";
+    auto services = std::make_shared<GameServices>(GameServices::Desktop{dir_});
     PersistentData::Environment environment;
-    environment.storeFile = dir / "blocked" / "AppData.db";
+    environment.storeFile = dir_ / "blocked" / "AppData.db";
     environment.services = services;
     PersistentData::setEnvironment(environment);
     PersistentData::getInstance().earnCoins(5);

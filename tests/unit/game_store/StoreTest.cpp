@@ -35,16 +35,11 @@ protected:
         return Json::parse(in);
     }
 
-    // A launch with `document` as its configuration and a fresh saved progress. The store runs
-    // no frame: the stage stays unsized, without timers, the application off it.
+    // A launch with `document` as its configuration and a fresh saved progress.
     void start(const Json& document) {
         stopFrame();
         makeFolder("keyrush-store");
-        testing::FrameOptions options;
-        options.stage.reset();
-        options.timers = false;
-        options.gameOnStage = false;
-        startFrame(options);
+        startFrame(testing::FrameOptions::withoutFrames());
         loadDocument(document);
         openProgress();
         network = std::make_shared<TestNetwork>(shown);
