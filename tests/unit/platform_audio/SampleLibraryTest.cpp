@@ -103,8 +103,8 @@ TEST_F(SampleLibraryTest, AsksWhileAFileDecodesShareItsOneDecode) {
     ASSERT_TRUE(pumpUntilTold({&first, &second, &third}));
     EXPECT_EQ(decoding.calls(), 1);
     ASSERT_TRUE(first.result->ok());
-    EXPECT_EQ(second.result->pcm, first.result->pcm);
-    EXPECT_EQ(third.result->pcm, first.result->pcm);
+    EXPECT_EQ(second.result->pcm.get(), first.result->pcm.get());
+    EXPECT_EQ(third.result->pcm.get(), first.result->pcm.get());
 }
 
 // While anyone holds a file's sound, asking again hands that sound; once everyone let it go it is
@@ -121,7 +121,7 @@ TEST_F(SampleLibraryTest, AHeldSoundIsHandedAgainAndAReleasedOneIsFreedAndDecode
     EXPECT_FALSE(whileHeld.told()) << "told later, in its turn, not inside the ask";
     ASSERT_TRUE(pumpUntilTold({&whileHeld}));
     EXPECT_EQ(decoding.calls(), 1);
-    EXPECT_EQ(whileHeld.result->pcm, first.result->pcm);
+    EXPECT_EQ(whileHeld.result->pcm.get(), first.result->pcm.get());
 
     std::weak_ptr<const PcmBuffer> watched = first.result->pcm;
     first.result.reset();
