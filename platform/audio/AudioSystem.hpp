@@ -22,8 +22,8 @@ class FrameLoop;
 
 // Everything a player hears, in one place: one mixer, the note player and the ordinary
 // output on it, one sample library serving both (a file both use is decoded once), and the
-// driver that plays it (the SDL device, or the headless renderer
-// stepped by the frame clock). Either can write a WAV of everything mixed (audioOut).
+// driver that plays it (the SDL device, or the headless renderer stepped by the frame clock).
+// Either can write a WAV of everything mixed (audioOut).
 //
 // Per frame (install() adds both steps to a FrameLoop):
 //   Completions phase: update() - ended voices reach their owners, playback completions fire,

@@ -188,18 +188,20 @@ TEST_F(SampleLibraryTest, NothingIsHandedBackAfterTheLibraryHasGone) {
     }
 }
 
-// A player that goes while its file decodes is not told, and the file still reaches whoever else
-// asked for it.
+// A player that goes while its file decodes is not told (the library lives on), and the file
+// still reaches whoever else asked for it.
 TEST_F(SampleLibraryTest, APlayerGoneWhileItsFileDecodesIsNotTold) {
     CountingDecoder decoding(/*holdBack=*/true);
     SampleLibrary library(queue, workers, dir.path(), decoding.decoder());
     platform::Mixer mixer;
     int toldGone = 0;
     {
-        platform::LowLatencyPlayer gone(mixer, library);
-        gone.setMaxStreams(9);
-        gone.addLoadListener([&](const auto&) { ++toldGone; });
-        gone.load("sample.mp3");
+        platform::LowLatencyPlayer goneNotes(mixer, library);
+        goneNotes.setMaxStreams(9);
+        goneNotes.addLoadListener([&](const auto&) { ++toldGone; });
+        goneNotes.load("sample.mp3");
+        platform::SoundOutput goneOutput(mixer, queue, library);
+        ASSERT_GT(goneOutput.play("sample.mp3", [&](int, bool) { ++toldGone; }), 0);
     }
     platform::LowLatencyPlayer player(mixer, library);
     player.setMaxStreams(9);
@@ -208,9 +210,13 @@ TEST_F(SampleLibraryTest, APlayerGoneWhileItsFileDecodesIsNotTold) {
     player.load("sample.mp3");
     decoding.release();
     ASSERT_TRUE(audio_test::pumpUntil(queue, [&] { return notes.size() == 1; }));
+    pumpFrames(2);
     EXPECT_TRUE(notes[0].ok());
     EXPECT_EQ(toldGone, 0);
     EXPECT_EQ(decoding.calls(), 1);
+    std::vector<float> buffer(64 * 2);
+    mixer.render(buffer.data(), 64);
+    EXPECT_EQ(mixer.activeVoices(), 0) << "nothing started for the output that went";
 }
 
 namespace {
