@@ -4,6 +4,7 @@
 // player to the mixer, which renders each frame's sound, and the screen is drawn; its interface
 // sounds go through the sound pool to the mixer's ordinary output.
 #include "bench/support/BenchGame.hpp"
+#include "bench/support/SoftwareTarget.hpp"
 #include "framework/Core.hpp"
 #include "framework/display/ViewPort.hpp"
 #include "framework/natives/media/AudioPool.hpp"
@@ -23,8 +24,6 @@
 #include "platform/core/CompletionQueue.hpp"
 #include "platform/core/FrameLoop.hpp"
 #include "platform/display/PictureLibrary.hpp"
-#include "platform/display/Renderer.hpp"
-#include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
@@ -80,14 +79,15 @@ public:
         options.timers = false;
         options.pictureDirectory = KEYRUSH_BENCH_LIBRARY;
         if (scenario.drawWidth > 0) {
-            surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, scenario.drawWidth, scenario.drawHeight, 32,
-                                                          SDL_PIXELFORMAT_ARGB8888));
-            sdlRenderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
-            if (!sdlRenderer_) {
-                error = std::string("no software renderer: ") + SDL_GetError();
+            // Translucent fills through SDL, as these figures have always been measured.
+            target_ = std::make_unique<bench::SoftwareTarget>(
+                "bench_game_frame", bench::SoftwareTarget::Options{.width = scenario.drawWidth,
+                                                                   .height = scenario.drawHeight,
+                                                                   .drawIntoSurface = false});
+            if (!target_->ready()) {
+                error = target_->error();
                 return;
             }
-            renderer_ = std::make_unique<platform::Renderer>(sdlRenderer_.get());
             options.stage = keyrush::testing::ScreenSize{scenario.drawWidth, scenario.drawHeight};
         }
         frame_.startFrame(options);
@@ -145,8 +145,8 @@ public:
             frame_.clock.advance(kFrameSeconds);
             audio_->advance(); // mixes up to the frame's time
         }
-        if (renderer_) {
-            renderer_->render(*frame_.stage);
+        if (target_) {
+            target_->renderer().render(*frame_.stage);
         }
     }
 
@@ -204,9 +204,7 @@ private:
     platform::CompletionQueue completions_;
     std::unique_ptr<platform::AudioSystem> audio_;
     std::shared_ptr<CountedEffects> effects_;
-    platform::SurfacePtr surface_;
-    platform::RendererPtr sdlRenderer_;
-    std::unique_ptr<platform::Renderer> renderer_;
+    std::unique_ptr<bench::SoftwareTarget> target_;
 };
 
 void runCounted(benchmark::State& state, const Scenario& scenario, int warmUpFrames) {

@@ -34,7 +34,8 @@ public:
               SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888))
         , sdl_(surface_ ? SDL_CreateSoftwareRenderer(surface_.get()) : nullptr) {
         if (!sdl_) {
-            std::fprintf(stderr, "%s: no software renderer: %s\n", program_.c_str(), SDL_GetError());
+            error_ = std::string("no software renderer: ") + SDL_GetError();
+            std::fprintf(stderr, "%s: %s\n", program_.c_str(), error_.c_str());
             return;
         }
         renderer_ = std::make_unique<platform::Renderer>(sdl_.get(), options.paths);
@@ -45,6 +46,7 @@ public:
 
     // False (with the reason written) when SDL could not make the surface or its renderer.
     [[nodiscard]] bool ready() const { return renderer_ != nullptr; }
+    [[nodiscard]] const std::string& error() const { return error_; }
 
     // One frame: the stage drawn and presented.
     void draw(platform::Stage& stage) {
@@ -65,6 +67,7 @@ public:
 
 private:
     std::string program_;
+    std::string error_;
     platform::SurfacePtr surface_;
     platform::RendererPtr sdl_;
     std::unique_ptr<platform::Renderer> renderer_;
