@@ -76,11 +76,20 @@ inline std::string ownDisplayOptions(int first) {
 }
 
 #ifdef KEYRUSH_EXECUTABLE
+// Whether a sanitizer build of the game looks for leaks when it ends. Most tests check leaks in
+// their own process only; a test of how the program ends checks the child's too, with the
+// suppressions for what system libraries keep.
+enum class ChildLeaks { Ignored, Checked };
+
 // The game built here, with the install folder of this source tree: `environment` (NAME=value
-// pairs) goes before it, `options` after. Leaks are checked in the test's own process, not in
-// the child it runs.
-inline Outcome runKeyrush(const std::string& options, const std::string& environment = "") {
-    return run((environment.empty() ? std::string() : environment + " ") + "LSAN_OPTIONS=detect_leaks=0 " +
+// pairs) goes before it, `options` after.
+inline Outcome runKeyrush(const std::string& options, const std::string& environment = "",
+                          ChildLeaks leaks = ChildLeaks::Ignored) {
+    const std::string leakOptions = leaks == ChildLeaks::Checked
+                                        ? std::string("LSAN_OPTIONS=suppressions=") + KEYRUSH_SOURCE_DIR +
+                                              "/tests/lsan.supp:print_suppressions=0 "
+                                        : std::string("LSAN_OPTIONS=detect_leaks=0 ");
+    return run((environment.empty() ? std::string() : environment + " ") + leakOptions +
                std::string(KEYRUSH_EXECUTABLE) + " --install-dir " + KEYRUSH_SOURCE_DIR + " " + options);
 }
 

@@ -248,7 +248,7 @@ struct ExitFrom {
 
 // The program ends cleanly wherever the player leaves it, with what each screen holds still
 // alive at the end (the title's piano, the home's rows, a game's sounding notes, the results'
-// count-up): no crash and, in a sanitizer build, no fault in the teardown.
+// count-up): no crash and, in a sanitizer build, no fault in the teardown and nothing leaked.
 TEST(KeyrushExecutable, ExitsCleanlyFromTheTitleHomeAGameAndTheResults) {
     // The title's play button, for the run that goes home.
     const auto tapPlay = program_run::scratch("kr-exe", "exit-home.script");
@@ -269,8 +269,10 @@ TEST(KeyrushExecutable, ExitsCleanlyFromTheTitleHomeAGameAndTheResults) {
         SCOPED_TRACE(c.label);
         const auto data = program_run::scratch("kr-exe", std::string("exit-") + c.label);
         const auto report = program_run::scratch("kr-exe", std::string("exit-") + c.label + ".json");
-        const Outcome o = run("--headless --size 192x256 --data-dir " + data.string() + offline +
-                              " --report " + report.string() + " " + c.options);
+        const Outcome o =
+            program_run::runKeyrush("--headless --size 192x256 --data-dir " + data.string() + offline +
+                                        " --report " + report.string() + " " + c.options,
+                                    "", program_run::ChildLeaks::Checked);
         if (program_run::switchesAreFixed(o)) {
             continue; // a build without development switches reaches only the title
         }
