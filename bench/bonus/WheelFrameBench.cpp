@@ -18,15 +18,14 @@
 #include "game/progress/PersistentData.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
-#include "platform/display/ImageFile.hpp"
 #include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
-#include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
 #include "bench/support/FrameTiming.hpp"
+#include "bench/support/SoftwareTarget.hpp"
 #include "tests/support/GameFrame.hpp"
 
 #include <nlohmann/json.hpp>
@@ -80,11 +79,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    platform::SurfacePtr surface(
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
-    platform::RendererPtr sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
-    if (!sdl) {
-        std::fprintf(stderr, "bench_wheel_frames: no software renderer: %s\n", SDL_GetError());
+    bench::SoftwareTarget offscreen("bench_wheel_frames", {.width = kWidth, .height = kHeight});
+    if (!offscreen.ready()) {
         return 1;
     }
 
@@ -129,8 +125,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    platform::Renderer renderer(sdl.get());
-    renderer.setSoftwareSurface(surface.get());
+    auto& renderer = offscreen.renderer();
     int target = 0;
     auto update = [&] {
         // The wheel always turning: a new spin as soon as one comes to rest.
@@ -142,8 +137,7 @@ int main(int argc, char** argv) {
         loop.runFrame(1.0 / 60.0);
     };
     auto render = [&] {
-        renderer.render(*stage);
-        SDL_RenderPresent(sdl.get());
+        offscreen.draw(*stage);
     };
     screen->wheel->setAlpha(1.0);
     for (int f = 0; f < kWarmUp; ++f) {
@@ -197,11 +191,7 @@ int main(int argc, char** argv) {
         renderer.textureUploads() - uploadsBefore, updateAllocations, renderAllocations,
         screen->wheel->discPictureDraws() - discDraws);
     if (!png.empty()) {
-        const platform::PixelImage shot =
-            platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);
-        if (!platform::ImageFile::savePng(shot, png)) {
-            std::fprintf(stderr, "bench_wheel_frames: cannot write %s\n", png.c_str());
-        }
+        offscreen.savePng(png);
     }
     screen.reset();
     launch.stopFrame();

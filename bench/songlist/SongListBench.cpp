@@ -21,16 +21,15 @@
 #include "game/songlist/MusicScreen.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/FrameLoop.hpp"
-#include "platform/display/ImageFile.hpp"
 #include "platform/display/PictureLibrary.hpp"
 #include "platform/display/Renderer.hpp"
-#include "platform/display/SdlHandles.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/input/InputRouter.hpp"
 #include "platform/time/TimerScheduler.hpp"
 #include "platform/tween/TweenEngine.hpp"
 
 #include "bench/support/FrameTiming.hpp"
+#include "bench/support/SoftwareTarget.hpp"
 #include "tests/support/GameFrame.hpp"
 
 #include <nlohmann/json.hpp>
@@ -98,11 +97,9 @@ int main(int argc, char** argv) {
             png = argv[++i];
         }
     }
-    platform::SurfacePtr surface(
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
-    platform::RendererPtr sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
-    if (!sdl) {
-        std::fprintf(stderr, "bench_songlist: no software renderer: %s\n", SDL_GetError());
+    // As the headless program draws: translucent fills blended straight into the surface.
+    bench::SoftwareTarget target("bench_songlist", {.width = kWidth, .height = kHeight});
+    if (!target.ready()) {
         return 1;
     }
     const auto dir =
@@ -148,16 +145,13 @@ int main(int argc, char** argv) {
             std::make_shared<keyrush::AnimatedBackground>());
     }
     halcyon::NavigationController::getInstance().switchScreen<keyrush::MusicScreen>();
-    platform::Renderer renderer(sdl.get());
-    // As the headless program draws: translucent fills blended straight into the surface.
-    renderer.setSoftwareSurface(surface.get());
+    auto& renderer = target.renderer();
     const auto frame = [&] {
         clock.advance(1.0 / 60.0);
         loop.runFrame(1.0 / 60.0);
     };
     const auto render = [&] {
-        renderer.render(*stage);
-        SDL_RenderPresent(sdl.get());
+        target.draw(*stage);
     };
     for (int i = 0; i < 40; ++i) {
         frame();
@@ -307,11 +301,7 @@ int main(int argc, char** argv) {
         allocations, throwAllocations, throwFrames, list.textCache().size() - textsAfterWarmUp,
         renderer.textureUploads() - uploadsBefore);
     if (!png.empty()) {
-        const platform::PixelImage shot =
-            platform::ImageFile::fromSurface(surface.get(), platform::ImageFile::SurfaceAlpha::Opaque);
-        if (!platform::ImageFile::savePng(shot, png)) {
-            std::fprintf(stderr, "bench_songlist: cannot write %s\n", png.c_str());
-        }
+        target.savePng(png);
     }
     screen.reset();
     launch.stopFrame();
