@@ -445,23 +445,22 @@ void Renderer::addTurnedCovers(Command& c, TextureEntry& entry, const Picture& p
     if (radius * radius * 2.0 < static_cast<double>(MIN_COVER_PIXELS)) {
         return;
     }
-    // Stacked upright strips inside the circle: a pixel is in one when its centre is.
-    constexpr int STRIPS = 10;
+    // Nested upright rectangles, corners on the circle, so their union follows it in steps: a
+    // pixel is in one when its centre is.
+    constexpr int STEPS = 6;
+    constexpr double QUARTER = 1.5707963267948966;
     c.firstCover = static_cast<int>(middles_.size());
-    const double height = 2.0 * radius / STRIPS;
-    const SDL_Rect& within = c.target;
-    for (int k = 0; k < STRIPS; ++k) {
-        const double y0 = centre.y - radius + k * height;
-        const double y1 = y0 + height;
-        const double dy = std::max(std::abs(y0 - centre.y), std::abs(y1 - centre.y));
-        const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
-        const auto py0 = static_cast<int>(std::ceil(y0 - 0.5));
-        const auto py1 = static_cast<int>(std::floor(y1 - 0.5));
-        const auto px0 = static_cast<int>(std::ceil(centre.x - half - 0.5));
-        const auto px1 = static_cast<int>(std::floor(centre.x + half - 0.5));
-        const SDL_Rect strip{px0, py0, px1 - px0 + 1, py1 - py0 + 1};
+    for (int k = 1; k <= STEPS; ++k) {
+        const double angle = (k - 0.5) / STEPS * QUARTER;
+        const double halfHigh = radius * std::sin(angle);
+        const double halfWide = radius * std::cos(angle);
+        const auto py0 = static_cast<int>(std::ceil(centre.y - halfHigh - 0.5));
+        const auto py1 = static_cast<int>(std::floor(centre.y + halfHigh - 0.5));
+        const auto px0 = static_cast<int>(std::ceil(centre.x - halfWide - 0.5));
+        const auto px1 = static_cast<int>(std::floor(centre.x + halfWide - 0.5));
+        const SDL_Rect step{px0, py0, px1 - px0 + 1, py1 - py0 + 1};
         SDL_Rect inside{};
-        if (strip.w > 0 && strip.h > 0 && SDL_IntersectRect(&strip, &within, &inside) == SDL_TRUE) {
+        if (step.w > 0 && step.h > 0 && SDL_IntersectRect(&step, &c.target, &inside) == SDL_TRUE) {
             middles_.push_back(inside);
         }
     }
@@ -718,8 +717,7 @@ void Renderer::execute() {
                 SDL_Texture* faded = part.entry->faded.get();
                 if (std::any_of(ready_.begin(), ready_.end(),
                                 [faded](const Command& c) { return c.texture == faded; })) {
-                    runBands(0, ready_.size());
-                    ready_.clear();
+                    drawReady();
                 }
             }
             if (!resolve(part)) {
@@ -732,6 +730,17 @@ void Renderer::execute() {
             }
         }
     }
+    drawReady();
+    commands_.clear();
+    middles_.clear();
+    if (copies_) {
+        vertices_.clear();
+        indices_.clear();
+        batchFirst_ = 0;
+    }
+}
+
+void Renderer::drawReady() {
     // Drawings that cannot be cut to a band exactly (a stretch, SDL's geometry) are drawn whole,
     // after all before them and before all after them.
     std::size_t first = 0;
@@ -744,13 +753,6 @@ void Renderer::execute() {
     }
     runBands(first, ready_.size());
     ready_.clear();
-    commands_.clear();
-    middles_.clear();
-    if (copies_) {
-        vertices_.clear();
-        indices_.clear();
-        batchFirst_ = 0;
-    }
 }
 
 void Renderer::runBands(std::size_t first, std::size_t last) {

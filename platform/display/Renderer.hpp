@@ -158,6 +158,8 @@ private:
     bool resolve(Command& c);
     // Draws rows [top, bottom) of a resolved drawing.
     void run(const Command& c, int top, int bottom);
+    // Draws ready_ band by band, those drawn whole between the bands, and empties it.
+    void drawReady();
     void runBands(std::size_t first, std::size_t last);
     // The entry's pixels at an alpha, made when the alpha or the pixels change: SDL's blitter that
     // modulates alpha while blending is several times slower than a plain blend.
