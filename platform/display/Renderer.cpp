@@ -108,6 +108,10 @@ Renderer::Renderer(SDL_Renderer* target, Paths paths)
     spans_.reserve(512);
     gaps_.reserve(512);
     covers_.reserve(512);
+    middles_.reserve(64);
+    turned_.reserve(64);
+    parts_.reserve(512);
+    ready_.reserve(2048);
     edges_.reserve(1024);
     open_.reserve(512);
     next_.reserve(512);
@@ -211,6 +215,31 @@ void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
             out[x] = static_cast<std::uint32_t>(in[3]) << 24U | static_cast<std::uint32_t>(in[0]) << 16U |
                      static_cast<std::uint32_t>(in[1]) << 8U | static_cast<std::uint32_t>(in[2]);
         }
+    }
+}
+
+void Renderer::copyRampOnSurface(const Command& c, int top, int bottom) {
+    const ScaledCopyCache::Rows& rows = *c.rows;
+    const int first = std::max(top, c.target.y);
+    const int end = std::min(
+        {bottom, c.target.y + c.target.h, c.target.y - c.source.y + static_cast<int>(rows.start.size())});
+    const int w = std::min(c.source.w, rows.width - c.source.x);
+    if (first >= end || w <= 0 || c.source.x < 0 || c.source.y < 0) {
+        return;
+    }
+    SDL_RenderFlush(target_);
+    const SurfaceLock lock(surface_);
+    if (!lock.ok) {
+        return;
+    }
+    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+    for (int y = first; y < end; ++y) {
+        const auto sy = static_cast<std::size_t>(c.source.y + (y - c.target.y));
+        const std::uint32_t* in = rows.ramp.data() + rows.start[sy] + c.source.x;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) +
+            c.target.x;
+        std::copy_n(in, w, out);
     }
 }
 
@@ -465,6 +494,9 @@ void Renderer::addTurnedCovers(Command& c, TextureEntry& entry, const Picture& p
         }
     }
     c.coverCount = static_cast<int>(middles_.size()) - c.firstCover;
+    if (c.coverCount > 0) {
+        turned_.push_back(commands_.size()); // the index it is about to take
+    }
 }
 
 bool Renderer::blendOnSurface(const Command& c, int top, int bottom) {
@@ -582,12 +614,18 @@ bool Renderer::trimmed(std::size_t index) {
     // A stretched opaque picture (a backdrop) is cut once its stretch is kept: its parts are then
     // plain copies of the kept pixels.
     const bool keptStretch = c.kind == CopyPlan::Kind::Scaled && c.opaqueSource && c.alpha == 255;
-    if (c.geometry || c.affine || (!oneToOne && !keptStretch) || !SDL_IntersectRect(&c.target, &full, &r) ||
-        static_cast<long>(r.w) * r.h * 32 < static_cast<long>(targetW_) * targetH_) {
+    if (c.geometry || c.affine || (!oneToOne && !keptStretch) || !SDL_IntersectRect(&c.target, &full, &r)) {
+        return false;
+    }
+    // Smaller drawings (the rows of a soft circle) are cut only around turned pictures' middles,
+    // which are few: looking through every later drawing for each of them would cost more.
+    const long area = static_cast<long>(r.w) * r.h;
+    const bool large = area * 32 >= static_cast<long>(targetW_) * targetH_;
+    if (!large && (turned_.empty() || turned_.back() <= index || area < MIN_COVER_PIXELS / 8)) {
         return false;
     }
     covers_.clear();
-    for (std::size_t j = index + 1; j < commands_.size(); ++j) {
+    for (std::size_t j = index + 1; j < commands_.size() && large; ++j) {
         const Command& o = commands_[j];
         SDL_Rect part{};
         if (o.geometry || o.affine || !o.opaqueSource || o.alpha != 255 ||
@@ -597,15 +635,15 @@ bool Renderer::trimmed(std::size_t index) {
         }
         covers_.push_back(part);
     }
-    for (std::size_t j = index + 1; j < commands_.size(); ++j) {
-        const Command& o = commands_[j];
-        if (!o.affine) {
+    for (const std::size_t j : turned_) {
+        if (j <= index) {
             continue;
         }
+        const Command& o = commands_[j];
         for (int k = o.firstCover; k < o.firstCover + o.coverCount; ++k) {
             SDL_Rect part{};
             if (SDL_IntersectRect(&middles_[static_cast<std::size_t>(k)], &r, &part) &&
-                static_cast<long>(part.w) * part.h >= MIN_COVER_PIXELS) {
+                static_cast<long>(part.w) * part.h >= (large ? MIN_COVER_PIXELS : MIN_COVER_PIXELS / 8)) {
                 covers_.push_back(part);
             }
         }
@@ -733,6 +771,7 @@ void Renderer::execute() {
     drawReady();
     commands_.clear();
     middles_.clear();
+    turned_.clear();
     if (copies_) {
         vertices_.clear();
         indices_.clear();
@@ -795,6 +834,7 @@ bool Renderer::resolve(Command& c) {
     }
     if (c.kept != nullptr) {
         c.texture = c.kept;
+        c.rows = stretched_->rowsOf(c.kept);
         return true;
     }
     TextureEntry& e = *c.entry;
@@ -822,6 +862,7 @@ bool Renderer::resolve(Command& c) {
         if (kept != nullptr) {
             c.texture = kept;
             c.source = {0, 0, c.target.w, c.target.h};
+            c.rows = c.opaqueSource && c.alpha == 255 ? stretched_->rowsOf(kept) : nullptr;
             return true;
         }
         c.whole = true;
@@ -870,6 +911,11 @@ void Renderer::run(const Command& c, int top, int bottom) {
     if (own && oneToOne && c.kind == CopyPlan::Kind::Opaque && c.alpha == 255 && c.pixels != nullptr &&
         surfaceWritable() && surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
         copyOnSurface(c, top, bottom);
+        return;
+    }
+    if (c.rows != nullptr && oneToOne && c.opaqueSource && c.alpha == 255 && surfaceWritable() &&
+        surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        copyRampOnSurface(c, top, bottom);
         return;
     }
     SDL_Rect source = c.source;

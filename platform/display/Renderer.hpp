@@ -111,10 +111,11 @@ private:
         int count = 0;
         SDL_Texture* kept = nullptr; // a part of a kept stretch, copied one to one from it
         // Worked out once before the frame is drawn band by band:
-        const PixelImage* pixels = nullptr; // the picture's pixels, for drawings done here
-        SDL_Texture* texture = nullptr;     // what an SDL copy reads
-        bool whole = false;                 // drawn over the whole target between the bands
-        double texelsWide = 0.0;            // turned: the picture's extent in texels
+        const PixelImage* pixels = nullptr;          // the picture's pixels, for drawings done here
+        SDL_Texture* texture = nullptr;              // what an SDL copy reads
+        const ScaledCopyCache::Rows* rows = nullptr; // a kept stretch's rows as runs of a ramp
+        bool whole = false;                          // drawn over the whole target between the bands
+        double texelsWide = 0.0;                     // turned: the picture's extent in texels
         double texelsHigh = 0.0;
         int firstCover = 0; // turned: covers_ of its opaque middle [first, first + count)
         int coverCount = 0;
@@ -144,6 +145,8 @@ private:
     void fillOnSurface(const SDL_Rect& rect, std::uint32_t rgb);
     // Copies an opaque one-to-one drawing's rows [top, bottom) from the picture's own pixels.
     void copyOnSurface(const Command& c, int top, int bottom);
+    // Copies rows [top, bottom) of a kept stretch from its ramp.
+    void copyRampOnSurface(const Command& c, int top, int bottom);
     // Plans an upright quad as copies; false when it is not one.
     bool copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void setScaleMode(TextureEntry& entry, bool smooth);
@@ -178,7 +181,8 @@ private:
     std::vector<std::pair<int, int>> spans_;
     std::vector<std::pair<int, int>> gaps_;
     std::vector<SDL_Rect> covers_;
-    std::vector<SDL_Rect> middles_; // covers of turned drawings' opaque middles
+    std::vector<SDL_Rect> middles_;   // covers of turned drawings' opaque middles
+    std::vector<std::size_t> turned_; // the commands that have them, in order
     std::vector<Command> parts_;
     std::vector<Command> ready_;
     std::vector<int> edges_;
