@@ -377,6 +377,28 @@ const std::vector<SceneCase>& scenes() {
              add(s, discImage(120), 10.0, 300.0, scale);
              add(s, tileImage(192, 128), 600.4, 500.2, scale)->setAlpha(0.5);
          }},
+        // The menus' backdrop: a gradient brighter to the right and downwards stretched over the
+        // screen (drawn from one ramp once kept), under cards and a turned disc.
+        {"SlantedGradientBackdrop", 1080, 1920, 3,
+         [](Stage& s) {
+             const double scale = s.displayScale();
+             auto backdrop = add(s,
+                                 shape(
+                                     384, 512, [](double, double) { return 1.0; },
+                                     [](int x, int y) {
+                                         const double t = (0.35 * x / 384.0 + y / 512.0) / 1.35;
+                                         return static_cast<std::uint32_t>(std::lround(255 - 28 * t)) << 16U |
+                                                static_cast<std::uint32_t>(std::lround(227 - 13 * t)) << 8U |
+                                                static_cast<std::uint32_t>(std::lround(214 + 31 * t));
+                                     }),
+                                 -1.0, s.visibleTop(), scale / 2.0);
+             backdrop->setScaleX(770.0 / 768.0);
+             backdrop->setScaleY(s.visibleHeight() / 1024.0);
+             add(s, discImage(360), 400.2, 640.1, scale)->setAlpha(0.7);
+             add(s, gradientImage(700, 110), 34.0, 60.0, scale);
+             add(s, gradientImage(560, 560), 384, 500, scale)->setRotation(21.0);
+         },
+         true},
         // The game's board at 1080x1920: the paper stretched over everything, full-width strips
         // of art rasterised at 1.40625 pixels a unit, stretched tiles over them.
         {"BoardAtFractionalScale", 1080, 1920, 3,
