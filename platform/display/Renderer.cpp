@@ -109,7 +109,7 @@ Renderer::Renderer(SDL_Renderer* target, Paths paths)
     gaps_.reserve(512);
     covers_.reserve(512);
     middles_.reserve(64);
-    turned_.reserve(64);
+    coverList_.reserve(512);
     parts_.reserve(512);
     ready_.reserve(2048);
     edges_.reserve(1024);
@@ -494,9 +494,6 @@ void Renderer::addTurnedCovers(Command& c, TextureEntry& entry, const Picture& p
         }
     }
     c.coverCount = static_cast<int>(middles_.size()) - c.firstCover;
-    if (c.coverCount > 0) {
-        turned_.push_back(commands_.size()); // the index it is about to take
-    }
 }
 
 bool Renderer::blendOnSurface(const Command& c, int top, int bottom) {
@@ -617,35 +614,20 @@ bool Renderer::trimmed(std::size_t index) {
     if (c.geometry || c.affine || (!oneToOne && !keptStretch) || !SDL_IntersectRect(&c.target, &full, &r)) {
         return false;
     }
-    // Smaller drawings (the rows of a soft circle) are cut only around turned pictures' middles,
-    // which are few: looking through every later drawing for each of them would cost more.
+    // Smaller drawings (the rows of a soft circle) are cut around smaller covers too.
     const long area = static_cast<long>(r.w) * r.h;
     const bool large = area * 32 >= static_cast<long>(targetW_) * targetH_;
-    if (!large && (turned_.empty() || turned_.back() <= index || area < MIN_COVER_PIXELS / 8)) {
+    if (!large && (coverList_.empty() || coverList_.back().index <= index || area < SMALL_COVER_PIXELS)) {
         return false;
     }
     covers_.clear();
-    for (std::size_t j = index + 1; j < commands_.size() && large; ++j) {
-        const Command& o = commands_[j];
+    const auto later = std::upper_bound(coverList_.begin(), coverList_.end(), index,
+                                        [](std::size_t i, const Cover& o) { return i < o.index; });
+    for (auto o = later; o != coverList_.end(); ++o) {
         SDL_Rect part{};
-        if (o.geometry || o.affine || !o.opaqueSource || o.alpha != 255 ||
-            !SDL_IntersectRect(&o.target, &r, &part) ||
-            static_cast<long>(part.w) * part.h < MIN_COVER_PIXELS) {
-            continue;
-        }
-        covers_.push_back(part);
-    }
-    for (const std::size_t j : turned_) {
-        if (j <= index) {
-            continue;
-        }
-        const Command& o = commands_[j];
-        for (int k = o.firstCover; k < o.firstCover + o.coverCount; ++k) {
-            SDL_Rect part{};
-            if (SDL_IntersectRect(&middles_[static_cast<std::size_t>(k)], &r, &part) &&
-                static_cast<long>(part.w) * part.h >= (large ? MIN_COVER_PIXELS : MIN_COVER_PIXELS / 8)) {
-                covers_.push_back(part);
-            }
+        if (SDL_IntersectRect(&o->rect, &r, &part) &&
+            static_cast<long>(part.w) * part.h >= (large ? MIN_COVER_PIXELS : SMALL_COVER_PIXELS)) {
+            covers_.push_back(part);
         }
     }
     if (covers_.empty()) {
@@ -742,6 +724,19 @@ bool Renderer::trimmed(std::size_t index) {
 void Renderer::execute() {
     const bool banded = copies_ && bandRows_ > 0 && surfaceWritable() && targetH_ > bandRows_;
     ready_.clear();
+    // What each drawing may be hidden by: later opaque drawings and turned pictures' middles.
+    coverList_.clear();
+    for (std::size_t j = 0; j < commands_.size(); ++j) {
+        const Command& o = commands_[j];
+        if (o.affine) {
+            for (int k = o.firstCover; k < o.firstCover + o.coverCount; ++k) {
+                coverList_.push_back({j, middles_[static_cast<std::size_t>(k)]});
+            }
+        } else if (!o.geometry && o.opaqueSource && o.alpha == 255 &&
+                   static_cast<long>(o.target.w) * o.target.h >= SMALL_COVER_PIXELS) {
+            coverList_.push_back({j, o.target});
+        }
+    }
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         parts_.clear();
         if (!trimmed(i)) {
@@ -771,7 +766,7 @@ void Renderer::execute() {
     drawReady();
     commands_.clear();
     middles_.clear();
-    turned_.clear();
+    coverList_.clear();
     if (copies_) {
         vertices_.clear();
         indices_.clear();

@@ -128,6 +128,8 @@ private:
     };
     // Covers smaller than this are not worth cutting a drawing around.
     static constexpr long MIN_COVER_PIXELS = 4096;
+    // Smaller drawings are cut around covers from this size.
+    static constexpr long SMALL_COVER_PIXELS = 512;
     void walk(DisplayObject& node, const Affine& parent, float parentAlpha);
     TextureEntry* textureFor(const std::shared_ptr<Picture>& picture);
     void upload(TextureEntry& entry, const PixelImage& px);
@@ -181,8 +183,12 @@ private:
     std::vector<std::pair<int, int>> spans_;
     std::vector<std::pair<int, int>> gaps_;
     std::vector<SDL_Rect> covers_;
-    std::vector<SDL_Rect> middles_;   // covers of turned drawings' opaque middles
-    std::vector<std::size_t> turned_; // the commands that have them, in order
+    std::vector<SDL_Rect> middles_; // covers of turned drawings' opaque middles
+    struct Cover {
+        std::size_t index = 0; // of the command that covers
+        SDL_Rect rect{};
+    };
+    std::vector<Cover> coverList_; // the frame's covers, in the order of their commands
     std::vector<Command> parts_;
     std::vector<Command> ready_;
     std::vector<int> edges_;
