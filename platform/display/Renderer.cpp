@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -26,6 +27,44 @@ SDL_Rect sdlRect(const CopyPlan::Rect& r) {
 
 Uint8 alphaByte(float alpha) {
     return static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define KEYRUSH_FILL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KEYRUSH_FILL_CLONES
+#endif
+
+// Eight pixels, and the same 32 bytes as two 8-bit channels in each pixel's 16-bit halves.
+using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
+using Halves16 = std::uint16_t __attribute__((vector_size(32)));
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// One row of a colour blended over the target: channel = source x a + destination x keep in
+// 16-bit lanes (keep = 256 - a on a 0..256 scale), where every product and sum stays below
+// 65536. `addRB` and `addAG` hold the source's red-blue and alpha-green times a.
+KEYRUSH_FILL_CLONES
+void blendColourRow(std::uint32_t* row, int count, std::uint32_t addRB, std::uint32_t addAG,
+                    std::uint32_t keep) {
+    constexpr std::uint32_t LANES = 0x00FF00FFU;
+    const auto k = reinterpret_cast<Halves16>(Pixels8{} + keep * 0x10001U);
+    const auto rbAdd = reinterpret_cast<Halves16>(Pixels8{} + addRB);
+    const auto agAdd = reinterpret_cast<Halves16>(Pixels8{} + addAG);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        Pixels8 d;
+        std::memcpy(&d, row + x, sizeof d);
+        const Halves16 rb = (reinterpret_cast<Halves16>(d & LANES) * k + rbAdd) >> 8U;
+        const Halves16 ag = reinterpret_cast<Halves16>((d >> 8U) & LANES) * k + agAdd;
+        const Pixels8 out = reinterpret_cast<Pixels8>(rb) | (reinterpret_cast<Pixels8>(ag) & 0xFF00FF00U);
+        std::memcpy(row + x, &out, sizeof out);
+    }
+    for (; x < count; ++x) {
+        const std::uint32_t d = row[x];
+        const std::uint32_t rb = (((d & LANES) * keep + addRB) >> 8U) & LANES;
+        const std::uint32_t ag = (((d >> 8U) & LANES) * keep + addAG) & 0xFF00FF00U;
+        row[x] = rb | ag;
+    }
 }
 
 // The rows [top, bottom) of a rectangle; empty (w or h 0) when it has none there.
@@ -159,12 +198,7 @@ bool Renderer::blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row =
             reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) + r.x;
-        for (int x = 0; x < r.w; ++x) {
-            const std::uint32_t d = row[x];
-            const std::uint32_t rb = (((d & 0x00FF00FFU) * keep + addRB) >> 8U) & 0x00FF00FFU;
-            const std::uint32_t ag = (((d >> 8U) & 0x00FF00FFU) * keep + addAG) & 0xFF00FF00U;
-            row[x] = rb | ag;
-        }
+        blendColourRow(row, r.w, addRB, addAG, keep);
     }
     return true;
 }
