@@ -204,6 +204,11 @@ bool Renderer::blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::
 }
 
 void Renderer::fillOnSurface(const SDL_Rect& rect, std::uint32_t rgb) {
+    SDL_Rect r{};
+    const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+    if (SDL_IntersectRect(&rect, &whole, &r) == SDL_FALSE) {
+        return;
+    }
     SDL_RenderFlush(target_);
     const SurfaceLock lock(surface_);
     if (!lock.ok) {
@@ -212,20 +217,34 @@ void Renderer::fillOnSurface(const SDL_Rect& rect, std::uint32_t rgb) {
     const Uint32 value = SDL_MapRGBA(surface_->format, static_cast<Uint8>(rgb >> 16U),
                                      static_cast<Uint8>(rgb >> 8U), static_cast<Uint8>(rgb), 255);
     auto* base = static_cast<std::uint8_t*>(surface_->pixels);
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row =
-            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) +
-            rect.x;
-        std::fill_n(row, rect.w, value);
+            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) + r.x;
+        std::fill_n(row, r.w, value);
     }
+}
+
+bool Renderer::landing(const Command& c, int top, int bottom, int sourceW, int sourceH, SDL_Rect& from,
+                       SDL_Rect& to) const {
+    const int first = std::max(top, 0);
+    const SDL_Rect band{0, first, surface_->w, std::min(bottom, surface_->h) - first};
+    if (SDL_IntersectRect(&c.target, &band, &to) == SDL_FALSE) {
+        return false;
+    }
+    from = {c.source.x + (to.x - c.target.x), c.source.y + (to.y - c.target.y), to.w, to.h};
+    if (from.x < 0 || from.y < 0) {
+        return false;
+    }
+    from.w = to.w = std::min(to.w, sourceW - from.x);
+    from.h = to.h = std::min(to.h, sourceH - from.y);
+    return to.w > 0 && to.h > 0;
 }
 
 void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
     const PixelImage& image = *c.pixels;
-    const int first = std::max(top, c.target.y);
-    const int end = std::min(bottom, c.target.y + c.target.h);
-    const int w = std::min(c.source.w, image.width - c.source.x);
-    if (first >= end || w <= 0 || c.source.x < 0 || c.source.y < 0) {
+    SDL_Rect from{};
+    SDL_Rect to{};
+    if (!landing(c, top, bottom, image.width, image.height, from, to)) {
         return;
     }
     SDL_RenderFlush(target_);
@@ -234,18 +253,14 @@ void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
         return;
     }
     auto* base = static_cast<std::uint8_t*>(surface_->pixels);
-    for (int y = first; y < end; ++y) {
-        const int sy = c.source.y + (y - c.target.y);
-        if (sy >= image.height) {
-            break;
-        }
+    for (int r = 0; r < to.h; ++r) {
         const std::uint8_t* in =
-            image.rgba.data() + (static_cast<std::size_t>(sy) * image.width + c.source.x) * 4;
+            image.rgba.data() + (static_cast<std::size_t>(from.y + r) * image.width + from.x) * 4;
         auto* out =
-            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) +
-            c.target.x;
+            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(to.y + r) * surface_->pitch) +
+            to.x;
         // Opaque premultiplied RGBA is its own straight colour: only the bytes move.
-        for (int x = 0; x < w; ++x, in += 4) {
+        for (int x = 0; x < to.w; ++x, in += 4) {
             out[x] = static_cast<std::uint32_t>(in[3]) << 24U | static_cast<std::uint32_t>(in[0]) << 16U |
                      static_cast<std::uint32_t>(in[1]) << 8U | static_cast<std::uint32_t>(in[2]);
         }
@@ -254,11 +269,9 @@ void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
 
 void Renderer::copyRampOnSurface(const Command& c, int top, int bottom) {
     const ScaledCopyCache::Rows& rows = *c.rows;
-    const int first = std::max(top, c.target.y);
-    const int end = std::min(
-        {bottom, c.target.y + c.target.h, c.target.y - c.source.y + static_cast<int>(rows.start.size())});
-    const int w = std::min(c.source.w, rows.width - c.source.x);
-    if (first >= end || w <= 0 || c.source.x < 0 || c.source.y < 0) {
+    SDL_Rect from{};
+    SDL_Rect to{};
+    if (!landing(c, top, bottom, rows.width, static_cast<int>(rows.start.size()), from, to)) {
         return;
     }
     SDL_RenderFlush(target_);
@@ -267,13 +280,13 @@ void Renderer::copyRampOnSurface(const Command& c, int top, int bottom) {
         return;
     }
     auto* base = static_cast<std::uint8_t*>(surface_->pixels);
-    for (int y = first; y < end; ++y) {
-        const auto sy = static_cast<std::size_t>(c.source.y + (y - c.target.y));
-        const std::uint32_t* in = rows.ramp.data() + rows.start[sy] + c.source.x;
+    for (int r = 0; r < to.h; ++r) {
+        const std::uint32_t* in =
+            rows.ramp.data() + rows.start[static_cast<std::size_t>(from.y + r)] + from.x;
         auto* out =
-            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) +
-            c.target.x;
-        std::copy_n(in, w, out);
+            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(to.y + r) * surface_->pitch) +
+            to.x;
+        std::copy_n(in, to.w, out);
     }
 }
 

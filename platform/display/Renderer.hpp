@@ -147,6 +147,10 @@ private:
     void fillOnSurface(const SDL_Rect& rect, std::uint32_t rgb);
     // Copies an opaque one-to-one drawing's rows [top, bottom) from the picture's own pixels.
     void copyOnSurface(const Command& c, int top, int bottom);
+    // Where rows [top, bottom) of a one-to-one drawing land on the surface (`to`) and what of its
+    // source of sourceW x sourceH they read (`from`); false when nothing.
+    bool landing(const Command& c, int top, int bottom, int sourceW, int sourceH, SDL_Rect& from,
+                 SDL_Rect& to) const;
     // Copies rows [top, bottom) of a kept stretch from its ramp.
     void copyRampOnSurface(const Command& c, int top, int bottom);
     // Plans an upright quad as copies; false when it is not one.

@@ -399,6 +399,21 @@ const std::vector<SceneCase>& scenes() {
              add(s, gradientImage(560, 560), 384, 500, scale)->setRotation(21.0);
          },
          true},
+        // A gradient from dark at the left to light at the right, a little slanted, stretched past
+        // both sides of the screen with nothing over it: drawn from its ramp, cut to the screen.
+        {"RampPastTheEdges", 768, 1024, 2,
+         [](Stage& s) {
+             auto ramp = add(s,
+                             shape(
+                                 256, 256, [](double, double) { return 1.0; },
+                                 [](int x, int y) {
+                                     const auto v = static_cast<std::uint32_t>(std::min(255, x + y / 4));
+                                     return v << 16U | v << 8U | v;
+                                 }),
+                             -30.6, -20.2);
+             ramp->setScaleX(830.0 / 256.0);
+             ramp->setScaleY(1070.0 / 256.0);
+         }},
         // The game's board at 1080x1920: the paper stretched over everything, full-width strips
         // of art rasterised at 1.40625 pixels a unit, stretched tiles over them.
         {"BoardAtFractionalScale", 1080, 1920, 3,
