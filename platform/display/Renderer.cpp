@@ -151,6 +151,9 @@ Renderer::Renderer(SDL_Renderer* target, Paths paths)
     coverList_.reserve(512);
     parts_.reserve(512);
     ready_.reserve(2048);
+    bandStart_.reserve(512);
+    bandFill_.reserve(512);
+    bandOrder_.reserve(8192);
     edges_.reserve(1024);
     open_.reserve(512);
     next_.reserve(512);
@@ -840,10 +843,46 @@ void Renderer::runBands(std::size_t first, std::size_t last) {
     if (first >= last) {
         return;
     }
-    for (int top = 0; top < targetH_; top += bandRows_) {
+    // Each band's drawings in the frame's order, listed once (a counting sort by band) so that a
+    // band does not look through the drawings that miss it.
+    const int bands = (targetH_ + bandRows_ - 1) / bandRows_;
+    const auto bandsOf = [this](const Command& c, int& b0, int& b1) {
+        const int y0 = std::max(c.target.y, 0);
+        const int y1 = std::min(c.target.y + c.target.h, targetH_);
+        b0 = y0 / bandRows_;
+        b1 = (y1 - 1) / bandRows_;
+        return y0 < y1 && c.target.w > 0;
+    };
+    bandStart_.assign(static_cast<std::size_t>(bands) + 1, 0);
+    for (std::size_t i = first; i < last; ++i) {
+        int b0 = 0;
+        int b1 = 0;
+        if (bandsOf(ready_[i], b0, b1)) {
+            for (int b = b0; b <= b1; ++b) {
+                ++bandStart_[static_cast<std::size_t>(b) + 1];
+            }
+        }
+    }
+    for (std::size_t b = 1; b < bandStart_.size(); ++b) {
+        bandStart_[b] += bandStart_[b - 1];
+    }
+    bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
+    bandOrder_.resize(static_cast<std::size_t>(bandStart_.back()));
+    for (std::size_t i = first; i < last; ++i) {
+        int b0 = 0;
+        int b1 = 0;
+        if (bandsOf(ready_[i], b0, b1)) {
+            for (int b = b0; b <= b1; ++b) {
+                bandOrder_[static_cast<std::size_t>(bandFill_[static_cast<std::size_t>(b)]++)] = i;
+            }
+        }
+    }
+    for (int b = 0; b < bands; ++b) {
+        const int top = b * bandRows_;
         const int bottom = std::min(targetH_, top + bandRows_);
-        for (std::size_t i = first; i < last; ++i) {
-            run(ready_[i], top, bottom);
+        for (int k = bandStart_[static_cast<std::size_t>(b)]; k < bandStart_[static_cast<std::size_t>(b) + 1];
+             ++k) {
+            run(ready_[bandOrder_[static_cast<std::size_t>(k)]], top, bottom);
         }
     }
 }

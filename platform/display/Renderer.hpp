@@ -195,6 +195,9 @@ private:
     std::vector<Cover> coverList_; // the frame's covers, in the order of their commands
     std::vector<Command> parts_;
     std::vector<Command> ready_;
+    std::vector<int> bandStart_; // bandOrder_[bandStart_[b], bandStart_[b + 1]): band b's drawings
+    std::vector<int> bandFill_;
+    std::vector<std::size_t> bandOrder_;
     std::vector<int> edges_;
     std::vector<Piece> open_;
     std::vector<Piece> next_;
