@@ -5,6 +5,7 @@
 #include "platform/display/Picture.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -64,6 +65,25 @@ void blendColourRow(std::uint32_t* row, int count, std::uint32_t addRB, std::uin
         const std::uint32_t rb = (((d & LANES) * keep + addRB) >> 8U) & LANES;
         const std::uint32_t ag = (((d >> 8U) & LANES) * keep + addAG) & 0xFF00FF00U;
         row[x] = rb | ag;
+    }
+}
+
+// Opaque premultiplied RGBA bytes to 0xAARRGGBB: opaque, they are their own straight colour, so
+// only the bytes move (red and blue swap places in the little-endian word).
+KEYRUSH_FILL_CLONES
+void copyOpaqueRow(const std::uint8_t* in, std::uint32_t* out, int count) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= count; x += 8, in += 32) {
+            Pixels8 p;
+            std::memcpy(&p, in, sizeof p);
+            const Pixels8 q = (p & 0xFF00FF00U) | ((p & 0xFFU) << 16U) | ((p >> 16U) & 0xFFU);
+            std::memcpy(out + x, &q, sizeof q);
+        }
+    }
+    for (; x < count; ++x, in += 4) {
+        out[x] = static_cast<std::uint32_t>(in[3]) << 24U | static_cast<std::uint32_t>(in[0]) << 16U |
+                 static_cast<std::uint32_t>(in[1]) << 8U | static_cast<std::uint32_t>(in[2]);
     }
 }
 
@@ -262,11 +282,7 @@ void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
         auto* out =
             reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(to.y + r) * surface_->pitch) +
             to.x;
-        // Opaque premultiplied RGBA is its own straight colour: only the bytes move.
-        for (int x = 0; x < to.w; ++x, in += 4) {
-            out[x] = static_cast<std::uint32_t>(in[3]) << 24U | static_cast<std::uint32_t>(in[0]) << 16U |
-                     static_cast<std::uint32_t>(in[1]) << 8U | static_cast<std::uint32_t>(in[2]);
-        }
+        copyOpaqueRow(in, out, to.w);
     }
 }
 
