@@ -244,11 +244,12 @@ TEST_F(AppDataTest, TracksAreBuiltFromTheSongsOwnTextsWithTheDocumentGone) {
         {"main, other, back vocal and support main", 1, "carry", 4},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         const auto& song = appData.songs.at(c.song);
         appData.buildSongTracks(song);
         const Voices voices = voicesOf(*song);
-        EXPECT_EQ(voices.size(), c.voices) << c.label;
-        EXPECT_EQ(voices, voicesOfEntry(document["songs"][c.slug])) << c.label;
+        EXPECT_EQ(voices.size(), c.voices);
+        EXPECT_EQ(voices, voicesOfEntry(document["songs"][c.slug]));
     }
     const auto stranger = std::make_shared<Song>("Stranger", "", 9, "stranger", 120, 1.0, 8, 0, 1);
     appData.buildSongTracks(stranger);
@@ -264,28 +265,29 @@ TEST_F(AppDataTest, EveryEntryWithOneNameBuildsTheLastOnesTracks) {
     twin["mainTrack"] = "l16 b";
     document["songs"]["twin"] = twin;
     for (const bool whole : {true, false}) {
-        const std::string label = whole ? "a whole document" : "a songs block on its own";
+        SCOPED_TRACE(whole ? "a whole document" : "a songs block on its own");
         platform::SingletonRegistry::instance().resetAll();
-        AppData& fresh = AppData::getInstance();
+        AppData& appData = AppData::getInstance();
         if (whole) {
-            ASSERT_TRUE(fresh.loadDocument(document).ok()) << label;
+            ASSERT_TRUE(appData.loadDocument(document).ok());
         } else {
-            ASSERT_TRUE(fresh.setAppSettings(document["settings"]).ok()) << label;
-            ASSERT_TRUE(fresh.setSongData(document["songs"]).ok()) << label;
+            ASSERT_TRUE(appData.setAppSettings(document["settings"]).ok());
+            ASSERT_TRUE(appData.setSongData(document["songs"]).ok());
         }
-        fresh.songData.reset();
-        ASSERT_EQ(fresh.songs.size(), 3u) << label;
-        const auto first = fresh.songs[0];
-        const auto last = fresh.songs[2];
+        appData.songData.reset();
+        ASSERT_EQ(appData.songs.size(), 3u);
+        const auto first = appData.songs[0];
+        const auto last = appData.songs[2];
         ASSERT_EQ(first->name, "Scale");
-        EXPECT_EQ(first->id, 1) << label << ": the first entry keeps its own id";
-        fresh.buildSongTracks(first);
-        EXPECT_EQ(voicesOf(*first), voicesOfEntry(twin)) << label << ": the first entry";
-        fresh.buildSongTracks(last);
-        EXPECT_EQ(voicesOf(*last), voicesOfEntry(twin)) << label << ": the last entry";
-        EXPECT_TRUE(first->tracks.empty()) << label;
-        fresh.buildSongTracks(fresh.songs[1]);
-        EXPECT_EQ(voicesOf(*fresh.songs[1]), voicesOfEntry(document["songs"]["carry"])) << label;
+        EXPECT_EQ(first->id, 1) << "the first entry keeps its own id";
+        appData.buildSongTracks(first);
+        EXPECT_EQ(voicesOf(*first), voicesOfEntry(twin)) << "the first entry";
+        appData.buildSongTracks(last);
+        EXPECT_EQ(voicesOf(*last), voicesOfEntry(twin)) << "the last entry";
+        EXPECT_TRUE(first->tracks.empty());
+        appData.buildSongTracks(appData.songs[1]);
+        EXPECT_EQ(voicesOf(*appData.songs[1]), voicesOfEntry(document["songs"]["carry"]))
+            << "a song of another name keeps its own";
     }
 }
 
