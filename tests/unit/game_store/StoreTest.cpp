@@ -9,6 +9,7 @@
 #include "platform/display/Stage.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <unistd.h>
