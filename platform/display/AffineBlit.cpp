@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KEYRUSH_AFFINE_GATHERS 1
+#endif
+
 namespace platform {
 
 namespace {
@@ -78,6 +83,7 @@ struct Sampling {
     std::int64_t stepV = 0;
     std::uint32_t fade = 256; // 0..256
     bool smooth = false;
+    bool gathers = false; // interior runs drawn by the AVX2 gather kernel
 };
 
 // One pixel's premultiplied colour as red-blue and green-alpha 16-bit lanes, faded, blended
@@ -263,18 +269,138 @@ void blendRow(const std::uint8_t* texels, std::uint32_t* out, int count, std::ui
     }
 }
 
+#ifdef KEYRUSH_AFFINE_GATHERS
+// `groups` runs of eight interior bilinear pixels, the first at texel (u, v): drawGroup's integer
+// steps with the texels fetched by AVX2 gathers (four per eight pixels instead of 32 scalar
+// loads) and the positions carried in lanes from one group to the next.
+__attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uint32_t* out, int groups,
+                                                    std::int64_t u, std::int64_t v) {
+    const auto stepU = static_cast<std::int32_t>(k.stepU);
+    const auto stepV = static_cast<std::int32_t>(k.stepV);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i us = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(u - 32768)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepU)));
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(v - 32768)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepV)));
+    const __m256i groupU = _mm256_set1_epi32(stepU * GROUP);
+    const __m256i groupV = _mm256_set1_epi32(stepV * GROUP);
+    const __m256i stride = _mm256_set1_epi32(static_cast<std::int32_t>(k.stride));
+    const __m256i lanes = _mm256_set1_epi32(static_cast<std::int32_t>(LANES));
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256i alphaBits = _mm256_set1_epi32(0x00FF0000);
+    const auto* above = reinterpret_cast<const int*>(k.rgba);
+    const int* below = above + k.stride;
+    const bool faded = k.fade < 256;
+    const __m256i fade = _mm256_set1_epi32(static_cast<std::int32_t>(k.fade * 0x10001U));
+    // Weights of at most 256 in both 16-bit halves of a lane.
+    const auto both = [](__m256i w) __attribute__((target("avx2"))) {
+        return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    };
+    // Red and blue in 16-bit lanes to the target's red-high order: the halves swap.
+    const auto swapped = [](__m256i rb) __attribute__((target("avx2"))) {
+        return _mm256_or_si256(_mm256_slli_epi32(rb, 16), _mm256_srli_epi32(rb, 16));
+    };
+    for (int g = 0; g < groups; ++g, out += GROUP) {
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), stride),
+                                               _mm256_srai_epi32(us, 16));
+        const __m256i p00 = _mm256_i32gather_epi32(above, index, 4);
+        const __m256i p10 = _mm256_i32gather_epi32(above + 1, index, 4);
+        const __m256i p01 = _mm256_i32gather_epi32(below, index, 4);
+        const __m256i p11 = _mm256_i32gather_epi32(below + 1, index, 4);
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(us, 8), low);
+        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vs, 8), low);
+        const __m256i gx = _mm256_sub_epi32(full, fx);
+        const __m256i gy = _mm256_sub_epi32(full, fy);
+        const __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi32(gx, gy), 8);
+        const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, gy), 8);
+        const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi32(gx, fy), 8);
+        const __m256i w11 = _mm256_sub_epi32(_mm256_sub_epi32(full, w00), _mm256_add_epi32(w10, w01));
+        us = _mm256_add_epi32(us, groupU);
+        vs = _mm256_add_epi32(vs, groupV);
+        const __m256i a00 = both(w00);
+        const __m256i a10 = both(w10);
+        const __m256i a01 = both(w01);
+        const __m256i a11 = both(w11);
+        const auto weighted = [&](int shift) __attribute__((target("avx2"))) {
+            const auto part = [&](__m256i p, __m256i a) __attribute__((target("avx2"))) {
+                return _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(p, shift), lanes), a);
+            };
+            return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(part(p00, a00), part(p10, a10)),
+                                                      _mm256_add_epi16(part(p01, a01), part(p11, a11))),
+                                     8);
+        };
+        __m256i rb = weighted(0);
+        __m256i ag = weighted(8);
+        if (!faded) {
+            const __m256i alpha = _mm256_and_si256(ag, alphaBits);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBits)) == -1) {
+                // All eight opaque: nothing of the target shows through.
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                    _mm256_or_si256(_mm256_slli_epi32(ag, 8), swapped(rb)));
+                continue;
+            }
+            if (_mm256_testz_si256(alpha, alpha) != 0 && _mm256_testz_si256(rb, rb) != 0 &&
+                _mm256_testz_si256(ag, ag) != 0) {
+                continue; // all eight empty: the target stays as it is
+            }
+        } else {
+            rb = _mm256_srli_epi16(_mm256_mullo_epi16(rb, fade), 8);
+            ag = _mm256_srli_epi16(_mm256_mullo_epi16(ag, fade), 8);
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+        const __m256i sa = _mm256_srli_epi32(ag, 16);
+        const __m256i keep = both(_mm256_sub_epi32(full, _mm256_add_epi32(sa, _mm256_srli_epi32(sa, 7))));
+        const __m256i outRB =
+            _mm256_add_epi32(swapped(rb), _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, lanes), keep), 8));
+        const __m256i outAG = _mm256_add_epi32(
+            ag, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), lanes), keep), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(_mm256_slli_epi32(outAG, 8), outRB));
+    }
+}
+#endif
+
+// `groups` runs of eight interior bilinear pixels, the first at texel (u, v).
+void drawRun(const Sampling& k, std::uint32_t* out, int groups, std::int64_t u, std::int64_t v) {
+#ifdef KEYRUSH_AFFINE_GATHERS
+    if (k.gathers) {
+        drawRunGathered(k, out, groups, u, v);
+        return;
+    }
+#endif
+    for (int g = 0; g < groups; ++g, out += GROUP, u += GROUP * k.stepU, v += GROUP * k.stepV) {
+        drawGroup(k, out, u, v);
+    }
+}
+
+// How many pixels from the first, which is interior, are interior, at most `most`: the interior
+// is convex and the points lie on a line, so they are a run from the first, found by halving.
+int interiorRun(const Sampling& k, std::int64_t u, std::int64_t v, int most) {
+    int inside = 1; // pixel 0 is
+    int outside = most;
+    while (outside - inside > 0) {
+        const int mid = inside + (outside - inside) / 2;
+        if (interior(k, u + mid * k.stepU, v + mid * k.stepV)) {
+            inside = mid + 1;
+        } else {
+            outside = mid;
+        }
+    }
+    return inside;
+}
+
 // Blends pixels [x0, x1] of one target row, the first at texel (u, v) in 16.16.
 void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_t u, std::int64_t v,
               bool grouped) {
     for (int x = x0; x <= x1; ++x, u += k.stepU, v += k.stepV) {
-        // Eight at once where the first and the last of them are interior (so are those between:
-        // the interior is convex and the points lie on a line).
-        while (grouped && x + GROUP - 1 <= x1 && interior(k, u, v) &&
-               interior(k, u + (GROUP - 1) * k.stepU, v + (GROUP - 1) * k.stepV)) {
-            drawGroup(k, row + x, u, v);
-            x += GROUP;
-            u += GROUP * k.stepU;
-            v += GROUP * k.stepV;
+        // The row's interior pixels, eight at a time: found once, as there is one run of them.
+        if (grouped && x + GROUP - 1 <= x1 && interior(k, u, v)) {
+            grouped = false;
+            const int groups = interiorRun(k, u, v, x1 - x + 1) / GROUP;
+            drawRun(k, row + x, groups, u, v);
+            x += groups * GROUP;
+            u += groups * GROUP * k.stepU;
+            v += groups * GROUP * k.stepV;
         }
         if (x > x1) {
             break;
@@ -511,9 +637,12 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
     k.smooth = smooth;
     // The grouped lanes hold positions and indices in 32 bits.
     constexpr std::int64_t LIMIT = std::int64_t{1} << 30;
-    const bool grouped = pixels == Pixels::Grouped && smooth && k.wideFixed < LIMIT && k.highFixed < LIMIT &&
+    const bool grouped = pixels != Pixels::OneByOne && smooth && k.wideFixed < LIMIT && k.highFixed < LIMIT &&
                          std::abs(k.stepU) < (LIMIT >> 6) && std::abs(k.stepV) < (LIMIT >> 6) &&
                          static_cast<std::int64_t>(image->width) * image->height < LIMIT;
+#ifdef KEYRUSH_AFFINE_GATHERS
+    k.gathers = pixels == Pixels::Grouped && __builtin_cpu_supports("avx2");
+#endif
     auto* rows = reinterpret_cast<std::uint8_t*>(target.pixels);
 
     struct Span {

@@ -66,9 +66,10 @@ public:
     static void blendUpright(const Target& target, const PixelImage& image, int sx, int sy, int w, int h,
                              int dx, int dy, std::uint8_t alpha);
 
-    // Grouped: bilinear pixels eight at a time where their texels need no clamping (vector lanes,
-    // AVX2 when the processor has it). OneByOne: every pixel alone. Both give the same pixels.
-    enum class Pixels { Grouped, OneByOne };
+    // Grouped: bilinear pixels eight at a time where their texels need no clamping, with AVX2
+    // gathers when the processor has them. Lanes: the same groups in plain vector lanes, as on
+    // processors without AVX2. OneByOne: every pixel alone. All three give the same pixels.
+    enum class Pixels { Grouped, Lanes, OneByOne };
     static void drawWith(const Target& target, const Source& source, const Affine& texelToPixel,
                          std::uint8_t alpha, bool smooth, Pixels pixels);
 };
