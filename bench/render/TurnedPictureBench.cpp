@@ -2,7 +2,7 @@
 // little every frame over a full-screen background, at 1080x1920 on SDL's software renderer:
 // drawn straight into the surface by the renderer's affine spans, beside SDL's own geometry.
 //   bench_turned_picture [frames] [--nearest]   (--nearest: low quality, unsmoothed sampling)
-//   bench_turned_picture --angles [draws]      the disc alone, drawn straight into a 1080x1920
+//   bench_turned_picture --angles [draws [degrees]]  the disc alone, drawn straight into a 1080x1920
 //                                              buffer at a sweep of fixed angles: wall and thread
 //                                              time per draw and per pixel the disc covers
 #include "platform/display/AffineBlit.hpp"
@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -78,7 +78,7 @@ double threadMs() {
 
 // The cost of the disc's draw by angle: texel rows are walked along, across or diagonally, and
 // some angles may take slower paths than others.
-void sweepAngles(int draws) {
+void sweepAngles(int draws, const std::vector<double>& only) {
     constexpr int W = 1080;
     constexpr int H = 1920;
     constexpr int SIDE = 998;
@@ -88,15 +88,18 @@ void sweepAngles(int draws) {
     const AffineBlit::Target into{target.data(), W, H, W * 4};
     const AffineBlit::Source source{&disc, SIDE, SIDE, &blocks};
     const double covered = M_PI * (SIDE / 2.0) * (SIDE / 2.0);
-    const double angles[] = {0.0, 1.0, 5.0, 22.5, 30.0, 45.0, 60.0, 80.0, 90.0, 135.0, 180.0, 200.0, 270.0, 315.0};
+    const std::vector<double> angles =
+        only.empty() ? std::vector<double>{0.0,  1.0,  5.0,   22.5,  30.0,  45.0,  60.0,
+                                           80.0, 90.0, 135.0, 180.0, 200.0, 270.0, 315.0}
+                     : only;
     std::vector<double> wall;
     std::vector<double> all;
     wall.reserve(static_cast<std::size_t>(draws));
-    std::printf("angle   median ms  p99 ms  thread ms/draw  ns/pixel\n");
+    std::printf("angle   median ms  p99 ms  best ms  thread ms/draw  ns/pixel (median)\n");
     double totalCpu = 0.0;
     for (const double degrees : angles) {
-        const Affine m =
-            Affine::fromTransform(540.0, 787.0, 1.0, 1.0, degrees) * Affine::translation(-SIDE / 2.0, -SIDE / 2.0);
+        const Affine m = Affine::fromTransform(540.0, 787.0, 1.0, 1.0, degrees) *
+                         Affine::translation(-SIDE / 2.0, -SIDE / 2.0);
         AffineBlit::draw(into, source, m, 255, true); // warm the caches
         wall.clear();
         const double cpu0 = threadMs();
@@ -109,11 +112,11 @@ void sweepAngles(int draws) {
         totalCpu += cpu;
         const double median = percentile(wall, 0.5);
         all.push_back(median);
-        std::printf("%6.1f  %9.3f  %6.3f  %14.3f  %8.2f\n", degrees, median, percentile(wall, 0.99), cpu,
-                    median * 1.0e6 / covered);
+        std::printf("%6.1f  %9.3f  %6.3f  %7.3f  %14.3f  %8.2f\n", degrees, median, percentile(wall, 0.99),
+                    *std::min_element(wall.begin(), wall.end()), cpu, median * 1.0e6 / covered);
     }
     std::printf("all     median of medians %.3f ms, worst %.3f ms, mean thread %.3f ms/draw\n",
-                percentile(all, 0.5), percentile(all, 1.0), totalCpu / static_cast<double>(std::size(angles)));
+                percentile(all, 0.5), percentile(all, 1.0), totalCpu / static_cast<double>(angles.size()));
 }
 
 void run(Renderer::Paths paths, int frames, bool nearest) {
@@ -157,17 +160,20 @@ int main(int argc, char** argv) {
     int frames = 600;
     bool nearest = false;
     bool angles = false;
+    std::vector<double> only;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--nearest") {
             nearest = true;
         } else if (std::string_view(argv[i]) == "--angles") {
             angles = true;
+        } else if (angles && i > 2) {
+            only.push_back(std::atof(argv[i]));
         } else {
             frames = std::max(1, std::atoi(argv[i]));
         }
     }
     if (angles) {
-        sweepAngles(argc > 2 ? frames : 200);
+        sweepAngles(argc > 2 ? frames : 200, only);
         return 0;
     }
     if (SDL_Init(0) != 0) {

@@ -1,7 +1,6 @@
 #include "platform/display/AffineBlit.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -274,7 +273,7 @@ void blendRow(const std::uint8_t* texels, std::uint32_t* out, int count, std::ui
 // steps with the texels fetched by AVX2 gathers (four per eight pixels instead of 32 scalar
 // loads) and the positions carried in lanes from one group to the next.
 __attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uint32_t* out, int groups,
-                                                    std::int64_t u, std::int64_t v) {
+                                                     std::int64_t u, std::int64_t v) {
     const auto stepU = static_cast<std::int32_t>(k.stepU);
     const auto stepV = static_cast<std::int32_t>(k.stepV);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -286,11 +285,15 @@ __attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uin
     const __m256i groupV = _mm256_set1_epi32(stepV * GROUP);
     const __m256i stride = _mm256_set1_epi32(static_cast<std::int32_t>(k.stride));
     const __m256i lanes = _mm256_set1_epi32(static_cast<std::int32_t>(LANES));
-    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i fraction = _mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1,
+                                              1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1);
+    const __m256i sixteenths = _mm256_set1_epi16(256 * 16);
+    const __m256i whole = _mm256_set1_epi16(256);
     const __m256i full = _mm256_set1_epi32(256);
     const __m256i alphaBits = _mm256_set1_epi32(0x00FF0000);
-    const auto* above = reinterpret_cast<const int*>(k.rgba);
-    const int* below = above + k.stride;
+    const auto* above = reinterpret_cast<const long long*>(k.rgba);
+    const auto* below = reinterpret_cast<const long long*>(k.rgba + k.stride * 4);
+    constexpr int ORDER = _MM_SHUFFLE(3, 1, 2, 0); // swaps the middle 64-bit halves
     const bool faded = k.fade < 256;
     const __m256i fade = _mm256_set1_epi32(static_cast<std::int32_t>(k.fade * 0x10001U));
     // Weights of at most 256 in both 16-bit halves of a lane.
@@ -304,24 +307,39 @@ __attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uin
     for (int g = 0; g < groups; ++g, out += GROUP) {
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), stride),
                                                _mm256_srai_epi32(us, 16));
-        const __m256i p00 = _mm256_i32gather_epi32(above, index, 4);
-        const __m256i p10 = _mm256_i32gather_epi32(above + 1, index, 4);
-        const __m256i p01 = _mm256_i32gather_epi32(below, index, 4);
-        const __m256i p11 = _mm256_i32gather_epi32(below + 1, index, 4);
-        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(us, 8), low);
-        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vs, 8), low);
-        const __m256i gx = _mm256_sub_epi32(full, fx);
-        const __m256i gy = _mm256_sub_epi32(full, fy);
-        const __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi32(gx, gy), 8);
-        const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, gy), 8);
-        const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi32(gx, fy), 8);
-        const __m256i w11 = _mm256_sub_epi32(_mm256_sub_epi32(full, w00), _mm256_add_epi32(w10, w01));
+        // A texel and its right neighbour in one 64-bit read: four gathers of four pairs. Split
+        // into left and right texels, the pixels come in the order 0 1 4 5 2 3 6 7, and so do
+        // the weights; the 64-bit halves are put back in order before the blend.
+        const __m128i first = _mm256_castsi256_si128(index);
+        const __m128i second = _mm256_extracti128_si256(index, 1);
+        const auto split = [](__m256i a, __m256i b, int odd) __attribute__((target("avx2"))) {
+            const __m256 fa = _mm256_castsi256_ps(a);
+            const __m256 fb = _mm256_castsi256_ps(b);
+            return _mm256_castps_si256(odd != 0 ? _mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))
+                                                : _mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+        };
+        const __m256i top0 = _mm256_i32gather_epi64(above, first, 4);
+        const __m256i top1 = _mm256_i32gather_epi64(above, second, 4);
+        const __m256i bottom0 = _mm256_i32gather_epi64(below, first, 4);
+        const __m256i bottom1 = _mm256_i32gather_epi64(below, second, 4);
+        const __m256i p00 = split(top0, top1, 0);
+        const __m256i p10 = split(top0, top1, 1);
+        const __m256i p01 = split(bottom0, bottom1, 0);
+        const __m256i p11 = split(bottom0, bottom1, 1);
+        // Weights straight in both 16-bit halves: the fractions (bits 8-15 of the positions)
+        // times 16, so that the high half of a 16-bit product is (a * b) >> 8, as one by one.
+        const __m256i fx =
+            _mm256_slli_epi16(_mm256_shuffle_epi8(_mm256_permute4x64_epi64(us, ORDER), fraction), 4);
+        const __m256i fy =
+            _mm256_slli_epi16(_mm256_shuffle_epi8(_mm256_permute4x64_epi64(vs, ORDER), fraction), 4);
+        const __m256i gx = _mm256_sub_epi16(sixteenths, fx);
+        const __m256i gy = _mm256_sub_epi16(sixteenths, fy);
+        const __m256i a00 = _mm256_mulhi_epu16(gx, gy);
+        const __m256i a10 = _mm256_mulhi_epu16(fx, gy);
+        const __m256i a01 = _mm256_mulhi_epu16(gx, fy);
+        const __m256i a11 = _mm256_sub_epi16(_mm256_sub_epi16(whole, a00), _mm256_add_epi16(a10, a01));
         us = _mm256_add_epi32(us, groupU);
         vs = _mm256_add_epi32(vs, groupV);
-        const __m256i a00 = both(w00);
-        const __m256i a10 = both(w10);
-        const __m256i a01 = both(w01);
-        const __m256i a11 = both(w11);
         const auto weighted = [&](int shift) __attribute__((target("avx2"))) {
             const auto part = [&](__m256i p, __m256i a) __attribute__((target("avx2"))) {
                 return _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(p, shift), lanes), a);
@@ -330,8 +348,8 @@ __attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uin
                                                       _mm256_add_epi16(part(p01, a01), part(p11, a11))),
                                      8);
         };
-        __m256i rb = weighted(0);
-        __m256i ag = weighted(8);
+        __m256i rb = _mm256_permute4x64_epi64(weighted(0), ORDER);
+        __m256i ag = _mm256_permute4x64_epi64(weighted(8), ORDER);
         if (!faded) {
             const __m256i alpha = _mm256_and_si256(ag, alphaBits);
             if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBits)) == -1) {
@@ -351,11 +369,13 @@ __attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uin
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
         const __m256i sa = _mm256_srli_epi32(ag, 16);
         const __m256i keep = both(_mm256_sub_epi32(full, _mm256_add_epi32(sa, _mm256_srli_epi32(sa, 7))));
-        const __m256i outRB =
-            _mm256_add_epi32(swapped(rb), _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, lanes), keep), 8));
+        const __m256i outRB = _mm256_add_epi32(
+            swapped(rb), _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, lanes), keep), 8));
         const __m256i outAG = _mm256_add_epi32(
-            ag, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), lanes), keep), 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(_mm256_slli_epi32(outAG, 8), outRB));
+            ag,
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), lanes), keep), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_or_si256(_mm256_slli_epi32(outAG, 8), outRB));
     }
 }
 #endif
@@ -512,11 +532,6 @@ bool cutToBlocks(const Sampling& k, const EmptyBlocks& blocks, int& x0, int& x1,
     return true;
 }
 
-// Rows are drawn in bands, and each band in columns of this many pixels, so that the texels a
-// block reads stay in the cache however the picture is turned.
-constexpr int BAND = 16;
-constexpr int COLUMN = 64;
-
 } // namespace
 
 EmptyBlocks::EmptyBlocks(const PixelImage& pixels) {
@@ -645,70 +660,42 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
 #endif
     auto* rows = reinterpret_cast<std::uint8_t*>(target.pixels);
 
-    struct Span {
-        int x0 = 0;
-        int x1 = -1; // empty
-        std::int64_t u = 0;
-        std::int64_t v = 0;
-    };
-    std::array<Span, BAND> spans{};
-    for (int bandTop = top; bandTop <= bottom; bandTop += BAND) {
-        const int bandRows = std::min(BAND, bottom - bandTop + 1);
-        int left = target.width;
-        int right = -1;
-        for (int r = 0; r < bandRows; ++r) {
-            const double yc = bandTop + r + 0.5;
-            // Texel coordinates at the centre of the row's pixel x are u0 + x * a, v0 + x * b.
-            const double u0 = toTexel.c * yc + toTexel.tx + toTexel.a * 0.5;
-            const double v0 = toTexel.d * yc + toTexel.ty + toTexel.b * 0.5;
-            double first = 0.0;
-            double last = target.width - 1.0;
-            Span& span = spans[static_cast<std::size_t>(r)];
-            span = {};
-            if (!narrow(u0, toTexel.a, wide, first, last) || !narrow(v0, toTexel.b, high, first, last)) {
-                continue;
-            }
-            // A sample reads texels at most a texel and a half from it (its bilinear neighbours,
-            // clamped at the edge), so past the picture's reach plus two nothing shows.
-            double round0 = first;
-            double round1 = last;
-            if (source.blocks != nullptr && source.blocks->built() &&
-                !narrowToCircle(u0, toTexel.a, v0, toTexel.b, image->width / 2.0, image->height / 2.0,
-                                source.blocks->reach() + 2.0, round0, round1)) {
-                continue;
-            }
-            span.x0 = static_cast<int>(first);
-            span.x1 = static_cast<int>(last);
-            span.u = static_cast<std::int64_t>(std::llround((u0 + toTexel.a * span.x0) * ONE));
-            span.v = static_cast<std::int64_t>(std::llround((v0 + toTexel.b * span.x0) * ONE));
-            // Stepped to the circle from the same start, so every pixel keeps its position.
-            const auto ahead = static_cast<std::int64_t>(round0 - first);
-            span.x0 += static_cast<int>(ahead);
-            span.u += ahead * k.stepU;
-            span.v += ahead * k.stepV;
-            span.x1 = std::min(span.x1, static_cast<int>(round1));
-            if (source.blocks != nullptr &&
-                !cutToBlocks(k, *source.blocks, span.x0, span.x1, span.u, span.v)) {
-                span = {};
-                continue;
-            }
-            left = std::min(left, span.x0);
-            right = std::max(right, span.x1);
+    // Row by row, each whole: the texels of one row lie on a line, so the gathers walk a stream
+    // the caches follow at any angle (columns of a band measured slower, up to 1.7 times at 0).
+    for (int y = top; y <= bottom; ++y) {
+        const double yc = y + 0.5;
+        // Texel coordinates at the centre of the row's pixel x are u0 + x * a, v0 + x * b.
+        const double u0 = toTexel.c * yc + toTexel.tx + toTexel.a * 0.5;
+        const double v0 = toTexel.d * yc + toTexel.ty + toTexel.b * 0.5;
+        double first = 0.0;
+        double last = target.width - 1.0;
+        if (!narrow(u0, toTexel.a, wide, first, last) || !narrow(v0, toTexel.b, high, first, last)) {
+            continue;
         }
-        for (int column = left; column <= right; column += COLUMN) {
-            for (int r = 0; r < bandRows; ++r) {
-                const Span& span = spans[static_cast<std::size_t>(r)];
-                const int x0 = std::max(span.x0, column);
-                const int x1 = std::min(span.x1, column + COLUMN - 1);
-                if (x0 > x1) {
-                    continue;
-                }
-                auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(bandTop + r) *
-                                                                        target.pitch);
-                const std::int64_t skip = x0 - span.x0;
-                drawSpan(k, row, x0, x1, span.u + skip * k.stepU, span.v + skip * k.stepV, grouped);
-            }
+        // A sample reads texels at most a texel and a half from it (its bilinear neighbours,
+        // clamped at the edge), so past the picture's reach plus two nothing shows.
+        double round0 = first;
+        double round1 = last;
+        if (source.blocks != nullptr && source.blocks->built() &&
+            !narrowToCircle(u0, toTexel.a, v0, toTexel.b, image->width / 2.0, image->height / 2.0,
+                            source.blocks->reach() + 2.0, round0, round1)) {
+            continue;
         }
+        int x0 = static_cast<int>(first);
+        int x1 = static_cast<int>(last);
+        std::int64_t u = static_cast<std::int64_t>(std::llround((u0 + toTexel.a * x0) * ONE));
+        std::int64_t v = static_cast<std::int64_t>(std::llround((v0 + toTexel.b * x0) * ONE));
+        // Stepped to the circle from the same start, so every pixel keeps its position.
+        const auto ahead = static_cast<std::int64_t>(round0 - first);
+        x0 += static_cast<int>(ahead);
+        u += ahead * k.stepU;
+        v += ahead * k.stepV;
+        x1 = std::min(x1, static_cast<int>(round1));
+        if (source.blocks != nullptr && !cutToBlocks(k, *source.blocks, x0, x1, u, v)) {
+            continue;
+        }
+        auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * target.pitch);
+        drawSpan(k, row, x0, x1, u, v, grouped);
     }
 }
 
