@@ -2,9 +2,11 @@
 // little every frame over a full-screen background, at 1080x1920 on SDL's software renderer:
 // drawn straight into the surface by the renderer's affine spans, beside SDL's own geometry.
 //   bench_turned_picture [frames] [--nearest]   (--nearest: low quality, unsmoothed sampling)
-//   bench_turned_picture --angles [draws [degrees]]  the disc alone, drawn straight into a 1080x1920
+//   bench_turned_picture --angles[-cold] [draws [degrees]]  the disc alone, drawn straight into a 1080x1920
 //                                              buffer at a sweep of fixed angles: wall and thread
-//                                              time per draw and per pixel the disc covers
+//                                              time per draw and per pixel the disc covers;
+//                                              -cold: the caches flushed by 64 MB of other
+//                                              writes between draws, as a frame's other layers do
 #include "platform/display/AffineBlit.hpp"
 #include "platform/display/Bitmap.hpp"
 #include "platform/display/Renderer.hpp"
@@ -78,7 +80,7 @@ double threadMs() {
 
 // The cost of the disc's draw by angle: texel rows are walked along, across or diagonally, and
 // some angles may take slower paths than others.
-void sweepAngles(int draws, const std::vector<double>& only) {
+void sweepAngles(int draws, const std::vector<double>& only, bool cold) {
     constexpr int W = 1080;
     constexpr int H = 1920;
     constexpr int SIDE = 998;
@@ -92,30 +94,37 @@ void sweepAngles(int draws, const std::vector<double>& only) {
         only.empty() ? std::vector<double>{0.0,  1.0,  5.0,   22.5,  30.0,  45.0,  60.0,
                                            80.0, 90.0, 135.0, 180.0, 200.0, 270.0, 315.0}
                      : only;
+    std::vector<std::uint32_t> other(cold ? std::size_t{16} << 20U : 0);
     std::vector<double> wall;
+    std::vector<double> thread;
     std::vector<double> all;
     wall.reserve(static_cast<std::size_t>(draws));
-    std::printf("angle   median ms  p99 ms  best ms  thread ms/draw  ns/pixel (median)\n");
+    thread.reserve(static_cast<std::size_t>(draws));
+    std::printf("%s\nangle   median ms  p99 ms  best ms  thread ms (median)  ns/pixel (median)\n",
+                cold ? "caches flushed between draws" : "caches warm");
     double totalCpu = 0.0;
     for (const double degrees : angles) {
         const Affine m = Affine::fromTransform(540.0, 787.0, 1.0, 1.0, degrees) *
                          Affine::translation(-SIDE / 2.0, -SIDE / 2.0);
         AffineBlit::draw(into, source, m, 255, true); // warm the caches
         wall.clear();
-        const double cpu0 = threadMs();
+        thread.clear();
         for (int i = 0; i < draws; ++i) {
+            std::fill(other.begin(), other.end(), static_cast<std::uint32_t>(i));
+            const double cpu0 = threadMs();
             const auto t0 = Clock::now();
             AffineBlit::draw(into, source, m, 255, true);
             wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            thread.push_back(threadMs() - cpu0);
         }
-        const double cpu = (threadMs() - cpu0) / draws;
+        const double cpu = percentile(thread, 0.5);
         totalCpu += cpu;
         const double median = percentile(wall, 0.5);
         all.push_back(median);
         std::printf("%6.1f  %9.3f  %6.3f  %7.3f  %14.3f  %8.2f\n", degrees, median, percentile(wall, 0.99),
                     *std::min_element(wall.begin(), wall.end()), cpu, median * 1.0e6 / covered);
     }
-    std::printf("all     median of medians %.3f ms, worst %.3f ms, mean thread %.3f ms/draw\n",
+    std::printf("all     median of medians %.3f ms, worst %.3f ms, mean of thread medians %.3f ms\n",
                 percentile(all, 0.5), percentile(all, 1.0), totalCpu / static_cast<double>(angles.size()));
 }
 
@@ -160,12 +169,14 @@ int main(int argc, char** argv) {
     int frames = 600;
     bool nearest = false;
     bool angles = false;
+    bool cold = false;
     std::vector<double> only;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--nearest") {
             nearest = true;
-        } else if (std::string_view(argv[i]) == "--angles") {
+        } else if (std::string_view(argv[i]) == "--angles" || std::string_view(argv[i]) == "--angles-cold") {
             angles = true;
+            cold = std::string_view(argv[i]) == "--angles-cold";
         } else if (angles && i > 2) {
             only.push_back(std::atof(argv[i]));
         } else {
@@ -173,7 +184,7 @@ int main(int argc, char** argv) {
         }
     }
     if (angles) {
-        sweepAngles(argc > 2 ? frames : 200, only);
+        sweepAngles(argc > 2 ? frames : 200, only, cold);
         return 0;
     }
     if (SDL_Init(0) != 0) {

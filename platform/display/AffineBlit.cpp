@@ -80,6 +80,9 @@ struct Sampling {
     std::int64_t highFixed = 0;
     std::int64_t stepU = 0;
     std::int64_t stepV = 0;
+    // Texels a few rows further down at the same pixel, in 16.16: fetched ahead into the caches.
+    std::int64_t aheadU = 0;
+    std::int64_t aheadV = 0;
     std::uint32_t fade = 256; // 0..256
     bool smooth = false;
     bool gathers = false; // interior runs drawn by the AVX2 gather kernel
@@ -138,6 +141,7 @@ inline bool interior(const Sampling& k, std::int64_t u, std::int64_t v) {
 #endif
 
 constexpr int GROUP = 8;
+constexpr int AHEAD = 2; // rows
 
 using U32 = std::uint32_t __attribute__((vector_size(GROUP * 4)));
 using U16 = std::uint16_t __attribute__((vector_size(GROUP * 4)));
@@ -304,7 +308,23 @@ __attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uin
     const auto swapped = [](__m256i rb) __attribute__((target("avx2"))) {
         return _mm256_or_si256(_mm256_slli_epi32(rb, 16), _mm256_srli_epi32(rb, 16));
     };
+    // A turned walk reads few texels from each line of the picture before it moves to the next,
+    // too few for the processor to foresee: the lines a later row starts on are asked for now.
+    std::int64_t aheadU = u + k.aheadU - 32768;
+    std::int64_t aheadV = v + k.aheadV - 32768;
+    const std::int64_t lastU = static_cast<std::int64_t>(k.lastX) << 16;
+    const std::int64_t lastV = static_cast<std::int64_t>(k.lastY - 1) << 16;
     for (int g = 0; g < groups; ++g, out += GROUP) {
+        for (int ahead = 0; ahead < GROUP; ahead += GROUP / 2) {
+            const std::int64_t pu = std::clamp<std::int64_t>(aheadU + ahead * k.stepU, 0, lastU) >> 16;
+            const std::int64_t pv = std::clamp<std::int64_t>(aheadV + ahead * k.stepV, 0, lastV) >> 16;
+            const std::uint8_t* at =
+                k.rgba + (static_cast<std::size_t>(pv) * k.stride + static_cast<std::size_t>(pu)) * 4;
+            _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(at + k.stride * 4), _MM_HINT_T0);
+        }
+        aheadU += GROUP * k.stepU;
+        aheadV += GROUP * k.stepV;
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), stride),
                                                _mm256_srai_epi32(us, 16));
         // A texel and its right neighbour in one 64-bit read: four gathers of four pairs. Split
@@ -648,6 +668,8 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
     k.highFixed = static_cast<std::int64_t>(high * ONE);
     k.stepU = static_cast<std::int64_t>(std::llround(toTexel.a * ONE));
     k.stepV = static_cast<std::int64_t>(std::llround(toTexel.b * ONE));
+    k.aheadU = static_cast<std::int64_t>(std::llround(toTexel.c * ONE * AHEAD));
+    k.aheadV = static_cast<std::int64_t>(std::llround(toTexel.d * ONE * AHEAD));
     k.fade = alpha + (alpha >> 7U);
     k.smooth = smooth;
     // The grouped lanes hold positions and indices in 32 bits.
