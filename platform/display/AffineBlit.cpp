@@ -85,7 +85,8 @@ struct Sampling {
     std::int64_t aheadV = 0;
     std::uint32_t fade = 256; // 0..256
     bool smooth = false;
-    bool gathers = false; // interior runs drawn by the AVX2 gather kernel
+    bool gathers = false;    // interior runs drawn by the AVX2 gather kernel
+    bool transposed = false; // the texels are the picture's transposed copy (its empty blocks not)
 };
 
 // One pixel's premultiplied colour as red-blue and green-alpha 16-bit lanes, faded, blended
@@ -518,7 +519,7 @@ bool emptyPixels(const Sampling& k, const EmptyBlocks& blocks, std::int64_t u, s
     const int tx1 = texelOf(std::max(u, u1)) + extra;
     const int ty0 = texelOf(std::min(v, v1));
     const int ty1 = texelOf(std::max(v, v1)) + extra;
-    return blocks.empty(tx0, ty0, tx1, ty1);
+    return k.transposed ? blocks.empty(ty0, tx0, ty1, tx1) : blocks.empty(tx0, ty0, tx1, ty1);
 }
 
 // Cuts a row's span [x0, x1] (its first pixel at texel (u, v)) to what is not empty, eight pixels
@@ -581,6 +582,25 @@ EmptyBlocks::EmptyBlocks(const PixelImage& pixels) {
         }
     }
     reach_ = std::sqrt(farthest);
+    if (static_cast<std::int64_t>(pixels.width) * pixels.height < TRANSPOSED_FROM) {
+        return;
+    }
+    transposed_.width = pixels.height;
+    transposed_.height = pixels.width;
+    transposed_.rgba.resize(pixels.rgba.size());
+    // In tiles, so that both the rows read and the rows written stay in the cache.
+    constexpr int TILE = 16;
+    for (int ty = 0; ty < pixels.height; ty += TILE) {
+        for (int tx = 0; tx < pixels.width; tx += TILE) {
+            for (int y = ty; y < std::min(ty + TILE, pixels.height); ++y) {
+                for (int x = tx; x < std::min(tx + TILE, pixels.width); ++x) {
+                    std::memcpy(transposed_.rgba.data() +
+                                    (static_cast<std::size_t>(x) * transposed_.width + y) * 4,
+                                pixels.rgba.data() + (static_cast<std::size_t>(y) * pixels.width + x) * 4, 4);
+                }
+            }
+        }
+    }
 }
 
 bool EmptyBlocks::empty(int x0, int y0, int x1, int y1) const {
@@ -650,13 +670,22 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
         texelToPixel.determinant() == 0.0) {
         return;
     }
-    const double wide = std::min(source.texelsWide, static_cast<double>(image->width));
-    const double high = std::min(source.texelsHigh, static_cast<double>(image->height));
+    double wide = std::min(source.texelsWide, static_cast<double>(image->width));
+    double high = std::min(source.texelsHigh, static_cast<double>(image->height));
     if (wide <= 0.0 || high <= 0.0) {
         return;
     }
-    const Affine toTexel = texelToPixel.inverted();
+    Affine toTexel = texelToPixel.inverted();
     const Rect bounds = texelToPixel.mapRect({0.0, 0.0, wide, high});
+    // Rows walking more down the picture than across read its transposed copy across: u and v
+    // trade places, every step of the sampling stays the same number, so the pixels are equal.
+    const bool transposed = source.blocks != nullptr && source.blocks->transposed() != nullptr &&
+                            std::abs(toTexel.b) > std::abs(toTexel.a);
+    if (transposed) {
+        image = source.blocks->transposed();
+        std::swap(wide, high);
+        toTexel = {toTexel.b, toTexel.a, toTexel.d, toTexel.c, toTexel.ty, toTexel.tx};
+    }
     const int top = std::max(0, static_cast<int>(std::floor(bounds.y)));
     const int bottom = std::min(target.height - 1, static_cast<int>(std::ceil(bounds.bottom())));
     Sampling k;
@@ -672,6 +701,7 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
     k.aheadV = static_cast<std::int64_t>(std::llround(toTexel.d * ONE * AHEAD));
     k.fade = alpha + (alpha >> 7U);
     k.smooth = smooth;
+    k.transposed = transposed;
     // The grouped lanes hold positions and indices in 32 bits.
     constexpr std::int64_t LIMIT = std::int64_t{1} << 30;
     const bool grouped = pixels != Pixels::OneByOne && smooth && k.wideFixed < LIMIT && k.highFixed < LIMIT &&
