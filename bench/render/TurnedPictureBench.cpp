@@ -150,17 +150,23 @@ void run(Renderer::Paths paths, int frames, bool nearest) {
         stage->setQuality(StageQuality::Low);
     }
     std::vector<double> ms;
+    std::vector<double> thread;
     ms.reserve(static_cast<std::size_t>(frames));
+    thread.reserve(static_cast<std::size_t>(frames));
     for (int f = 0; f < frames; ++f) {
         holder->setRotation(f * 7.3);
+        const double cpu0 = threadMs();
         const auto t0 = Clock::now();
         renderer.render(*stage);
         SDL_RenderPresent(sw.get());
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        thread.push_back(threadMs() - cpu0);
     }
-    std::printf("%-9s %s frames %d  median %.2f ms  p99 %.2f ms  max %.2f ms\n",
+    std::printf("%-9s %s frames %d  median %.2f ms  p99 %.2f ms  max %.2f ms  (thread: median %.2f ms, p99 "
+                "%.2f ms)\n",
                 paths == Renderer::Paths::Copies ? "affine" : "geometry", nearest ? "nearest " : "bilinear",
-                frames, percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+                frames, percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0),
+                percentile(thread, 0.5), percentile(thread, 0.99));
 }
 
 } // namespace
