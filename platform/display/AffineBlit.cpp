@@ -311,21 +311,24 @@ __attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uin
     };
     // A turned walk reads few texels from each line of the picture before it moves to the next,
     // too few for the processor to foresee: the lines a later row starts on are asked for now.
-    std::int64_t aheadU = u + k.aheadU - 32768;
-    std::int64_t aheadV = v + k.aheadV - 32768;
-    const std::int64_t lastU = static_cast<std::int64_t>(k.lastX) << 16;
-    const std::int64_t lastV = static_cast<std::int64_t>(k.lastY - 1) << 16;
+    // Only asked for, never read: an address past the picture's edge costs nothing (the
+    // processor drops it) and is formed as a number, not a pointer into the picture.
+    const __m256i aheadU = _mm256_set1_epi32(static_cast<std::int32_t>(k.aheadU));
+    const __m256i aheadV = _mm256_set1_epi32(static_cast<std::int32_t>(k.aheadV));
+    const auto base = reinterpret_cast<std::uintptr_t>(k.rgba);
+    const std::uintptr_t rowBytes = k.stride * 4;
     for (int g = 0; g < groups; ++g, out += GROUP) {
-        for (int ahead = 0; ahead < GROUP; ahead += GROUP / 2) {
-            const std::int64_t pu = std::clamp<std::int64_t>(aheadU + ahead * k.stepU, 0, lastU) >> 16;
-            const std::int64_t pv = std::clamp<std::int64_t>(aheadV + ahead * k.stepV, 0, lastV) >> 16;
-            const std::uint8_t* at =
-                k.rgba + (static_cast<std::size_t>(pv) * k.stride + static_cast<std::size_t>(pu)) * 4;
-            _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(at + k.stride * 4), _MM_HINT_T0);
-        }
-        aheadU += GROUP * k.stepU;
-        aheadV += GROUP * k.stepV;
+        const __m256i later =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(_mm256_add_epi32(vs, aheadV), 16), stride),
+                             _mm256_srai_epi32(_mm256_add_epi32(us, aheadU), 16));
+        const auto lane0 =
+            static_cast<std::uintptr_t>(static_cast<std::intptr_t>(_mm256_extract_epi32(later, 0)) * 4);
+        const auto lane4 =
+            static_cast<std::uintptr_t>(static_cast<std::intptr_t>(_mm256_extract_epi32(later, 4)) * 4);
+        _mm_prefetch(reinterpret_cast<const char*>(base + lane0), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(base + lane0 + rowBytes), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(base + lane4), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(base + lane4 + rowBytes), _MM_HINT_T0);
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), stride),
                                                _mm256_srai_epi32(us, 16));
         // A texel and its right neighbour in one 64-bit read: four gathers of four pairs. Split
