@@ -11,8 +11,9 @@ AudioSystem::AudioSystem(CompletionQueue& completions, const Clock& clock, Optio
     : clock_(clock)
     , log_(options.log ? options.log : defaultAudioLog())
     , workers_(options.headless ? 0 : options.decodeThreads)
-    , player_(mixer_, completions, workers_, options.installDir, {}, log_)
-    , output_(mixer_, completions, workers_, options.installDir, {}, log_) {
+    , samples_(completions, workers_, options.installDir, std::move(options.decoder), log_)
+    , player_(mixer_, samples_)
+    , output_(mixer_, completions, samples_) {
     if (!options.audioOut.empty()) {
         wav_ = std::make_unique<WavWriter>(options.audioOut, options.audioOutEncoding);
         if (!wav_->ok()) {

@@ -5,6 +5,7 @@
 #include "platform/audio/LowLatencyPlayer.hpp"
 #include "platform/audio/MixTap.hpp"
 #include "platform/audio/Mixer.hpp"
+#include "platform/audio/SampleLibrary.hpp"
 #include "platform/audio/SoundOutput.hpp"
 #include "platform/audio/WavWriter.hpp"
 
@@ -20,8 +21,9 @@ class CompletionQueue;
 class FrameLoop;
 
 // Everything a player hears, in one place: one mixer, the note player and the ordinary
-// output on it, and the driver that plays it (the SDL device, or the headless renderer
-// stepped by the frame clock). Either can write a WAV of everything mixed (audioOut).
+// output on it, one sample library serving both (a file both use is decoded once), and the
+// driver that plays it (the SDL device, or the headless renderer stepped by the frame clock).
+// Either can write a WAV of everything mixed (audioOut).
 //
 // Per frame (install() adds both steps to a FrameLoop):
 //   Completions phase: update() - ended voices reach their owners, playback completions fire,
@@ -41,6 +43,7 @@ public:
         int decodeThreads = 4; // side by side, so a song's samples load in one go; headless runs
                                // decode on the main thread, for reproducibility
         AudioLog log = defaultAudioLog();
+        SampleLibrary::Decoder decoder; // empty: MP3
     };
 
     // The clock and queue must outlive the system. A window run whose device cannot be
@@ -57,6 +60,7 @@ public:
 
     LowLatencyPlayer& notePlayer() { return player_; }
     SoundOutput& soundOutput() { return output_; }
+    SampleLibrary& sampleLibrary() { return samples_; }
     Mixer& mixer() { return mixer_; }
     AudioDriver& driver() { return *driver_; }
 
@@ -80,6 +84,7 @@ private:
     AudioLog log_;
     Mixer mixer_;
     DecodeWorkers workers_;
+    SampleLibrary samples_; // before the players, which lean on it
     LowLatencyPlayer player_;
     SoundOutput output_;
     std::unique_ptr<WavWriter> wav_;

@@ -12,10 +12,9 @@ float cleanVolume(float volume) {
 }
 } // namespace
 
-LowLatencyPlayer::LowLatencyPlayer(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
-                                   std::filesystem::path installDir, Decoder decoder, AudioLog log)
+LowLatencyPlayer::LowLatencyPlayer(Mixer& mixer, SampleLibrary& library)
     : mixer_(mixer)
-    , library_(completions, workers, std::move(installDir), std::move(decoder), std::move(log))
+    , library_(library)
     , log_(library_.log()) {
     live_.reserve(Mixer::kMaxVoices);
 }
@@ -46,11 +45,13 @@ void LowLatencyPlayer::setMaxStreams(int count) {
 int LowLatencyPlayer::load(const std::string& relativePath) {
     requireConfigured("load");
     const int request = nextRequest_++;
-    auto decoded = [this, request, relativePath](DecodeResult result) {
-        onDecoded(request, relativePath, std::move(result));
+    auto decoded = [this, alive = std::weak_ptr<int>(alive_), request, relativePath](DecodeResult result) {
+        if (alive.lock()) {
+            onDecoded(request, relativePath, std::move(result));
+        }
     };
     if (const auto file = library_.fileFor(relativePath)) {
-        library_.decode(*file, std::move(decoded));
+        library_.request(*file, std::move(decoded));
     } else {
         // Reported like any other failure: later, on the main thread, in its turn.
         library_.fail("not a path inside the install directory: " + relativePath, std::move(decoded));

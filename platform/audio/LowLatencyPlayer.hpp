@@ -17,12 +17,10 @@
 
 namespace platform {
 
-class CompletionQueue;
-class DecodeWorkers;
-
 // The note player: sounds preloaded by id, played with a left and right volume on an
 // exact frame of the audio clock, never more than the maximum number of streams at
-// once (the oldest is cut when a new one would exceed it). Main thread only.
+// once (the oldest is cut when a new one would exceed it). Its files come from the sample library
+// it shares with the sound output, so a file both use is decoded and held once. Main thread only.
 class LowLatencyPlayer {
 public:
     struct LoadNotification {
@@ -33,11 +31,9 @@ public:
         [[nodiscard]] bool ok() const { return soundId >= 0; }
     };
     using LoadListener = std::function<void(const LoadNotification&)>;
-    using Decoder = SampleLibrary::Decoder;
 
-    LowLatencyPlayer(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
-                     std::filesystem::path installDir, Decoder decoder = {},
-                     AudioLog log = defaultAudioLog());
+    // The library must outlive the player.
+    LowLatencyPlayer(Mixer& mixer, SampleLibrary& library);
     ~LowLatencyPlayer();
     LowLatencyPlayer(const LowLatencyPlayer&) = delete;
     LowLatencyPlayer& operator=(const LowLatencyPlayer&) = delete;
@@ -78,7 +74,7 @@ private:
     void deliverReady();
 
     Mixer& mixer_;
-    SampleLibrary library_;
+    SampleLibrary& library_;
     AudioLog log_;
     mutable std::set<std::string> refusedFolders_;
     int maxStreams_ = 0;
@@ -93,7 +89,8 @@ private:
     int nextSound_ = 1;
     std::unordered_map<int, std::shared_ptr<const PcmBuffer>> sounds_;
     VoiceId nextStream_ = 1;
-    std::vector<int> live_; // oldest first
+    std::vector<int> live_;                                 // oldest first
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for answers the library holds
 };
 
 } // namespace platform

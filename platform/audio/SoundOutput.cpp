@@ -7,11 +7,10 @@
 
 namespace platform {
 
-SoundOutput::SoundOutput(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
-                         std::filesystem::path installDir, Decoder decoder, AudioLog log)
+SoundOutput::SoundOutput(Mixer& mixer, CompletionQueue& completions, SampleLibrary& library)
     : mixer_(mixer)
     , completions_(completions)
-    , library_(completions, workers, std::move(installDir), std::move(decoder), std::move(log))
+    , library_(library)
     , log_(library_.log()) {
     playbacks_.reserve(32);
 }
@@ -42,8 +41,11 @@ SoundOutput::Cache::value_type* SoundOutput::entryFor(std::string_view relativeP
 void SoundOutput::startDecoding(const std::string& relativePath, const std::filesystem::path& file,
                                 Entry& entry) {
     entry.decoding = true;
-    library_.decode(
-        file, [this, relativePath](DecodeResult result) { onDecoded(relativePath, std::move(result)); });
+    library_.request(file, [this, alive = std::weak_ptr<int>(alive_), relativePath](DecodeResult result) {
+        if (alive.lock()) {
+            onDecoded(relativePath, std::move(result));
+        }
+    });
 }
 
 bool SoundOutput::preload(std::string_view relativePath) {

@@ -17,22 +17,20 @@
 namespace platform {
 
 class CompletionQueue;
-class DecodeWorkers;
 
 // The ordinary sound output for interface sounds and the menu melody: plays a file of
 // the install directory (decoded on first use, then kept by path), any number of
-// playbacks of one file at once, each reporting its end once on the main thread.
-// Main thread only.
+// playbacks of one file at once, each reporting its end once on the main thread. Its files come
+// from the sample library it shares with the note player. Main thread only.
 class SoundOutput {
 public:
     using PlaybackId = int;
     // finished: true when the sound played to its end, false when stopped or undecodable.
     // Room in place for a caller's own end action wrapped in it, so a play allocates nothing.
     using Completion = InPlaceFunction<void(PlaybackId, bool finished), 80>;
-    using Decoder = SampleLibrary::Decoder;
 
-    SoundOutput(Mixer& mixer, CompletionQueue& completions, DecodeWorkers& workers,
-                std::filesystem::path installDir, Decoder decoder = {}, AudioLog log = defaultAudioLog());
+    // The library must outlive the output.
+    SoundOutput(Mixer& mixer, CompletionQueue& completions, SampleLibrary& library);
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
@@ -86,7 +84,7 @@ private:
 
     Mixer& mixer_;
     CompletionQueue& completions_;
-    SampleLibrary library_;
+    SampleLibrary& library_;
     AudioLog log_;
     Cache cache_;
     std::vector<Playback> playbacks_;

@@ -21,10 +21,11 @@ namespace {
 class LowLatencyPlayerTest : public ::testing::Test {
 protected:
     // Makes a player whose files decode through `decoder` (the MP3 decoder when empty).
-    std::unique_ptr<LowLatencyPlayer> makePlayer(LowLatencyPlayer::Decoder decoder = {}) {
-        auto player =
-            std::make_unique<LowLatencyPlayer>(mixer, queue, workers, dir.path(), std::move(decoder),
-                                               [this](const std::string& line) { logs.push_back(line); });
+    std::unique_ptr<LowLatencyPlayer> makePlayer(platform::SampleLibrary::Decoder decoder = {}) {
+        libraries.push_back(std::make_unique<platform::SampleLibrary>(
+            queue, workers, dir.path(), std::move(decoder),
+            [this](const std::string& line) { logs.push_back(line); }));
+        auto player = std::make_unique<LowLatencyPlayer>(mixer, *libraries.back());
         listener = player->addLoadListener([this](const LowLatencyPlayer::LoadNotification& note) {
             notes.push_back(note);
             threads.push_back(std::this_thread::get_id());
@@ -53,7 +54,7 @@ protected:
         return left;
     }
 
-    LowLatencyPlayer::Decoder constantDecoder() {
+    platform::SampleLibrary::Decoder constantDecoder() {
         return [this](const std::filesystem::path&) {
             return platform::DecodeResult{nextConstant, {}};
         };
@@ -63,6 +64,7 @@ protected:
     platform::Mixer mixer;
     platform::CompletionQueue queue;
     platform::DecodeWorkers workers{2};
+    std::vector<std::unique_ptr<platform::SampleLibrary>> libraries; // outlive the players
     std::vector<LowLatencyPlayer::LoadNotification> notes;
     std::vector<std::thread::id> threads;
     std::vector<std::string> logs;

@@ -51,9 +51,10 @@ protected:
     platform::CompletionQueue queue;
     platform::DecodeWorkers workers{2};
     std::vector<std::string> logs;
-    SoundOutput output{mixer, queue, workers, dir.path(), {}, [this](const std::string& l) {
-                           logs.push_back(l);
-                       }};
+    platform::SampleLibrary library{queue, workers, dir.path(), {}, [this](const std::string& l) {
+                                        logs.push_back(l);
+                                    }};
+    SoundOutput output{mixer, queue, library};
     std::vector<Completed> completed;
     float peak = 0.0f;
 };
