@@ -3,9 +3,12 @@
 #include "game/config/ConfigReader.hpp"
 #include "platform/io/JsonFile.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace keyrush {
 
@@ -19,28 +22,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-std::optional<std::string> optionalText(const Json& entry, std::string_view key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || !it->is_string()) {
-        return std::nullopt;
-    }
-    return it->get<std::string>();
-}
-
-std::optional<std::vector<std::string>> optionalTexts(const Json& entry, std::string_view key) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || !it->is_array()) {
-        return std::nullopt;
-    }
-    std::vector<std::string> texts;
-    for (const Json& text : *it) {
-        if (text.is_string()) {
-            texts.push_back(text.get<std::string>());
-        }
-    }
-    return texts;
 }
 
 // What the song prices are checked against when the settings block itself has
@@ -111,11 +92,12 @@ std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, co
             reader.problem(pricePath, "needs at least one price");
         }
     }
-    (void)reader.string(entry, "mainTrack", path);
-    (void)reader.string(entry, "secondaryTrack", path, Need::Optional);
-    (void)reader.stringList(entry, "otherTracks", path);
-    (void)reader.string(entry, "backVocalTracks", path, Need::Optional);
-    (void)reader.stringList(entry, "supportMainTracks", path, Need::Optional);
+    TrackTexts texts;
+    texts.main = reader.string(entry, "mainTrack", path).value_or("");
+    texts.secondary = reader.string(entry, "secondaryTrack", path, Need::Optional);
+    texts.others = reader.stringList(entry, "otherTracks", path).value_or(std::vector<std::string>{});
+    texts.backVocal = reader.string(entry, "backVocalTracks", path, Need::Optional);
+    texts.supportMains = reader.stringList(entry, "supportMainTracks", path, Need::Optional);
     if (!name || !artist || !id || !tempo || !speedUp || !baseLength || !octaveShift || !albumId ||
         !volumeAdjust || !prices) {
         return nullptr;
@@ -124,6 +106,7 @@ std::shared_ptr<Song> readSong(ConfigReader& reader, const std::string& slug, co
                                        *albumId, *volumeAdjust);
     song->setPrice(std::move(*prices));
     song->allowParallelTiles = allowParallel.value_or(false);
+    song->trackTexts = std::move(texts);
     return song;
 }
 
@@ -266,6 +249,16 @@ std::vector<std::shared_ptr<Song>> AppData::readSongs(const Json& songsBlock, co
             built.push_back(std::move(song));
         }
     }
+    // Entries sharing a name all play the last one's voices, as a lookup by name would find it.
+    std::unordered_map<std::string, const Song*> lastByName;
+    for (const auto& song : built) {
+        lastByName[song->name] = song.get();
+    }
+    for (const auto& song : built) {
+        if (const Song* last = lastByName.at(song->name); last != song.get()) {
+            song->trackTexts = last->trackTexts;
+        }
+    }
     return built;
 }
 
@@ -296,7 +289,7 @@ void AppData::applySongs(std::vector<std::shared_ptr<Song>> built, const Json& s
     for (const auto& song : songs) {
         song->setPricing(pricing_);
     }
-    songData = songsBlock;
+    songData = std::make_shared<const Json>(songsBlock);
 }
 
 void AppData::buildSongTracks(const std::shared_ptr<Song>& song) {
@@ -306,23 +299,7 @@ void AppData::buildSongTracks(const std::shared_ptr<Song>& song) {
     if (lastSong) {
         lastSong->dropTracks();
     }
-    const Json* raw = nullptr;
-    if (songData.is_object()) {
-        for (const auto& [slug, entry] : songData.items()) {
-            if (entry.is_object() && optionalText(entry, "name") == song->name) {
-                raw = &entry;
-            }
-        }
-    }
-    if (raw == nullptr) {
-        // Not in the catalogue: an empty main voice keeps every consumer of tracks working.
-        song->initWithRawData("", std::nullopt, {}, std::nullopt);
-    } else {
-        song->initWithRawData(
-            optionalText(*raw, "mainTrack").value_or(""), optionalText(*raw, "secondaryTrack"),
-            optionalTexts(*raw, "otherTracks").value_or(std::vector<std::string>{}),
-            optionalText(*raw, "backVocalTracks"), optionalTexts(*raw, "supportMainTracks"));
-    }
+    song->buildTracks();
     lastSong = song;
 }
 

@@ -7,7 +7,7 @@
 #include "game/music/Song.hpp"
 #include "platform/core/Singleton.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <optional>
@@ -79,15 +79,17 @@ public:
     // Builds everything from the settings block and sets up the services; nothing
     // changes when the block has a problem.
     [[nodiscard]] LoadResult setAppSettings(const Json& settingsBlock);
-    // Builds the songs (without tracks) and keeps the raw block as songData; nothing
-    // changes when the block has a problem. Per-instrument prices are checked
+    // Builds the songs (without tracks, each keeping its track texts) and keeps the raw block
+    // as songData; nothing changes when the block has a problem. Per-instrument prices are checked
     // against the instruments loaded by setAppSettings.
     [[nodiscard]] LoadResult setSongData(const Json& songsBlock);
-    // Reads and checks a songs block against the given settings.
+    // Reads and checks a songs block against the given settings. Each song keeps the track texts
+    // of the last entry with its exact name.
     [[nodiscard]] static std::vector<std::shared_ptr<Song>>
     readSongs(const Json& songsBlock, const AppSettings& settings, std::vector<ConfigProblem>& problems);
 
-    // Builds the tracks of one song and drops those of the song built before.
+    // Builds the tracks of one song from its own texts and drops those of the song built before;
+    // a song the catalogue does not hold gets an empty main voice.
     void buildSongTracks(const std::shared_ptr<Song>& song);
 
     // Letter case is ignored; none for an absent name or no match.
@@ -107,7 +109,9 @@ public:
 
     std::string platform{PlatformId::DESKTOP};
     std::vector<std::shared_ptr<Song>> songs;
-    Json songData;
+    // The raw songs block of the loaded document; none before a load. Kept for what reads the
+    // catalogue as written; building tracks does not need it.
+    std::shared_ptr<const Json> songData;
     std::shared_ptr<Song> lastSong;
     std::string remoteUrl;
     std::string metadataUrl;

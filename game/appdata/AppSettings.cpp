@@ -1,5 +1,6 @@
 #include "game/appdata/AppSettings.hpp"
 
+#include "game/config/ConfigReader.hpp"
 #include "game/config/PlatformId.hpp"
 #include "game/music/Song.hpp"
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "game/config/ConfigProblem.hpp"
-#include "game/config/ConfigReader.hpp"
 #include "game/config/Instrument.hpp"
 #include "game/config/Item.hpp"
 #include "game/config/Price.hpp"
 #include "game/config/Promo.hpp"
 #include "game/config/ServiceKeys.hpp"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <optional>
@@ -22,8 +23,9 @@ class Song;
 struct AppSettings {
     // Reads and checks the whole block for the given platform; none when any
     // problem was found (all of them are appended to problems).
-    [[nodiscard]] static std::optional<AppSettings>
-    read(const ConfigReader::Json& settings, std::string_view platform, std::vector<ConfigProblem>& problems);
+    [[nodiscard]] static std::optional<AppSettings> read(const nlohmann::ordered_json& settings,
+                                                         std::string_view platform,
+                                                         std::vector<ConfigProblem>& problems);
 
     int versionNumber = 0;
     std::string releaseNotes;

@@ -3,7 +3,7 @@
 #include "game/config/ConfigProblem.hpp"
 #include "game/config/PlatformId.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string_view>
 #include <vector>

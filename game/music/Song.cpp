@@ -42,6 +42,11 @@ void Song::initWithRawData(std::string_view mainText, const std::optional<std::s
     }
 }
 
+void Song::buildTracks() {
+    initWithRawData(trackTexts.main, trackTexts.secondary, trackTexts.others, trackTexts.backVocal,
+                    trackTexts.supportMains);
+}
+
 void Song::addTrack(std::string_view type, std::string_view text) {
     auto track = std::make_shared<Track>(*this, type);
     track->initWithRawString(text);

@@ -21,6 +21,16 @@ public:
     [[nodiscard]] virtual bool pricesPerInstrument() const = 0;
 };
 
+// The notation texts of a song's voices as the catalogue gives them. A song keeps them from
+// reading, so its voices can be built again and again without the catalogue's document.
+struct TrackTexts {
+    std::string main;
+    std::optional<std::string> secondary;
+    std::vector<std::string> others;
+    std::optional<std::string> backVocal;
+    std::optional<std::vector<std::string>> supportMains;
+};
+
 // A configured song: what the catalogue says about it and, once built, its voices.
 class Song {
 public:
@@ -34,6 +44,8 @@ public:
                          const std::vector<std::string>& otherTexts,
                          const std::optional<std::string>& backVocalText,
                          const std::optional<std::vector<std::string>>& supportMainTexts = std::nullopt);
+    // Builds the voices from the song's own texts (an empty main voice when it has none).
+    void buildTracks();
     // Drops the voices (another song is being built); sequences and controllers that
     // still hold them keep them alive.
     void dropTracks();
@@ -66,6 +78,7 @@ public:
     bool hasBackVocal = false;
     std::vector<std::shared_ptr<Track>> tracks;
     std::vector<Price> price;
+    TrackTexts trackTexts;
 
 private:
     std::weak_ptr<const SongPricing> pricing;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/progress/JsonValues.hpp"
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
@@ -11,10 +11,8 @@ struct ItemStatus {
     std::string itemId;
     bool unlocked = false;
 
-    [[nodiscard]] nlohmann::json toJson() const { return {{"itemId", itemId}, {"unlocked", unlocked}}; }
-    [[nodiscard]] static ItemStatus fromJson(const nlohmann::json& object) {
-        return {json_values::text(object, "itemId"), json_values::flag(object, "unlocked")};
-    }
+    [[nodiscard]] nlohmann::json toJson() const;
+    [[nodiscard]] static ItemStatus fromJson(const nlohmann::json& object);
 };
 
 } // namespace keyrush

@@ -8,6 +8,9 @@
 #include "game/progress/JsonValues.hpp"
 #include "platform/io/JsonFile.hpp"
 #include "platform/io/JsonNumber.hpp"
+#include "platform/store/LocalStore.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +92,8 @@ PersistentData::PersistentData()
     : PersistentData(environmentSlot()) {}
 
 PersistentData::PersistentData(Environment environment)
-    : environment_(std::move(environment)) {
+    : environment_(std::move(environment))
+    , musicListScrollData_(std::make_unique<Json>()) {
     if (!environment_.services) {
         environment_.services = std::make_shared<ProgressServices>();
     }
@@ -132,6 +136,16 @@ PersistentData::PersistentData(Environment environment)
     }
     save();
     dumpInfo();
+}
+
+PersistentData::~PersistentData() = default;
+
+const Json& PersistentData::musicListScrollData() const {
+    return *musicListScrollData_;
+}
+
+const Json& PersistentData::record() const {
+    return store_->record();
 }
 
 PersistentData::Batch::Batch(PersistentData& progress)
@@ -184,7 +198,7 @@ void PersistentData::firstRunInitialisation() {
     lastBonusDate_.reset();
     lastWheelSpinDate_.reset();
     isCurrentSpinExtra_ = false;
-    musicListScrollData_ = nullptr;
+    *musicListScrollData_ = nullptr;
     recGameScore_ = recGameCoins_ = recGameStars_ = 0;
     lastGiftId_ = 0;
     deviceId_.clear();
@@ -438,8 +452,8 @@ void PersistentData::setNotificationsEnabled(bool enabled) {
 }
 
 void PersistentData::setMusicListScrollData(Json data) {
-    musicListScrollData_ = std::move(data);
-    store("musicListScrollData", musicListScrollData_);
+    *musicListScrollData_ = std::move(data);
+    store("musicListScrollData", *musicListScrollData_);
     save();
 }
 

@@ -6,7 +6,8 @@
 #include "game/progress/SongStatus.hpp"
 #include "game/progress/VideoCurrencyStatus.hpp"
 #include "platform/core/Singleton.hpp"
-#include "platform/store/LocalStore.hpp"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class LocalStore;
+}
 
 namespace keyrush {
 
@@ -61,6 +66,7 @@ public:
     // Throws std::logic_error("Object is a singleton.") while another instance exists.
     PersistentData();
     explicit PersistentData(Environment environment);
+    ~PersistentData();
 
     // Replaces the in-memory state from a record (the store's own by default, or a cloud copy).
     void loadGameState();
@@ -97,7 +103,7 @@ public:
     void setTotalWheelSpins(int spins);
     [[nodiscard]] bool notificationsEnabled() const { return notificationsEnabled_; }
     void setNotificationsEnabled(bool enabled);
-    [[nodiscard]] const nlohmann::json& musicListScrollData() const { return musicListScrollData_; }
+    [[nodiscard]] const nlohmann::json& musicListScrollData() const;
     void setMusicListScrollData(nlohmann::json data);
     [[nodiscard]] int versionNumber() const { return versionNumber_; }
     void setVersionNumber(int version);
@@ -145,7 +151,7 @@ public:
     void dumpInfo() const;
 
     // The whole record as the store holds it (the cloud backup uploads this).
-    [[nodiscard]] const nlohmann::json& record() const { return store_->record(); }
+    [[nodiscard]] const nlohmann::json& record() const;
 
 private:
     void save();
@@ -184,7 +190,7 @@ private:
     int totalGamesPlayed_ = 0;
     int totalWheelSpins_ = 0;
     bool notificationsEnabled_ = true;
-    nlohmann::json musicListScrollData_;
+    std::unique_ptr<nlohmann::json> musicListScrollData_; // always set
     int versionNumber_ = 1;
     int lastGiftId_ = 0;
     int metadataVersionNumber_ = 1;

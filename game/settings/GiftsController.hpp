@@ -3,7 +3,7 @@
 #include "framework/utils/Object.hpp"
 #include "platform/net/HttpHandle.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <string>

@@ -21,6 +21,8 @@
 #include "game/sound/Store.hpp"
 #include "platform/time/TimerScheduler.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 HALCYON_REGISTER_CLASS(keyrush::MusicList, "keyrush.display.ui.music::MusicList")

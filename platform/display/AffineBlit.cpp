@@ -1,10 +1,14 @@
 #include "platform/display/AffineBlit.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KEYRUSH_AFFINE_GATHERS 1
+#endif
 
 namespace platform {
 
@@ -76,8 +80,13 @@ struct Sampling {
     std::int64_t highFixed = 0;
     std::int64_t stepU = 0;
     std::int64_t stepV = 0;
+    // Texels a few rows further down at the same pixel, in 16.16: fetched ahead into the caches.
+    std::int64_t aheadU = 0;
+    std::int64_t aheadV = 0;
     std::uint32_t fade = 256; // 0..256
     bool smooth = false;
+    bool gathers = false;    // interior runs drawn by the AVX2 gather kernel
+    bool transposed = false; // the texels are the picture's transposed copy (its empty blocks not)
 };
 
 // One pixel's premultiplied colour as red-blue and green-alpha 16-bit lanes, faded, blended
@@ -133,6 +142,7 @@ inline bool interior(const Sampling& k, std::int64_t u, std::int64_t v) {
 #endif
 
 constexpr int GROUP = 8;
+constexpr int AHEAD = 2; // rows
 
 using U32 = std::uint32_t __attribute__((vector_size(GROUP * 4)));
 using U16 = std::uint16_t __attribute__((vector_size(GROUP * 4)));
@@ -263,18 +273,178 @@ void blendRow(const std::uint8_t* texels, std::uint32_t* out, int count, std::ui
     }
 }
 
+#ifdef KEYRUSH_AFFINE_GATHERS
+// `groups` runs of eight interior bilinear pixels, the first at texel (u, v): drawGroup's integer
+// steps with the texels fetched by AVX2 gathers (four per eight pixels instead of 32 scalar
+// loads) and the positions carried in lanes from one group to the next.
+__attribute__((target("avx2"))) void drawRunGathered(const Sampling& k, std::uint32_t* out, int groups,
+                                                     std::int64_t u, std::int64_t v) {
+    const auto stepU = static_cast<std::int32_t>(k.stepU);
+    const auto stepV = static_cast<std::int32_t>(k.stepV);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i us = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(u - 32768)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepU)));
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(v - 32768)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepV)));
+    const __m256i groupU = _mm256_set1_epi32(stepU * GROUP);
+    const __m256i groupV = _mm256_set1_epi32(stepV * GROUP);
+    const __m256i stride = _mm256_set1_epi32(static_cast<std::int32_t>(k.stride));
+    const __m256i lanes = _mm256_set1_epi32(static_cast<std::int32_t>(LANES));
+    const __m256i fraction = _mm256_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1, 1, -1,
+                                              1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1);
+    const __m256i sixteenths = _mm256_set1_epi16(256 * 16);
+    const __m256i whole = _mm256_set1_epi16(256);
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256i alphaBits = _mm256_set1_epi32(0x00FF0000);
+    const auto* above = reinterpret_cast<const long long*>(k.rgba);
+    const auto* below = reinterpret_cast<const long long*>(k.rgba + k.stride * 4);
+    constexpr int ORDER = _MM_SHUFFLE(3, 1, 2, 0); // swaps the middle 64-bit halves
+    const bool faded = k.fade < 256;
+    const __m256i fade = _mm256_set1_epi32(static_cast<std::int32_t>(k.fade * 0x10001U));
+    // Weights of at most 256 in both 16-bit halves of a lane.
+    const auto both = [](__m256i w) __attribute__((target("avx2"))) {
+        return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    };
+    // Red and blue in 16-bit lanes to the target's red-high order: the halves swap.
+    const auto swapped = [](__m256i rb) __attribute__((target("avx2"))) {
+        return _mm256_or_si256(_mm256_slli_epi32(rb, 16), _mm256_srli_epi32(rb, 16));
+    };
+    // A turned walk reads few texels from each line of the picture before it moves to the next,
+    // too few for the processor to foresee: the lines a later row starts on are asked for now.
+    // Only asked for, never read: an address past the picture's edge costs nothing (the
+    // processor drops it) and is formed as a number, not a pointer into the picture.
+    const __m256i aheadU = _mm256_set1_epi32(static_cast<std::int32_t>(k.aheadU));
+    const __m256i aheadV = _mm256_set1_epi32(static_cast<std::int32_t>(k.aheadV));
+    const auto base = reinterpret_cast<std::uintptr_t>(k.rgba);
+    const std::uintptr_t rowBytes = k.stride * 4;
+    for (int g = 0; g < groups; ++g, out += GROUP) {
+        const __m256i later =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(_mm256_add_epi32(vs, aheadV), 16), stride),
+                             _mm256_srai_epi32(_mm256_add_epi32(us, aheadU), 16));
+        const auto lane0 =
+            static_cast<std::uintptr_t>(static_cast<std::intptr_t>(_mm256_extract_epi32(later, 0)) * 4);
+        const auto lane4 =
+            static_cast<std::uintptr_t>(static_cast<std::intptr_t>(_mm256_extract_epi32(later, 4)) * 4);
+        _mm_prefetch(reinterpret_cast<const char*>(base + lane0), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(base + lane0 + rowBytes), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(base + lane4), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(base + lane4 + rowBytes), _MM_HINT_T0);
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), stride),
+                                               _mm256_srai_epi32(us, 16));
+        // A texel and its right neighbour in one 64-bit read: four gathers of four pairs. Split
+        // into left and right texels, the pixels come in the order 0 1 4 5 2 3 6 7, and so do
+        // the weights; the 64-bit halves are put back in order before the blend.
+        const __m128i first = _mm256_castsi256_si128(index);
+        const __m128i second = _mm256_extracti128_si256(index, 1);
+        const auto split = [](__m256i a, __m256i b, int odd) __attribute__((target("avx2"))) {
+            const __m256 fa = _mm256_castsi256_ps(a);
+            const __m256 fb = _mm256_castsi256_ps(b);
+            return _mm256_castps_si256(odd != 0 ? _mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))
+                                                : _mm256_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+        };
+        const __m256i top0 = _mm256_i32gather_epi64(above, first, 4);
+        const __m256i top1 = _mm256_i32gather_epi64(above, second, 4);
+        const __m256i bottom0 = _mm256_i32gather_epi64(below, first, 4);
+        const __m256i bottom1 = _mm256_i32gather_epi64(below, second, 4);
+        const __m256i p00 = split(top0, top1, 0);
+        const __m256i p10 = split(top0, top1, 1);
+        const __m256i p01 = split(bottom0, bottom1, 0);
+        const __m256i p11 = split(bottom0, bottom1, 1);
+        // Weights straight in both 16-bit halves: the fractions (bits 8-15 of the positions)
+        // times 16, so that the high half of a 16-bit product is (a * b) >> 8, as one by one.
+        const __m256i fx =
+            _mm256_slli_epi16(_mm256_shuffle_epi8(_mm256_permute4x64_epi64(us, ORDER), fraction), 4);
+        const __m256i fy =
+            _mm256_slli_epi16(_mm256_shuffle_epi8(_mm256_permute4x64_epi64(vs, ORDER), fraction), 4);
+        const __m256i gx = _mm256_sub_epi16(sixteenths, fx);
+        const __m256i gy = _mm256_sub_epi16(sixteenths, fy);
+        const __m256i a00 = _mm256_mulhi_epu16(gx, gy);
+        const __m256i a10 = _mm256_mulhi_epu16(fx, gy);
+        const __m256i a01 = _mm256_mulhi_epu16(gx, fy);
+        const __m256i a11 = _mm256_sub_epi16(_mm256_sub_epi16(whole, a00), _mm256_add_epi16(a10, a01));
+        us = _mm256_add_epi32(us, groupU);
+        vs = _mm256_add_epi32(vs, groupV);
+        const auto weighted = [&](int shift) __attribute__((target("avx2"))) {
+            const auto part = [&](__m256i p, __m256i a) __attribute__((target("avx2"))) {
+                return _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(p, shift), lanes), a);
+            };
+            return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(part(p00, a00), part(p10, a10)),
+                                                      _mm256_add_epi16(part(p01, a01), part(p11, a11))),
+                                     8);
+        };
+        __m256i rb = _mm256_permute4x64_epi64(weighted(0), ORDER);
+        __m256i ag = _mm256_permute4x64_epi64(weighted(8), ORDER);
+        if (!faded) {
+            const __m256i alpha = _mm256_and_si256(ag, alphaBits);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBits)) == -1) {
+                // All eight opaque: nothing of the target shows through.
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                    _mm256_or_si256(_mm256_slli_epi32(ag, 8), swapped(rb)));
+                continue;
+            }
+            if (_mm256_testz_si256(alpha, alpha) != 0 && _mm256_testz_si256(rb, rb) != 0 &&
+                _mm256_testz_si256(ag, ag) != 0) {
+                continue; // all eight empty: the target stays as it is
+            }
+        } else {
+            rb = _mm256_srli_epi16(_mm256_mullo_epi16(rb, fade), 8);
+            ag = _mm256_srli_epi16(_mm256_mullo_epi16(ag, fade), 8);
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+        const __m256i sa = _mm256_srli_epi32(ag, 16);
+        const __m256i keep = both(_mm256_sub_epi32(full, _mm256_add_epi32(sa, _mm256_srli_epi32(sa, 7))));
+        const __m256i outRB = _mm256_add_epi32(
+            swapped(rb), _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, lanes), keep), 8));
+        const __m256i outAG = _mm256_add_epi32(
+            ag,
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), lanes), keep), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_or_si256(_mm256_slli_epi32(outAG, 8), outRB));
+    }
+}
+#endif
+
+// `groups` runs of eight interior bilinear pixels, the first at texel (u, v).
+void drawRun(const Sampling& k, std::uint32_t* out, int groups, std::int64_t u, std::int64_t v) {
+#ifdef KEYRUSH_AFFINE_GATHERS
+    if (k.gathers) {
+        drawRunGathered(k, out, groups, u, v);
+        return;
+    }
+#endif
+    for (int g = 0; g < groups; ++g, out += GROUP, u += GROUP * k.stepU, v += GROUP * k.stepV) {
+        drawGroup(k, out, u, v);
+    }
+}
+
+// How many pixels from the first, which is interior, are interior, at most `most`: the interior
+// is convex and the points lie on a line, so they are a run from the first, found by halving.
+int interiorRun(const Sampling& k, std::int64_t u, std::int64_t v, int most) {
+    int inside = 1; // pixel 0 is
+    int outside = most;
+    while (outside - inside > 0) {
+        const int mid = inside + (outside - inside) / 2;
+        if (interior(k, u + mid * k.stepU, v + mid * k.stepV)) {
+            inside = mid + 1;
+        } else {
+            outside = mid;
+        }
+    }
+    return inside;
+}
+
 // Blends pixels [x0, x1] of one target row, the first at texel (u, v) in 16.16.
 void drawSpan(const Sampling& k, std::uint32_t* row, int x0, int x1, std::int64_t u, std::int64_t v,
               bool grouped) {
     for (int x = x0; x <= x1; ++x, u += k.stepU, v += k.stepV) {
-        // Eight at once where the first and the last of them are interior (so are those between:
-        // the interior is convex and the points lie on a line).
-        while (grouped && x + GROUP - 1 <= x1 && interior(k, u, v) &&
-               interior(k, u + (GROUP - 1) * k.stepU, v + (GROUP - 1) * k.stepV)) {
-            drawGroup(k, row + x, u, v);
-            x += GROUP;
-            u += GROUP * k.stepU;
-            v += GROUP * k.stepV;
+        // The row's interior pixels, eight at a time: found once, as there is one run of them.
+        if (grouped && x + GROUP - 1 <= x1 && interior(k, u, v)) {
+            grouped = false;
+            const int groups = interiorRun(k, u, v, x1 - x + 1) / GROUP;
+            drawRun(k, row + x, groups, u, v);
+            x += groups * GROUP;
+            u += groups * GROUP * k.stepU;
+            v += groups * GROUP * k.stepV;
         }
         if (x > x1) {
             break;
@@ -352,7 +522,7 @@ bool emptyPixels(const Sampling& k, const EmptyBlocks& blocks, std::int64_t u, s
     const int tx1 = texelOf(std::max(u, u1)) + extra;
     const int ty0 = texelOf(std::min(v, v1));
     const int ty1 = texelOf(std::max(v, v1)) + extra;
-    return blocks.empty(tx0, ty0, tx1, ty1);
+    return k.transposed ? blocks.empty(ty0, tx0, ty1, tx1) : blocks.empty(tx0, ty0, tx1, ty1);
 }
 
 // Cuts a row's span [x0, x1] (its first pixel at texel (u, v)) to what is not empty, eight pixels
@@ -386,11 +556,6 @@ bool cutToBlocks(const Sampling& k, const EmptyBlocks& blocks, int& x0, int& x1,
     return true;
 }
 
-// Rows are drawn in bands, and each band in columns of this many pixels, so that the texels a
-// block reads stay in the cache however the picture is turned.
-constexpr int BAND = 16;
-constexpr int COLUMN = 64;
-
 } // namespace
 
 EmptyBlocks::EmptyBlocks(const PixelImage& pixels) {
@@ -420,6 +585,25 @@ EmptyBlocks::EmptyBlocks(const PixelImage& pixels) {
         }
     }
     reach_ = std::sqrt(farthest);
+    if (static_cast<std::int64_t>(pixels.width) * pixels.height < TRANSPOSED_FROM) {
+        return;
+    }
+    transposed_.width = pixels.height;
+    transposed_.height = pixels.width;
+    transposed_.rgba.resize(pixels.rgba.size());
+    // In tiles, so that both the rows read and the rows written stay in the cache.
+    constexpr int TILE = 16;
+    for (int ty = 0; ty < pixels.height; ty += TILE) {
+        for (int tx = 0; tx < pixels.width; tx += TILE) {
+            for (int y = ty; y < std::min(ty + TILE, pixels.height); ++y) {
+                for (int x = tx; x < std::min(tx + TILE, pixels.width); ++x) {
+                    std::memcpy(transposed_.rgba.data() +
+                                    (static_cast<std::size_t>(x) * transposed_.width + y) * 4,
+                                pixels.rgba.data() + (static_cast<std::size_t>(y) * pixels.width + x) * 4, 4);
+                }
+            }
+        }
+    }
 }
 
 bool EmptyBlocks::empty(int x0, int y0, int x1, int y1) const {
@@ -489,13 +673,22 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
         texelToPixel.determinant() == 0.0) {
         return;
     }
-    const double wide = std::min(source.texelsWide, static_cast<double>(image->width));
-    const double high = std::min(source.texelsHigh, static_cast<double>(image->height));
+    double wide = std::min(source.texelsWide, static_cast<double>(image->width));
+    double high = std::min(source.texelsHigh, static_cast<double>(image->height));
     if (wide <= 0.0 || high <= 0.0) {
         return;
     }
-    const Affine toTexel = texelToPixel.inverted();
+    Affine toTexel = texelToPixel.inverted();
     const Rect bounds = texelToPixel.mapRect({0.0, 0.0, wide, high});
+    // Rows walking more down the picture than across read its transposed copy across: u and v
+    // trade places, every step of the sampling stays the same number, so the pixels are equal.
+    const bool transposed = source.blocks != nullptr && source.blocks->transposed() != nullptr &&
+                            std::abs(toTexel.b) > std::abs(toTexel.a);
+    if (transposed) {
+        image = source.blocks->transposed();
+        std::swap(wide, high);
+        toTexel = {toTexel.b, toTexel.a, toTexel.d, toTexel.c, toTexel.ty, toTexel.tx};
+    }
     const int top = std::max(0, static_cast<int>(std::floor(bounds.y)));
     const int bottom = std::min(target.height - 1, static_cast<int>(std::ceil(bounds.bottom())));
     Sampling k;
@@ -507,79 +700,57 @@ void AffineBlit::drawWith(const Target& target, const Source& source, const Affi
     k.highFixed = static_cast<std::int64_t>(high * ONE);
     k.stepU = static_cast<std::int64_t>(std::llround(toTexel.a * ONE));
     k.stepV = static_cast<std::int64_t>(std::llround(toTexel.b * ONE));
+    k.aheadU = static_cast<std::int64_t>(std::llround(toTexel.c * ONE * AHEAD));
+    k.aheadV = static_cast<std::int64_t>(std::llround(toTexel.d * ONE * AHEAD));
     k.fade = alpha + (alpha >> 7U);
     k.smooth = smooth;
+    k.transposed = transposed;
     // The grouped lanes hold positions and indices in 32 bits.
     constexpr std::int64_t LIMIT = std::int64_t{1} << 30;
-    const bool grouped = pixels == Pixels::Grouped && smooth && k.wideFixed < LIMIT && k.highFixed < LIMIT &&
+    const bool grouped = pixels != Pixels::OneByOne && smooth && k.wideFixed < LIMIT && k.highFixed < LIMIT &&
                          std::abs(k.stepU) < (LIMIT >> 6) && std::abs(k.stepV) < (LIMIT >> 6) &&
                          static_cast<std::int64_t>(image->width) * image->height < LIMIT;
+#ifdef KEYRUSH_AFFINE_GATHERS
+    k.gathers = pixels == Pixels::Grouped && __builtin_cpu_supports("avx2");
+#endif
     auto* rows = reinterpret_cast<std::uint8_t*>(target.pixels);
 
-    struct Span {
-        int x0 = 0;
-        int x1 = -1; // empty
-        std::int64_t u = 0;
-        std::int64_t v = 0;
-    };
-    std::array<Span, BAND> spans{};
-    for (int bandTop = top; bandTop <= bottom; bandTop += BAND) {
-        const int bandRows = std::min(BAND, bottom - bandTop + 1);
-        int left = target.width;
-        int right = -1;
-        for (int r = 0; r < bandRows; ++r) {
-            const double yc = bandTop + r + 0.5;
-            // Texel coordinates at the centre of the row's pixel x are u0 + x * a, v0 + x * b.
-            const double u0 = toTexel.c * yc + toTexel.tx + toTexel.a * 0.5;
-            const double v0 = toTexel.d * yc + toTexel.ty + toTexel.b * 0.5;
-            double first = 0.0;
-            double last = target.width - 1.0;
-            Span& span = spans[static_cast<std::size_t>(r)];
-            span = {};
-            if (!narrow(u0, toTexel.a, wide, first, last) || !narrow(v0, toTexel.b, high, first, last)) {
-                continue;
-            }
-            // A sample reads texels at most a texel and a half from it (its bilinear neighbours,
-            // clamped at the edge), so past the picture's reach plus two nothing shows.
-            double round0 = first;
-            double round1 = last;
-            if (source.blocks != nullptr && source.blocks->built() &&
-                !narrowToCircle(u0, toTexel.a, v0, toTexel.b, image->width / 2.0, image->height / 2.0,
-                                source.blocks->reach() + 2.0, round0, round1)) {
-                continue;
-            }
-            span.x0 = static_cast<int>(first);
-            span.x1 = static_cast<int>(last);
-            span.u = static_cast<std::int64_t>(std::llround((u0 + toTexel.a * span.x0) * ONE));
-            span.v = static_cast<std::int64_t>(std::llround((v0 + toTexel.b * span.x0) * ONE));
-            // Stepped to the circle from the same start, so every pixel keeps its position.
-            const auto ahead = static_cast<std::int64_t>(round0 - first);
-            span.x0 += static_cast<int>(ahead);
-            span.u += ahead * k.stepU;
-            span.v += ahead * k.stepV;
-            span.x1 = std::min(span.x1, static_cast<int>(round1));
-            if (source.blocks != nullptr &&
-                !cutToBlocks(k, *source.blocks, span.x0, span.x1, span.u, span.v)) {
-                span = {};
-                continue;
-            }
-            left = std::min(left, span.x0);
-            right = std::max(right, span.x1);
+    // Row by row, each whole: the texels of one row lie on a line, so the gathers walk a stream
+    // the caches follow at any angle (columns of a band measured slower, up to 1.7 times at 0).
+    for (int y = top; y <= bottom; ++y) {
+        const double yc = y + 0.5;
+        // Texel coordinates at the centre of the row's pixel x are u0 + x * a, v0 + x * b.
+        const double u0 = toTexel.c * yc + toTexel.tx + toTexel.a * 0.5;
+        const double v0 = toTexel.d * yc + toTexel.ty + toTexel.b * 0.5;
+        double first = 0.0;
+        double last = target.width - 1.0;
+        if (!narrow(u0, toTexel.a, wide, first, last) || !narrow(v0, toTexel.b, high, first, last)) {
+            continue;
         }
-        for (int column = left; column <= right; column += COLUMN) {
-            for (int r = 0; r < bandRows; ++r) {
-                const Span& span = spans[static_cast<std::size_t>(r)];
-                const int x0 = std::max(span.x0, column);
-                const int x1 = std::min(span.x1, column + COLUMN - 1);
-                if (x0 > x1) {
-                    continue;
-                }
-                auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(bandTop + r) *
-                                                                        target.pitch);
-                const std::int64_t skip = x0 - span.x0;
-                drawSpan(k, row, x0, x1, span.u + skip * k.stepU, span.v + skip * k.stepV, grouped);
-            }
+        // A sample reads texels at most a texel and a half from it (its bilinear neighbours,
+        // clamped at the edge), so past the picture's reach plus two nothing shows.
+        double round0 = first;
+        double round1 = last;
+        if (source.blocks != nullptr && source.blocks->built() &&
+            !narrowToCircle(u0, toTexel.a, v0, toTexel.b, image->width / 2.0, image->height / 2.0,
+                            source.blocks->reach() + 2.0, round0, round1)) {
+            continue;
         }
+        int x0 = static_cast<int>(first);
+        int x1 = static_cast<int>(last);
+        std::int64_t u = static_cast<std::int64_t>(std::llround((u0 + toTexel.a * x0) * ONE));
+        std::int64_t v = static_cast<std::int64_t>(std::llround((v0 + toTexel.b * x0) * ONE));
+        // Stepped to the circle from the same start, so every pixel keeps its position.
+        const auto ahead = static_cast<std::int64_t>(round0 - first);
+        x0 += static_cast<int>(ahead);
+        u += ahead * k.stepU;
+        v += ahead * k.stepV;
+        x1 = std::min(x1, static_cast<int>(round1));
+        if (source.blocks != nullptr && !cutToBlocks(k, *source.blocks, x0, x1, u, v)) {
+            continue;
+        }
+        auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * target.pitch);
+        drawSpan(k, row, x0, x1, u, v, grouped);
     }
 }
 

@@ -21,6 +21,14 @@ public:
     // How far from the picture's centre its farthest non-empty texel reaches (its far corner),
     // in texels: beyond that circle there is nothing, so a round picture's rows are cut to it.
     [[nodiscard]] double reach() const { return reach_; }
+    // Large pictures also keep their texels transposed (column x of the picture is row x of the
+    // copy): a turned walk running more down the picture than across reads the copy across
+    // instead, a cache line at a time, for the same pixels. Null for small pictures.
+    [[nodiscard]] const PixelImage* transposed() const {
+        return transposed_.empty() ? nullptr : &transposed_;
+    }
+    // From this many texels on (a picture the second-level cache does not hold).
+    static constexpr int TRANSPOSED_FROM = 256 * 256;
 
 private:
     int columns_ = 0;
@@ -29,6 +37,7 @@ private:
     int lastY_ = 0;
     double reach_ = 0.0;
     std::vector<std::uint8_t> empty_;
+    PixelImage transposed_;
 };
 
 // Draws premultiplied pixels under any affine map (turned, mirrored, sheared) straight into a
@@ -66,9 +75,10 @@ public:
     static void blendUpright(const Target& target, const PixelImage& image, int sx, int sy, int w, int h,
                              int dx, int dy, std::uint8_t alpha);
 
-    // Grouped: bilinear pixels eight at a time where their texels need no clamping (vector lanes,
-    // AVX2 when the processor has it). OneByOne: every pixel alone. Both give the same pixels.
-    enum class Pixels { Grouped, OneByOne };
+    // Grouped: bilinear pixels eight at a time where their texels need no clamping, with AVX2
+    // gathers when the processor has them. Lanes: the same groups in plain vector lanes, as on
+    // processors without AVX2. OneByOne: every pixel alone. All three give the same pixels.
+    enum class Pixels { Grouped, Lanes, OneByOne };
     static void drawWith(const Target& target, const Source& source, const Affine& texelToPixel,
                          std::uint8_t alpha, bool smooth, Pixels pixels);
 };

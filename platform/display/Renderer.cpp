@@ -5,7 +5,9 @@
 #include "platform/display/Picture.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -28,7 +30,117 @@ Uint8 alphaByte(float alpha) {
     return static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define KEYRUSH_FILL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KEYRUSH_FILL_CLONES
+#endif
+
+// Eight pixels, and the same 32 bytes as two 8-bit channels in each pixel's 16-bit halves.
+using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
+using Halves16 = std::uint16_t __attribute__((vector_size(32)));
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// One row of a colour blended over the target: channel = source x a + destination x keep in
+// 16-bit lanes (keep = 256 - a on a 0..256 scale), where every product and sum stays below
+// 65536. `addRB` and `addAG` hold the source's red-blue and alpha-green times a.
+KEYRUSH_FILL_CLONES
+void blendColourRow(std::uint32_t* row, int count, std::uint32_t addRB, std::uint32_t addAG,
+                    std::uint32_t keep) {
+    constexpr std::uint32_t LANES = 0x00FF00FFU;
+    const auto k = reinterpret_cast<Halves16>(Pixels8{} + keep * 0x10001U);
+    const auto rbAdd = reinterpret_cast<Halves16>(Pixels8{} + addRB);
+    const auto agAdd = reinterpret_cast<Halves16>(Pixels8{} + addAG);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        Pixels8 d;
+        std::memcpy(&d, row + x, sizeof d);
+        const Halves16 rb = (reinterpret_cast<Halves16>(d & LANES) * k + rbAdd) >> 8U;
+        const Halves16 ag = reinterpret_cast<Halves16>((d >> 8U) & LANES) * k + agAdd;
+        const Pixels8 out = reinterpret_cast<Pixels8>(rb) | (reinterpret_cast<Pixels8>(ag) & 0xFF00FF00U);
+        std::memcpy(row + x, &out, sizeof out);
+    }
+    for (; x < count; ++x) {
+        const std::uint32_t d = row[x];
+        const std::uint32_t rb = (((d & LANES) * keep + addRB) >> 8U) & LANES;
+        const std::uint32_t ag = (((d >> 8U) & LANES) * keep + addAG) & 0xFF00FF00U;
+        row[x] = rb | ag;
+    }
+}
+
+// Opaque premultiplied RGBA bytes to 0xAARRGGBB: opaque, they are their own straight colour, so
+// only the bytes move (red and blue swap places in the little-endian word).
+KEYRUSH_FILL_CLONES
+void copyOpaqueRow(const std::uint8_t* in, std::uint32_t* out, int count) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= count; x += 8, in += 32) {
+            Pixels8 p;
+            std::memcpy(&p, in, sizeof p);
+            const Pixels8 q = (p & 0xFF00FF00U) | ((p & 0xFFU) << 16U) | ((p >> 16U) & 0xFFU);
+            std::memcpy(out + x, &q, sizeof q);
+        }
+    }
+    for (; x < count; ++x, in += 4) {
+        out[x] = static_cast<std::uint32_t>(in[3]) << 24U | static_cast<std::uint32_t>(in[0]) << 16U |
+                 static_cast<std::uint32_t>(in[1]) << 8U | static_cast<std::uint32_t>(in[2]);
+    }
+}
+
+// The rows [top, bottom) of a rectangle; empty (w or h 0) when it has none there.
+SDL_Rect rowsOf(const SDL_Rect& r, int top, int bottom) {
+    const int first = std::max(top, r.y);
+    const int end = std::min(bottom, r.y + r.h);
+    if (first >= end || r.w <= 0) {
+        return {r.x, first, 0, 0};
+    }
+    return {r.x, first, r.w, end - first};
+}
+
+// How far from the picture's centre every texel a bilinear sample reads is opaque (0 when the
+// middle is not), within the part `wide` x `high` that is drawn.
+double opaqueMiddle(const PixelImage& px, double wide, double high) {
+    const double cx = px.width / 2.0;
+    const double cy = px.height / 2.0;
+    const double edge = std::min({cx, cy, wide - cx, high - cy});
+    if (edge <= 0.0) {
+        return 0.0;
+    }
+    double nearest = edge * edge;
+    for (int y = 0; y < px.height; ++y) {
+        const double dy = y + 0.5 - cy;
+        if (dy * dy >= nearest) {
+            continue;
+        }
+        const std::uint8_t* row = px.rgba.data() + static_cast<std::size_t>(y) * px.stride();
+        for (int x = 0; x < px.width; ++x) {
+            if (row[static_cast<std::size_t>(x) * 4 + 3] != 255) {
+                const double dx = x + 0.5 - cx;
+                nearest = std::min(nearest, dx * dx + dy * dy);
+            }
+        }
+    }
+    // A sample reads the texels within a texel of it on either axis (less than 1.5 away).
+    return std::max(0.0, std::sqrt(nearest) - 2.0);
+}
+
 } // namespace
+
+// The surface's pixels held for writing, where SDL asks for a lock.
+struct Renderer::SurfaceLock {
+    explicit SurfaceLock(SDL_Surface* s)
+        : surface(SDL_MUSTLOCK(s) ? s : nullptr)
+        , ok(surface == nullptr || SDL_LockSurface(surface) == 0) {}
+    ~SurfaceLock() {
+        if (surface != nullptr && ok) {
+            SDL_UnlockSurface(surface);
+        }
+    }
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+    SDL_Surface* surface;
+    bool ok;
+};
 
 Renderer::Renderer(SDL_Renderer* target, Paths paths)
     : target_(target)
@@ -55,6 +167,13 @@ Renderer::Renderer(SDL_Renderer* target, Paths paths)
     spans_.reserve(512);
     gaps_.reserve(512);
     covers_.reserve(512);
+    middles_.reserve(64);
+    coverList_.reserve(512);
+    parts_.reserve(512);
+    ready_.reserve(2048);
+    bandStart_.reserve(512);
+    bandFill_.reserve(512);
+    bandOrder_.reserve(8192);
     edges_.reserve(1024);
     open_.reserve(512);
     next_.reserve(512);
@@ -84,7 +203,8 @@ bool Renderer::blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::
     }
     // What SDL queued so far lands first; then the pixels are ours until the next drawing.
     SDL_RenderFlush(target_);
-    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
+    const SurfaceLock lock(surface_);
+    if (!lock.ok) {
         return false;
     }
     // SDL's blend, channel = source x a + destination x (1 - a) and alpha = a + destination x (1 - a),
@@ -101,17 +221,92 @@ bool Renderer::blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row =
             reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) + r.x;
-        for (int x = 0; x < r.w; ++x) {
-            const std::uint32_t d = row[x];
-            const std::uint32_t rb = (((d & 0x00FF00FFU) * keep + addRB) >> 8U) & 0x00FF00FFU;
-            const std::uint32_t ag = (((d >> 8U) & 0x00FF00FFU) * keep + addAG) & 0xFF00FF00U;
-            row[x] = rb | ag;
-        }
-    }
-    if (SDL_MUSTLOCK(surface_)) {
-        SDL_UnlockSurface(surface_);
+        blendColourRow(row, r.w, addRB, addAG, keep);
     }
     return true;
+}
+
+void Renderer::fillOnSurface(const SDL_Rect& rect, std::uint32_t rgb) {
+    SDL_Rect r{};
+    const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+    if (SDL_IntersectRect(&rect, &whole, &r) == SDL_FALSE) {
+        return;
+    }
+    SDL_RenderFlush(target_);
+    const SurfaceLock lock(surface_);
+    if (!lock.ok) {
+        return;
+    }
+    const Uint32 value = SDL_MapRGBA(surface_->format, static_cast<Uint8>(rgb >> 16U),
+                                     static_cast<Uint8>(rgb >> 8U), static_cast<Uint8>(rgb), 255);
+    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) + r.x;
+        std::fill_n(row, r.w, value);
+    }
+}
+
+bool Renderer::landing(const Command& c, int top, int bottom, int sourceW, int sourceH, SDL_Rect& from,
+                       SDL_Rect& to) const {
+    const int first = std::max(top, 0);
+    const SDL_Rect band{0, first, surface_->w, std::min(bottom, surface_->h) - first};
+    if (SDL_IntersectRect(&c.target, &band, &to) == SDL_FALSE) {
+        return false;
+    }
+    from = {c.source.x + (to.x - c.target.x), c.source.y + (to.y - c.target.y), to.w, to.h};
+    if (from.x < 0 || from.y < 0) {
+        return false;
+    }
+    from.w = to.w = std::min(to.w, sourceW - from.x);
+    from.h = to.h = std::min(to.h, sourceH - from.y);
+    return to.w > 0 && to.h > 0;
+}
+
+void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
+    const PixelImage& image = *c.pixels;
+    SDL_Rect from{};
+    SDL_Rect to{};
+    if (!landing(c, top, bottom, image.width, image.height, from, to)) {
+        return;
+    }
+    SDL_RenderFlush(target_);
+    const SurfaceLock lock(surface_);
+    if (!lock.ok) {
+        return;
+    }
+    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+    for (int r = 0; r < to.h; ++r) {
+        const std::uint8_t* in =
+            image.rgba.data() + (static_cast<std::size_t>(from.y + r) * image.width + from.x) * 4;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(to.y + r) * surface_->pitch) +
+            to.x;
+        copyOpaqueRow(in, out, to.w);
+    }
+}
+
+void Renderer::copyRampOnSurface(const Command& c, int top, int bottom) {
+    const ScaledCopyCache::Rows& rows = *c.rows;
+    SDL_Rect from{};
+    SDL_Rect to{};
+    if (!landing(c, top, bottom, rows.width, static_cast<int>(rows.start.size()), from, to)) {
+        return;
+    }
+    SDL_RenderFlush(target_);
+    const SurfaceLock lock(surface_);
+    if (!lock.ok) {
+        return;
+    }
+    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+    for (int r = 0; r < to.h; ++r) {
+        const std::uint32_t* in =
+            rows.ramp.data() + rows.start[static_cast<std::size_t>(from.y + r)] + from.x;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(to.y + r) * surface_->pitch) +
+            to.x;
+        std::copy_n(in, to.w, out);
+    }
 }
 
 void Renderer::render(Stage& stage) {
@@ -315,56 +510,94 @@ bool Renderer::affineQuad(TextureEntry& entry, bool smooth, const Affine& m, con
     c.entry = &entry;
     c.target = visible;
     c.transform = m * Affine::scaling(1.0 / ppu, 1.0 / ppu);
+    c.texelsWide = picture.width() * ppu;
+    c.texelsHigh = picture.height() * ppu;
+    addTurnedCovers(c, entry, picture);
     commands_.push_back(c);
     ++quads_;
     return true;
 }
 
-bool Renderer::blendOnSurface(const Command& c) {
-    if (!surfaceWritable() || c.source.w != c.target.w || c.source.h != c.target.h) {
-        return false;
+void Renderer::addTurnedCovers(Command& c, TextureEntry& entry, const Picture& picture) {
+    const double area = static_cast<double>(c.target.w) * c.target.h;
+    if (!turnedCovers_ || c.alpha != 255 || area < 4.0 * MIN_COVER_PIXELS) {
+        return;
     }
-    const std::shared_ptr<Picture> picture = c.entry->owner.lock();
-    if (!picture) {
-        return false;
+    if (entry.coreFrom != entry.serial) {
+        entry.core = opaqueMiddle(picture.pixels(), c.texelsWide, c.texelsHigh);
+        entry.coreFrom = entry.serial;
+    }
+    // The middle maps to an ellipse no narrower than the circle of its smallest stretch; half a
+    // pixel less for the rounding of sample positions.
+    const Affine& m = c.transform;
+    const double sum = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d;
+    const double det = m.determinant();
+    const double least =
+        std::sqrt(std::max(0.0, (sum - std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det))) / 2.0));
+    const double radius = entry.core * least - 0.5;
+    const PixelImage& px = picture.pixels();
+    const Point centre = m.apply({px.width / 2.0, px.height / 2.0});
+    if (radius * radius * 2.0 < static_cast<double>(MIN_COVER_PIXELS)) {
+        return;
+    }
+    // Nested upright rectangles, corners on the circle, so their union follows it in steps: a
+    // pixel is in one when its centre is.
+    constexpr int STEPS = 6;
+    constexpr double QUARTER = 1.5707963267948966;
+    c.firstCover = static_cast<int>(middles_.size());
+    for (int k = 1; k <= STEPS; ++k) {
+        const double angle = (k - 0.5) / STEPS * QUARTER;
+        const double halfHigh = radius * std::sin(angle);
+        const double halfWide = radius * std::cos(angle);
+        const auto py0 = static_cast<int>(std::ceil(centre.y - halfHigh - 0.5));
+        const auto py1 = static_cast<int>(std::floor(centre.y + halfHigh - 0.5));
+        const auto px0 = static_cast<int>(std::ceil(centre.x - halfWide - 0.5));
+        const auto px1 = static_cast<int>(std::floor(centre.x + halfWide - 0.5));
+        const SDL_Rect step{px0, py0, px1 - px0 + 1, py1 - py0 + 1};
+        SDL_Rect inside{};
+        if (step.w > 0 && step.h > 0 && SDL_IntersectRect(&step, &c.target, &inside) == SDL_TRUE) {
+            middles_.push_back(inside);
+        }
+    }
+    c.coverCount = static_cast<int>(middles_.size()) - c.firstCover;
+}
+
+bool Renderer::blendOnSurface(const Command& c, int top, int bottom) {
+    const SDL_Rect rows = rowsOf(c.target, top, bottom);
+    if (rows.h == 0) {
+        return true;
     }
     // What SDL queued so far lands first; then the pixels are ours until the next drawing.
     SDL_RenderFlush(target_);
-    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
+    const SurfaceLock lock(surface_);
+    if (!lock.ok) {
         return false;
     }
     AffineBlit::blendUpright(
-        {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch},
-        picture->pixels(), c.source.x, c.source.y, c.source.w, c.source.h, c.target.x, c.target.y, c.alpha);
-    if (SDL_MUSTLOCK(surface_)) {
-        SDL_UnlockSurface(surface_);
-    }
+        {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch}, *c.pixels,
+        c.source.x, c.source.y + (rows.y - c.target.y), c.source.w, rows.h, c.target.x, rows.y, c.alpha);
     return true;
 }
 
-void Renderer::drawAffine(const Command& c) {
-    const std::shared_ptr<Picture> picture = c.entry->owner.lock();
-    if (!picture) {
+void Renderer::drawAffine(const Command& c, int top, int bottom) {
+    top = std::max(top, c.target.y);
+    bottom = std::min(bottom, c.target.y + c.target.h);
+    if (top >= bottom) {
         return;
     }
     // What SDL queued so far lands first; then the pixels are ours until the next drawing.
     SDL_RenderFlush(target_);
-    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
+    const SurfaceLock lock(surface_);
+    if (!lock.ok) {
         return;
     }
-    const double ppu = picture->pixelsPerUnit();
-    TextureEntry& e = *c.entry;
-    if (e.blocksFrom != e.serial) {
-        e.blocks = EmptyBlocks(picture->pixels());
-        e.blocksFrom = e.serial;
-    }
-    AffineBlit::draw(
-        {static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch},
-        {&picture->pixels(), picture->width() * ppu, picture->height() * ppu, &e.blocks}, c.transform,
-        c.alpha, c.smooth);
-    if (SDL_MUSTLOCK(surface_)) {
-        SDL_UnlockSurface(surface_);
-    }
+    // The band as a target of its own, its first row at the top: the map moves up with it.
+    auto* first =
+        static_cast<std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(top) * surface_->pitch;
+    Affine m = c.transform;
+    m.ty -= top;
+    AffineBlit::draw({reinterpret_cast<std::uint32_t*>(first), surface_->w, bottom - top, surface_->pitch},
+                     {c.pixels, c.texelsWide, c.texelsHigh, &c.entry->blocks}, m, c.alpha, c.smooth);
 }
 
 void Renderer::addQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture,
@@ -444,20 +677,24 @@ bool Renderer::trimmed(std::size_t index) {
     // A stretched opaque picture (a backdrop) is cut once its stretch is kept: its parts are then
     // plain copies of the kept pixels.
     const bool keptStretch = c.kind == CopyPlan::Kind::Scaled && c.opaqueSource && c.alpha == 255;
-    if (c.geometry || c.affine || (!oneToOne && !keptStretch) || !SDL_IntersectRect(&c.target, &full, &r) ||
-        static_cast<long>(r.w) * r.h * 32 < static_cast<long>(targetW_) * targetH_) {
+    if (c.geometry || c.affine || (!oneToOne && !keptStretch) || !SDL_IntersectRect(&c.target, &full, &r)) {
+        return false;
+    }
+    // Smaller drawings (the rows of a soft circle) are cut around smaller covers too.
+    const long area = static_cast<long>(r.w) * r.h;
+    const bool large = area * 32 >= static_cast<long>(targetW_) * targetH_;
+    if (!large && (coverList_.empty() || coverList_.back().index <= index || area < SMALL_COVER_PIXELS)) {
         return false;
     }
     covers_.clear();
-    for (std::size_t j = index + 1; j < commands_.size(); ++j) {
-        const Command& o = commands_[j];
+    const auto later = std::upper_bound(coverList_.begin(), coverList_.end(), index,
+                                        [](std::size_t i, const Cover& o) { return i < o.index; });
+    for (auto o = later; o != coverList_.end(); ++o) {
         SDL_Rect part{};
-        if (o.geometry || o.affine || !o.opaqueSource || o.alpha != 255 ||
-            !SDL_IntersectRect(&o.target, &r, &part) ||
-            static_cast<long>(part.w) * part.h < MIN_COVER_PIXELS) {
-            continue;
+        if (SDL_IntersectRect(&o->rect, &r, &part) &&
+            static_cast<long>(part.w) * part.h >= (large ? MIN_COVER_PIXELS : SMALL_COVER_PIXELS)) {
+            covers_.push_back(part);
         }
-        covers_.push_back(part);
     }
     if (covers_.empty()) {
         return false;
@@ -498,7 +735,7 @@ bool Renderer::trimmed(std::size_t index) {
             part.source.w = part.target.w;
             part.source.h = part.target.h;
         }
-        run(part);
+        parts_.push_back(part);
     };
     open_.clear();
     for (std::size_t b = 0; b + 1 < edges_.size(); ++b) {
@@ -551,12 +788,51 @@ bool Renderer::trimmed(std::size_t index) {
 }
 
 void Renderer::execute() {
-    for (std::size_t i = 0; i < commands_.size(); ++i) {
-        if (!trimmed(i)) {
-            run(commands_[i]);
+    const bool banded = copies_ && bandRows_ > 0 && surfaceWritable() && targetH_ > bandRows_;
+    ready_.clear();
+    // What each drawing may be hidden by: later opaque drawings and turned pictures' middles.
+    coverList_.clear();
+    for (std::size_t j = 0; j < commands_.size(); ++j) {
+        const Command& o = commands_[j];
+        if (o.affine) {
+            for (int k = o.firstCover; k < o.firstCover + o.coverCount; ++k) {
+                coverList_.push_back({j, middles_[static_cast<std::size_t>(k)]});
+            }
+        } else if (!o.geometry && o.opaqueSource && o.alpha == 255 &&
+                   static_cast<long>(o.target.w) * o.target.h >= SMALL_COVER_PIXELS) {
+            coverList_.push_back({j, o.target});
         }
     }
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        parts_.clear();
+        if (!trimmed(i)) {
+            parts_.push_back(commands_[i]);
+        }
+        for (Command& part : parts_) {
+            if (banded && part.alpha < 255 && part.entry != nullptr && part.entry->faded &&
+                part.entry->fadedAlpha != part.alpha) {
+                // Its faded copy is about to be made again at another alpha: what reads the old
+                // one is drawn first.
+                SDL_Texture* faded = part.entry->faded.get();
+                if (std::any_of(ready_.begin(), ready_.end(),
+                                [faded](const Command& c) { return c.texture == faded; })) {
+                    drawReady();
+                }
+            }
+            if (!resolve(part)) {
+                continue;
+            }
+            if (banded) {
+                ready_.push_back(part);
+            } else {
+                run(part, 0, targetH_);
+            }
+        }
+    }
+    drawReady();
     commands_.clear();
+    middles_.clear();
+    coverList_.clear();
     if (copies_) {
         vertices_.clear();
         indices_.clear();
@@ -564,48 +840,111 @@ void Renderer::execute() {
     }
 }
 
-void Renderer::run(const Command& c) {
-    ++drawCalls_;
-    if (c.affine) {
-        drawAffine(c);
-        return;
-    }
-    if (c.geometry) {
-        setScaleMode(*c.entry, c.smooth);
-        SDL_RenderGeometry(target_, c.entry->texture.get(), vertices_.data(),
-                           static_cast<int>(vertices_.size()), indices_.data() + c.first, c.count);
-        return;
-    }
-    if (c.kind == CopyPlan::Kind::Fill) {
-        if (!c.opaqueSource && c.alpha < 255 && blendFillOnSurface(c.target, c.rgb, c.alpha)) {
-            return;
+void Renderer::drawReady() {
+    // Drawings that cannot be cut to a band exactly (a stretch, SDL's geometry) are drawn whole,
+    // after all before them and before all after them.
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < ready_.size(); ++i) {
+        if (ready_[i].whole) {
+            runBands(first, i);
+            run(ready_[i], 0, targetH_);
+            first = i + 1;
         }
-        SDL_SetRenderDrawBlendMode(target_, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(target_, static_cast<Uint8>(c.rgb >> 16), static_cast<Uint8>(c.rgb >> 8),
-                               static_cast<Uint8>(c.rgb), c.alpha);
-        SDL_RenderFillRect(target_, &c.target);
+    }
+    runBands(first, ready_.size());
+    ready_.clear();
+}
+
+void Renderer::runBands(std::size_t first, std::size_t last) {
+    if (first >= last) {
         return;
     }
-    if (c.kind == CopyPlan::Kind::Blend && blendOnSurface(c)) {
-        return;
+    // Each band's drawings in the frame's order, listed once (a counting sort by band) so that a
+    // band does not look through the drawings that miss it.
+    const int bands = (targetH_ + bandRows_ - 1) / bandRows_;
+    const auto bandsOf = [this](const Command& c, int& b0, int& b1) {
+        const int y0 = std::max(c.target.y, 0);
+        const int y1 = std::min(c.target.y + c.target.h, targetH_);
+        b0 = y0 / bandRows_;
+        b1 = (y1 - 1) / bandRows_;
+        return y0 < y1 && c.target.w > 0;
+    };
+    bandStart_.assign(static_cast<std::size_t>(bands) + 1, 0);
+    for (std::size_t i = first; i < last; ++i) {
+        int b0 = 0;
+        int b1 = 0;
+        if (bandsOf(ready_[i], b0, b1)) {
+            for (int b = b0; b <= b1; ++b) {
+                ++bandStart_[static_cast<std::size_t>(b) + 1];
+            }
+        }
+    }
+    for (std::size_t b = 1; b < bandStart_.size(); ++b) {
+        bandStart_[b] += bandStart_[b - 1];
+    }
+    bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
+    bandOrder_.resize(static_cast<std::size_t>(bandStart_.back()));
+    for (std::size_t i = first; i < last; ++i) {
+        int b0 = 0;
+        int b1 = 0;
+        if (bandsOf(ready_[i], b0, b1)) {
+            for (int b = b0; b <= b1; ++b) {
+                bandOrder_[static_cast<std::size_t>(bandFill_[static_cast<std::size_t>(b)]++)] = i;
+            }
+        }
+    }
+    for (int b = 0; b < bands; ++b) {
+        const int top = b * bandRows_;
+        const int bottom = std::min(targetH_, top + bandRows_);
+        for (int k = bandStart_[static_cast<std::size_t>(b)]; k < bandStart_[static_cast<std::size_t>(b) + 1];
+             ++k) {
+            run(ready_[bandOrder_[static_cast<std::size_t>(k)]], top, bottom);
+        }
+    }
+}
+
+bool Renderer::resolve(Command& c) {
+    ++drawCalls_;
+    if (c.geometry) {
+        c.whole = true;
+        return true;
+    }
+    if (c.kind == CopyPlan::Kind::Fill && !c.affine) {
+        return true;
+    }
+    const std::shared_ptr<Picture> picture = c.entry->owner.lock();
+    c.pixels = picture ? &picture->pixels() : nullptr;
+    if (c.affine) {
+        if (c.pixels == nullptr) {
+            return false;
+        }
+        TextureEntry& e = *c.entry;
+        if (e.blocksFrom != e.serial) {
+            e.blocks = EmptyBlocks(*c.pixels);
+            e.blocksFrom = e.serial;
+        }
+        return true;
+    }
+    const bool oneToOne = c.source.w == c.target.w && c.source.h == c.target.h;
+    if (c.kind == CopyPlan::Kind::Blend && c.pixels != nullptr && oneToOne && surfaceWritable()) {
+        return true;
     }
     if (c.kept != nullptr) {
-        SDL_SetTextureBlendMode(c.kept, SDL_BLENDMODE_NONE);
-        SDL_SetTextureAlphaMod(c.kept, 255);
-        SDL_RenderCopy(target_, c.kept, &c.source, &c.target);
-        return;
+        c.texture = c.kept;
+        c.rows = stretched_->rowsOf(c.kept);
+        return true;
     }
     TextureEntry& e = *c.entry;
     SDL_Texture* texture = e.texture.get();
     std::uint64_t serial = e.serial;
-    Uint8 alpha = c.alpha;
-    if (alpha < 255) {
-        if (SDL_Texture* faded = fadedCopy(e, alpha)) {
+    if (c.alpha < 255) {
+        if (SDL_Texture* faded = fadedCopy(e, c.alpha)) {
             texture = faded;
             serial = e.fadedSerial;
-            alpha = 255;
+            c.alpha = 255;
         }
     }
+    c.texture = texture;
     if (c.kind == CopyPlan::Kind::Scaled) {
         setScaleMode(e, c.smooth);
         if (texture == e.faded.get() && e.fadedScaleMode != e.scaleMode) {
@@ -618,19 +957,87 @@ void Renderer::run(const Command& c) {
         SDL_Texture* kept =
             stretched_->find(texture, serial, c.source, c.target.w, c.target.h, e.scaleMode, c.opaqueSource);
         if (kept != nullptr) {
-            const SDL_Rect whole{0, 0, c.target.w, c.target.h};
-            SDL_SetTextureBlendMode(kept, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetTextureAlphaMod(kept, alpha);
-            SDL_RenderCopy(target_, kept, &whole, &c.target);
+            c.texture = kept;
+            c.source = {0, 0, c.target.w, c.target.h};
+            c.rows = c.opaqueSource && c.alpha == 255 ? stretched_->rowsOf(kept) : nullptr;
+            return true;
+        }
+        c.whole = true;
+    }
+    return true;
+}
+
+void Renderer::run(const Command& c, int top, int bottom) {
+    if (c.affine) {
+        drawAffine(c, top, bottom);
+        return;
+    }
+    if (c.geometry) {
+        setScaleMode(*c.entry, c.smooth);
+        SDL_RenderGeometry(target_, c.entry->texture.get(), vertices_.data(),
+                           static_cast<int>(vertices_.size()), indices_.data() + c.first, c.count);
+        return;
+    }
+    const SDL_Rect rows = rowsOf(c.target, top, bottom);
+    if (rows.h == 0) {
+        return;
+    }
+    if (c.kind == CopyPlan::Kind::Fill) {
+        if (c.opaqueSource && c.alpha == 255 && surfaceWritable()) {
+            fillOnSurface(rows, c.rgb);
             return;
         }
+        if (!c.opaqueSource && c.alpha < 255 && blendFillOnSurface(rows, c.rgb, c.alpha)) {
+            return;
+        }
+        SDL_SetRenderDrawBlendMode(target_, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(target_, static_cast<Uint8>(c.rgb >> 16), static_cast<Uint8>(c.rgb >> 8),
+                               static_cast<Uint8>(c.rgb), c.alpha);
+        SDL_RenderFillRect(target_, &rows);
+        return;
     }
-    SDL_SetTextureBlendMode(texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(texture, alpha);
-    SDL_RenderCopy(target_, texture, &c.source, &c.target);
-    // Geometry takes its alpha from the vertices and its blend from the texture.
-    SDL_SetTextureBlendMode(texture, texture == e.texture.get() ? blend_ : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(texture, 255);
+    const bool oneToOne = c.source.w == c.target.w && c.source.h == c.target.h;
+    if (c.texture == nullptr) {
+        if (c.kind == CopyPlan::Kind::Blend && c.pixels != nullptr) {
+            blendOnSurface(c, top, bottom);
+        }
+        return;
+    }
+    TextureEntry* e = c.entry;
+    const bool own = e != nullptr && c.texture == e->texture.get();
+    if (own && oneToOne && c.kind == CopyPlan::Kind::Opaque && c.alpha == 255 && c.pixels != nullptr &&
+        surfaceWritable() && surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        copyOnSurface(c, top, bottom);
+        return;
+    }
+    if (c.rows != nullptr && oneToOne && c.opaqueSource && c.alpha == 255 && surfaceWritable() &&
+        surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        copyRampOnSurface(c, top, bottom);
+        return;
+    }
+    SDL_Rect source = c.source;
+    SDL_Rect target = c.target;
+    if (oneToOne) {
+        source.y += rows.y - c.target.y;
+        source.h = rows.h;
+        target = rows;
+    } else if (e != nullptr && c.kind == CopyPlan::Kind::Scaled) {
+        // Drawn whole; its texture may have been drawn with another filter since it was planned.
+        setScaleMode(*e, c.smooth);
+        if (c.texture == e->faded.get() && e->fadedScaleMode != e->scaleMode) {
+            SDL_RenderFlush(target_);
+            SDL_SetTextureScaleMode(c.texture, e->scaleMode);
+            e->fadedScaleMode = e->scaleMode;
+        }
+    }
+    SDL_SetTextureBlendMode(c.texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(c.texture, c.alpha);
+    SDL_RenderCopy(target_, c.texture, &source, &target);
+    if (own) {
+        // Geometry takes its alpha from the vertices and its blend from the texture.
+        SDL_SetTextureBlendMode(c.texture, blend_);
+        SDL_SetTextureAlphaMod(c.texture, 255);
+    }
 }
 
 SDL_Texture* Renderer::fadedCopy(TextureEntry& entry, Uint8 alpha) {

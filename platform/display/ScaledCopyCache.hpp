@@ -3,6 +3,7 @@
 #include "platform/display/SdlHandles.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -23,6 +24,23 @@ public:
     // stretched backdrop then costs one plain copy a frame instead of a stretch.
     [[nodiscard]] SDL_Texture* find(SDL_Texture* texture, std::uint64_t serial, const SDL_Rect& source, int w,
                                     int h, SDL_ScaleMode mode, bool opaque = false);
+    // A kept opaque stretch whose every row is, within a level per channel, a run of one long ramp
+    // of pixels (a linear gradient, at any slant): row y is ramp[start[y]] to ramp[start[y] + width).
+    // Drawn from it, a backdrop costs writing the screen, not reading a screen-sized picture too.
+    struct Rows {
+        int width = 0;
+        std::vector<std::uint32_t> ramp; // in the texture's format
+        std::vector<int> start;
+    };
+    // The rows of a kept texture, or null when it is not such a stretch.
+    [[nodiscard]] const Rows* rowsOf(SDL_Texture* kept) const;
+    // Rows of `pixels` as runs of one ramp, each within `tolerance` of the pixel; null when some row
+    // is not (or the picture is too narrow to tell). Rows move along the ramp by at most
+    // `MAX_ROW_SHIFT` pixels from one row to the next.
+    [[nodiscard]] static std::unique_ptr<Rows> rampRows(const std::uint32_t* pixels, int w, int h,
+                                                        int pitchPixels, int tolerance = 1);
+    static constexpr int MAX_ROW_SHIFT = 3;
+
     // Forgets stretches not asked for in the frame that ends.
     void endFrame();
     [[nodiscard]] std::size_t size() const { return kept_.size(); }
@@ -47,9 +65,11 @@ private:
     struct Kept {
         Key key;
         TexturePtr texture;
+        std::unique_ptr<Rows> rows;
         bool used = false;
     };
-    [[nodiscard]] TexturePtr stretch(SDL_Texture* texture, const Key& key);
+    [[nodiscard]] TexturePtr stretch(SDL_Texture* texture, const Key& key, bool opaque,
+                                     std::unique_ptr<Rows>& rows);
 
     SDL_Renderer* target_;
     std::vector<Kept> kept_;

@@ -3,11 +3,13 @@
 #include "platform/core/SingletonRegistry.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace keyrush {
@@ -199,6 +201,96 @@ TEST_F(AppDataTest, TheLastEntryWithTheNameGivesTheTracks) {
     EXPECT_EQ(appData.songs[0]->tracks[0]->notes.front().getSerial(), "l16o4b");
 }
 
+// Each voice as its type and the serials of its notes, in track order.
+using Voices = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+Voices voicesOf(const Song& song) {
+    Voices voices;
+    for (const auto& track : song.tracks) {
+        std::vector<std::string> notes;
+        for (const Note& note : track->notes) {
+            notes.push_back(note.getSerial());
+        }
+        voices.emplace_back(track->trackType, std::move(notes));
+    }
+    return voices;
+}
+
+// The voices a song with exactly these catalogue keys plays, built straight from the entry.
+Voices voicesOfEntry(const Json& entry) {
+    const auto text = [&](const char* key) -> std::optional<std::string> {
+        return entry.contains(key) ? std::optional(entry[key].get<std::string>()) : std::nullopt;
+    };
+    const auto texts = [&](const char* key) -> std::optional<std::vector<std::string>> {
+        return entry.contains(key) ? std::optional(entry[key].get<std::vector<std::string>>()) : std::nullopt;
+    };
+    Song song("Entry", "", 1, "entry", 120, 1.0, 8, 0, 1);
+    song.initWithRawData(*text("mainTrack"), text("secondaryTrack"), texts("otherTracks").value(),
+                         text("backVocalTracks"), texts("supportMainTracks"));
+    return voicesOf(song);
+}
+
+TEST_F(AppDataTest, TracksAreBuiltFromTheSongsOwnTextsWithTheDocumentGone) {
+    const Json document = fixture("small.json");
+    AppData& appData = loaded();
+    appData.songData.reset();
+    const struct {
+        const char* label;
+        std::size_t song;
+        const char* slug;
+        std::size_t voices;
+    } cases[] = {
+        {"main and secondary", 0, "scale", 2},
+        {"main, other, back vocal and support main", 1, "carry", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto& song = appData.songs.at(c.song);
+        appData.buildSongTracks(song);
+        const Voices voices = voicesOf(*song);
+        EXPECT_EQ(voices.size(), c.voices);
+        EXPECT_EQ(voices, voicesOfEntry(document["songs"][c.slug]));
+    }
+    const auto stranger = std::make_shared<Song>("Stranger", "", 9, "stranger", 120, 1.0, 8, 0, 1);
+    appData.buildSongTracks(stranger);
+    EXPECT_EQ(voicesOf(*stranger), (Voices{{std::string(Track::TYPE_MAIN), {}}}))
+        << "a song the catalogue does not hold plays an empty main voice";
+}
+
+TEST_F(AppDataTest, EveryEntryWithOneNameBuildsTheLastOnesTracks) {
+    Json document = fixture("small.json");
+    Json twin = document["songs"]["carry"];
+    twin["name"] = "Scale";
+    twin["id"] = 3;
+    twin["mainTrack"] = "l16 b";
+    document["songs"]["twin"] = twin;
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "a whole document" : "a songs block on its own");
+        platform::SingletonRegistry::instance().resetAll();
+        AppData& appData = AppData::getInstance();
+        if (whole) {
+            ASSERT_TRUE(appData.loadDocument(document).ok());
+        } else {
+            ASSERT_TRUE(appData.setAppSettings(document["settings"]).ok());
+            ASSERT_TRUE(appData.setSongData(document["songs"]).ok());
+        }
+        appData.songData.reset();
+        ASSERT_EQ(appData.songs.size(), 3u);
+        const auto first = appData.songs[0];
+        const auto last = appData.songs[2];
+        ASSERT_EQ(first->name, "Scale");
+        EXPECT_EQ(first->id, 1) << "the first entry keeps its own id";
+        appData.buildSongTracks(first);
+        EXPECT_EQ(voicesOf(*first), voicesOfEntry(twin)) << "the first entry";
+        appData.buildSongTracks(last);
+        EXPECT_EQ(voicesOf(*last), voicesOfEntry(twin)) << "the last entry";
+        EXPECT_TRUE(first->tracks.empty());
+        appData.buildSongTracks(appData.songs[1]);
+        EXPECT_EQ(voicesOf(*appData.songs[1]), voicesOfEntry(document["songs"]["carry"]))
+            << "a song of another name keeps its own";
+    }
+}
+
 struct BoardCase {
     bool combined;
     int instruments;
@@ -347,11 +439,12 @@ TEST_F(AppDataTest, SettingsAndSongsLoadOnTheirOwn) {
     ASSERT_TRUE(appData.setAppSettings(document["settings"]).ok());
     ASSERT_TRUE(appData.setSongData(document["songs"]).ok());
     EXPECT_EQ(appData.songs.size(), 2u);
-    EXPECT_EQ(appData.songData, document["songs"]);
+    ASSERT_NE(appData.songData, nullptr);
+    EXPECT_EQ(*appData.songData, document["songs"]);
     Json spoiled = document["songs"];
     spoiled["scale"]["price"] = Json::array({{{"currency", "coins"}, {"value", 1}}, 2});
     EXPECT_FALSE(appData.setSongData(spoiled).ok());
-    EXPECT_EQ(appData.songData, document["songs"]);
+    EXPECT_EQ(*appData.songData, document["songs"]);
 }
 
 TEST_F(AppDataTest, SongPriceFollowsTheCatalogueFlag) {

@@ -5,6 +5,7 @@
 #include "game/music/Track.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>

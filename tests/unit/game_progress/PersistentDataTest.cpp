@@ -1,8 +1,10 @@
 #include "game/progress/PersistentData.hpp"
 #include "game/appdata/AppData.hpp"
 #include "platform/core/SingletonRegistry.hpp"
+#include "platform/store/LocalStore.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <fstream>

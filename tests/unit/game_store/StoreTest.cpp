@@ -5,6 +5,7 @@
 #include "tests/support/GameHarness.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 

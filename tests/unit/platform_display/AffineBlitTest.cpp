@@ -264,5 +264,127 @@ TEST(AffineBlitTest, RowsCutToARoundPicturesReachDrawTheSamePixels) {
     }
 }
 
+int differingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        differing += a[i] != b[i] ? 1 : 0;
+    }
+    return differing;
+}
+
+TEST(AffineBlitTest, PlainVectorLanesGiveThePixelsOfOneByOne) {
+    // The groups as processors without AVX2 draw them (the gathers are checked against one by
+    // one above, where the processor has them).
+    struct Case {
+        const char* label;
+        double degrees;
+        double scale;
+        std::uint8_t alpha;
+    };
+    const std::vector<Case> cases{
+        {"slightly turned", 4.0, 1.0, 255},
+        {"turned a lot, enlarged", 141.0, 1.8, 255},
+        {"turned, shrunk and faded", -65.0, 0.7, 120},
+        {"mirrored", 25.0, -1.4, 255},
+    };
+    constexpr int W = 301;
+    constexpr int H = 257;
+    const PixelImage picture = testPicture(90, 70);
+    for (const auto& c : cases) {
+        auto lanes = background(W, H);
+        auto single = lanes;
+        const Affine m = Affine::fromTransform(150.0, 128.0, c.scale, std::abs(c.scale), c.degrees) *
+                         Affine::translation(-45.0, -35.0);
+        const AffineBlit::Source source{&picture, 90.0, 70.0};
+        AffineBlit::drawWith({lanes.data(), W, H, W * 4}, source, m, c.alpha, true,
+                             AffineBlit::Pixels::Lanes);
+        AffineBlit::drawWith({single.data(), W, H, W * 4}, source, m, c.alpha, true,
+                             AffineBlit::Pixels::OneByOne);
+        EXPECT_EQ(differingPixels(lanes, single), 0) << c.label;
+        EXPECT_NE(lanes, background(W, H)) << c.label << ": nothing was drawn";
+    }
+}
+
+TEST(AffineBlitTest, LargePicturesWalkedDownTheirColumnsDrawTheSamePixelsFromTheirTransposedCopy) {
+    // Large enough for the transposed copy, not square, with a fractional edge and an empty
+    // corner 48 texels wide and 120 high (whole empty blocks), so that a width and a height (or
+    // u and v) mixed up shows.
+    constexpr int PW = 300;
+    constexpr int PH = 230;
+    PixelImage picture = testPicture(PW, PH);
+    for (int y = 0; y < 120; ++y) {
+        std::fill_n(picture.rgba.begin() + static_cast<std::ptrdiff_t>(y) * PW * 4, 48 * 4, std::uint8_t{0});
+    }
+    const EmptyBlocks blocks(picture);
+    ASSERT_NE(blocks.transposed(), nullptr);
+    struct Case {
+        const char* label;
+        double degrees;
+        double scaleX;
+        double scaleY;
+        std::uint8_t alpha;
+        bool smooth;
+    };
+    const std::vector<Case> cases{
+        {"a quarter turn", 90.0, 1.0, 1.0, 255, true},
+        {"turned 80 degrees, shrunk", 80.0, 0.8, 0.8, 255, true},
+        {"turned 260 degrees, stretched", 260.0, 1.3, 0.7, 200, true},
+        {"just past 45 degrees", 45.5, 0.9, 0.9, 255, true},
+        {"mirrored, turned 110 degrees", 110.0, -1.1, 1.1, 255, true},
+        {"nearest, turned 100 degrees", 100.0, 1.2, 1.2, 255, false},
+        {"walking across (no copy read)", 20.0, 1.0, 1.0, 255, true},
+    };
+    constexpr int W = 420;
+    constexpr int H = 400;
+    for (const auto& c : cases) {
+        auto copy = background(W, H);
+        auto plain = copy;
+        const Affine m = Affine::fromTransform(210.0, 200.0, c.scaleX, c.scaleY, c.degrees) *
+                         Affine::translation(-PW / 2.0, -PH / 2.0);
+        AffineBlit::draw({copy.data(), W, H, W * 4}, {&picture, PW - 0.4, PH, &blocks}, m, c.alpha, c.smooth);
+        AffineBlit::drawWith({plain.data(), W, H, W * 4}, {&picture, PW - 0.4, PH}, m, c.alpha, c.smooth,
+                             AffineBlit::Pixels::OneByOne);
+        EXPECT_EQ(differingPixels(copy, plain), 0) << c.label;
+        EXPECT_NE(copy, background(W, H)) << c.label << ": nothing was drawn";
+    }
+}
+
+TEST(AffineBlitTest, BandsOfTheTargetDrawTheSamePixelsAsTheWholeTarget) {
+    // A target drawn band by band: each band its own target (its first row, its height) with the
+    // map moved up by the band's top, as a renderer drawing a frame in bands does.
+    constexpr int PW = 300;
+    constexpr int PH = 230;
+    const PixelImage picture = testPicture(PW, PH);
+    const EmptyBlocks blocks(picture);
+    struct Case {
+        const char* label;
+        double degrees;
+        int band;
+        std::uint8_t alpha;
+    };
+    const std::vector<Case> cases{
+        {"bands of 16 rows, turned 33 degrees", 33.0, 16, 255},
+        {"bands of 37 rows, turned 97 degrees", 97.0, 37, 255},
+        {"bands of 1 row, turned 211 degrees, faded", 211.0, 1, 150},
+    };
+    constexpr int W = 420;
+    constexpr int H = 400;
+    for (const auto& c : cases) {
+        auto whole = background(W, H);
+        auto banded = whole;
+        const Affine m = Affine::fromTransform(207.3, 201.6, 1.1, 1.1, c.degrees) *
+                         Affine::translation(-PW / 2.0, -PH / 2.0);
+        const AffineBlit::Source source{&picture, PW, PH, &blocks};
+        AffineBlit::draw({whole.data(), W, H, W * 4}, source, m, c.alpha, true);
+        for (int top = 0; top < H; top += c.band) {
+            const int rows = std::min(c.band, H - top);
+            AffineBlit::draw({banded.data() + static_cast<std::size_t>(top) * W, W, rows, W * 4}, source,
+                             Affine::translation(0.0, -top) * m, c.alpha, true);
+        }
+        EXPECT_EQ(differingPixels(whole, banded), 0) << c.label;
+        EXPECT_NE(whole, background(W, H)) << c.label << ": nothing was drawn";
+    }
+}
+
 } // namespace
 } // namespace platform

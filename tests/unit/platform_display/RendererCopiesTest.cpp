@@ -13,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace platform;
 
@@ -132,8 +134,17 @@ int worstOutsideRange(const PixelImage& a, const PixelImage& b, int radius) {
     return worst;
 }
 
+// How the software path draws: band by band or each drawing whole, turned pictures' opaque
+// middles hiding what is beneath or not, and over how many frames (stretches are kept from the
+// second on).
+struct Drawing {
+    int bandRows = Renderer::DEFAULT_BAND_ROWS;
+    bool turnedCovers = true;
+    int frames = 3;
+};
+
 PixelImage drawn(Stage& stage, Renderer::Paths paths, std::size_t* drawCalls = nullptr,
-                 bool blendIntoSurface = true) {
+                 bool blendIntoSurface = true, const Drawing& how = {}) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, stage.pixelWidth(), stage.pixelHeight(), 32,
                                                       SDL_PIXELFORMAT_ARGB8888));
     RendererPtr sw(SDL_CreateSoftwareRenderer(surface.get()));
@@ -141,9 +152,11 @@ PixelImage drawn(Stage& stage, Renderer::Paths paths, std::size_t* drawCalls = n
     if (blendIntoSurface) {
         renderer.setSoftwareSurface(surface.get());
     }
+    renderer.setBandRows(how.bandRows);
+    renderer.setTurnedCovers(how.turnedCovers);
     EXPECT_EQ(renderer.copies(), paths == Renderer::Paths::Copies);
     // Three frames: stretches repeated from the frame before are drawn from kept copies.
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < how.frames; ++frame) {
         renderer.render(stage);
         SDL_RenderPresent(sw.get());
     }
@@ -364,6 +377,43 @@ const std::vector<SceneCase>& scenes() {
              add(s, discImage(120), 10.0, 300.0, scale);
              add(s, tileImage(192, 128), 600.4, 500.2, scale)->setAlpha(0.5);
          }},
+        // The menus' backdrop: a gradient brighter to the right and downwards stretched over the
+        // screen (drawn from one ramp once kept), under cards and a turned disc.
+        {"SlantedGradientBackdrop", 1080, 1920, 3,
+         [](Stage& s) {
+             const double scale = s.displayScale();
+             auto backdrop = add(s,
+                                 shape(
+                                     384, 512, [](double, double) { return 1.0; },
+                                     [](int x, int y) {
+                                         const double t = (0.35 * x / 384.0 + y / 512.0) / 1.35;
+                                         return static_cast<std::uint32_t>(std::lround(255 - 28 * t)) << 16U |
+                                                static_cast<std::uint32_t>(std::lround(227 - 13 * t)) << 8U |
+                                                static_cast<std::uint32_t>(std::lround(214 + 31 * t));
+                                     }),
+                                 -1.0, s.visibleTop(), scale / 2.0);
+             backdrop->setScaleX(770.0 / 768.0);
+             backdrop->setScaleY(s.visibleHeight() / 1024.0);
+             add(s, discImage(360), 400.2, 640.1, scale)->setAlpha(0.7);
+             add(s, gradientImage(700, 110), 34.0, 60.0, scale);
+             add(s, gradientImage(560, 560), 384, 500, scale)->setRotation(21.0);
+         },
+         true},
+        // A gradient from dark at the left to light at the right, a little slanted, stretched past
+        // both sides of the screen with nothing over it: drawn from its ramp, cut to the screen.
+        {"RampPastTheEdges", 768, 1024, 2,
+         [](Stage& s) {
+             auto ramp = add(s,
+                             shape(
+                                 256, 256, [](double, double) { return 1.0; },
+                                 [](int x, int y) {
+                                     const auto v = static_cast<std::uint32_t>(std::min(255, x + y / 4));
+                                     return v << 16U | v << 8U | v;
+                                 }),
+                             -30.6, -20.2);
+             ramp->setScaleX(830.0 / 256.0);
+             ramp->setScaleY(1070.0 / 256.0);
+         }},
         // The game's board at 1080x1920: the paper stretched over everything, full-width strips
         // of art rasterised at 1.40625 pixels a unit, stretched tiles over them.
         {"BoardAtFractionalScale", 1080, 1920, 3,
@@ -411,6 +461,95 @@ std::string sceneName(const ::testing::TestParamInfo<std::size_t>& scene) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RendererCopies, ::testing::Range<std::size_t>(0, scenes().size()),
                          sceneName);
+
+// Band by band, every drawing cut to the band in the order of the frame, the pixels are exactly
+// those of each drawing drawn whole: in the first frame (stretches drawn by SDL, whole between the
+// bands) and once stretches are kept, with bands of the usual height and of an odd one that cuts
+// every drawing somewhere.
+class RendererBands : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RendererBands, DrawExactlyThePixelsOfTheWholeFramePath) {
+    const SceneCase& c = scenes()[GetParam()];
+    auto stage = std::make_shared<Stage>();
+    stage->resize(c.width, c.height);
+    stage->setBackgroundColor(0xFFFFFF);
+    c.build(*stage);
+    for (const int frames : {1, 3}) {
+        const PixelImage whole = drawn(*stage, Renderer::Paths::Copies, nullptr, true, {0, true, frames});
+        for (const int rows : {Renderer::DEFAULT_BAND_ROWS, 7}) {
+            const PixelImage banded =
+                drawn(*stage, Renderer::Paths::Copies, nullptr, true, {rows, true, frames});
+            EXPECT_TRUE(banded.rgba == whole.rgba)
+                << c.name << ", " << frames << " frames, bands of " << rows;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RendererBands, ::testing::Range<std::size_t>(0, scenes().size()), sceneName);
+
+TEST(RendererBandsDraw, OnePictureAtTwoAlphasKeepsEachFadeAcrossTheBands) {
+    // The faded copy of a picture is made again when its alpha changes within a frame: what read
+    // the first fade must be drawn before the second is made.
+    auto stage = std::make_shared<Stage>();
+    stage->resize(400, 600);
+    stage->setBackgroundColor(0xFFFFFF);
+    const auto picture = std::make_shared<Picture>(gradientImage(200, 300), 1.0);
+    for (const auto& [x, y, alpha] : {std::tuple{20.0, 30.0, 0.3}, {120.0, 200.0, 0.8}, {60.0, 280.0, 0.3}}) {
+        auto b = stage->addChild(std::make_shared<Bitmap>(picture));
+        b->setPosition(x, y);
+        b->setAlpha(alpha);
+    }
+    const PixelImage whole = drawn(*stage, Renderer::Paths::Copies, nullptr, true, {0, true, 3});
+    const PixelImage banded = drawn(*stage, Renderer::Paths::Copies, nullptr, true, {16, true, 3});
+    EXPECT_TRUE(banded.rgba == whole.rgba);
+    // The first picture shows its own fade: white through 70 % of it.
+    EXPECT_GT(pixelAt(banded, 25, 35).g, 170);
+}
+
+// A large turned picture whose middle is opaque hides the drawings beneath that middle, which are
+// then cut around it; where its middle is not opaque (a hole, a ring a level short of opaque)
+// nothing may be left out. Either way the pixels are those drawn without the covers.
+struct MiddleCase {
+    std::string name;
+    std::function<double(double)> cover; // coverage at a distance from the centre, in texels
+    bool hides;                          // whether the backdrop is cut around the middle
+};
+
+TEST(RendererTurnedCovers, TheOpaqueMiddleOfATurnedPictureHidesOnlyWhatItCovers) {
+    constexpr int D = 400;
+    constexpr double R = D / 2.0 - 1.0;
+    const std::vector<MiddleCase> cases = {
+        {"OpaqueDisc", [](double d) { return d <= R ? 1.0 : 0.0; }, true},
+        {"HoleInTheMiddle", [](double d) { return d <= R && d > 12.0 ? 1.0 : 0.0; }, false},
+        {"RingAShadeShortOfOpaque",
+         [](double d) { return d > R ? 0.0 : (d > 100.0 && d < 104.0 ? 254.0 / 255.0 : 1.0); }, true},
+    };
+    for (const MiddleCase& m : cases) {
+        for (const double angle : {17.3, 45.0, 200.5}) {
+            auto stage = std::make_shared<Stage>();
+            stage->resize(768, 1024);
+            stage->setBackgroundColor(0xFFFFFF);
+            auto backdrop = add(*stage, gradientImage(384, 512), 0, 0);
+            backdrop->setScale(2.0);
+            add(*stage, discImage(360), 150.3, 250.6);
+            const PixelImage art = shape(
+                D, D, [&](double x, double y) { return m.cover(std::hypot(x - D / 2.0, y - D / 2.0)); },
+                [](int x, int y) {
+                    return static_cast<std::uint32_t>(0x203040 + (x % 50) * 0x10000 + (y % 60));
+                });
+            auto disc = add(*stage, art, 384, 500, 1.25);
+            disc->setRotation(angle);
+            std::size_t withCovers = 0;
+            std::size_t without = 0;
+            const PixelImage covered =
+                drawn(*stage, Renderer::Paths::Copies, &withCovers, true, {32, true, 3});
+            const PixelImage plain = drawn(*stage, Renderer::Paths::Copies, &without, true, {32, false, 3});
+            EXPECT_TRUE(covered.rgba == plain.rgba) << m.name << " at " << angle;
+            // Cut around the middle, the backdrop and the circle become several drawings.
+            EXPECT_EQ(withCovers > without, m.hides) << m.name << " at " << angle;
+        }
+    }
+}
 
 TEST(RendererCopiesCompare, TheRangeSeesATurnedPictureMovedOrFadedWrongly) {
     auto stage = std::make_shared<Stage>();

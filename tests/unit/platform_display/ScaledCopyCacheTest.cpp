@@ -1,6 +1,11 @@
 #include "platform/display/ScaledCopyCache.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -87,6 +92,83 @@ TEST(ScaledCopyCache, KeepsAnOpaqueStretchUpToAWholeScreenAndLeavesLargeBlendedO
             cache.endFrame();
         }
         EXPECT_EQ(found != nullptr, c.kept) << c.label;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A picture of w x h pixels from a colour function, as the kept stretch's pixels are read.
+std::vector<std::uint32_t> picture(int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            px[static_cast<std::size_t>(y) * w + x] = 0xFF000000U | colour(x, y);
+        }
+    }
+    return px;
+}
+
+std::uint32_t grey(double level) {
+    const auto v = static_cast<std::uint32_t>(std::clamp(std::lround(level), 0L, 255L));
+    return v << 16U | v << 8U | v;
+}
+
+struct RampCase {
+    std::string name;
+    std::function<std::uint32_t(int, int)> colour;
+    bool ramp; // whether its rows are runs of one ramp
+};
+
+TEST(ScaledCopyCacheRows, AGradientAtAnySlantIsOneRampAndOtherPicturesAreNot) {
+    constexpr int W = 200;
+    constexpr int H = 150;
+    const std::vector<RampCase> cases = {
+        {"Flat", [](int, int) { return 0x336699U; }, true},
+        // As the menus' backdrop: brighter to the right and downwards, 1.6 pixels a row.
+        {"Slanted", [](int x, int y) { return grey(20 + 0.3 * (x + 1.6 * y)); }, true},
+        {"SlantedTheOtherWay", [](int x, int y) { return grey(200 - 0.3 * x + 0.5 * y); }, true},
+        {"SlantedInColour",
+         [](int x, int y) {
+             const double t = (x + 2.2 * y) / (W + 2.2 * H);
+             return grey(0) | static_cast<std::uint32_t>(std::lround(255 * t)) << 16U |
+                    static_cast<std::uint32_t>(std::lround(200 - 150 * t));
+         },
+         true},
+        // Steeper than rows can follow: 12 pixels a row, one level a pixel.
+        {"TooSteep", [](int x, int y) { return grey((x + 12 * y) % 256); }, false},
+        // Straight down, rows of their own colours: no run of a short ramp holds them (such a
+        // stretch is copied as it is).
+        {"TopToBottom", [](int, int y) { return grey(40 + y / 10.0); }, false},
+        {"Checks", [](int x, int y) { return ((x / 8 + y / 8) % 2) != 0 ? 0xFFFFFFU : 0U; }, false},
+        {"ACircleOnAGradient",
+         [](int x, int y) { return std::hypot(x - 100, y - 70) < 20 ? 0xFF0000U : grey(40 + y); }, false},
+    };
+    for (const RampCase& c : cases) {
+        const std::vector<std::uint32_t> px = picture(W, H, c.colour);
+        const auto rows = ScaledCopyCache::rampRows(px.data(), W, H, W);
+        ASSERT_EQ(rows != nullptr, c.ramp) << c.name;
+        if (!rows) {
+            continue;
+        }
+        int worst = 0;
+        for (int y = 0; y < H; ++y) {
+            ASSERT_LE(rows->start[static_cast<std::size_t>(y)] + W, static_cast<int>(rows->ramp.size()))
+                << c.name;
+            for (int x = 0; x < W; ++x) {
+                const std::uint32_t drawn =
+                    rows->ramp[static_cast<std::size_t>(rows->start[static_cast<std::size_t>(y)] + x)];
+                const std::uint32_t want = px[static_cast<std::size_t>(y) * W + x];
+                for (unsigned shift = 0; shift < 32; shift += 8) {
+                    worst = std::max(worst, std::abs(static_cast<int>((drawn >> shift) & 0xFFU) -
+                                                     static_cast<int>((want >> shift) & 0xFFU)));
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << c.name;
+        // A small ramp, not a copy of the picture.
+        EXPECT_LT(rows->ramp.size(), static_cast<std::size_t>(W) * 8) << c.name;
     }
 }
 
