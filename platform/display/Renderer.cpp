@@ -263,11 +263,12 @@ bool Renderer::landing(const Command& c, int top, int bottom, int sourceW, int s
     return to.w > 0 && to.h > 0;
 }
 
-void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
-    const PixelImage& image = *c.pixels;
+template <class CopyRow>
+void Renderer::copyRowsOnSurface(const Command& c, int top, int bottom, int sourceW, int sourceH,
+                                 CopyRow&& copyRow) {
     SDL_Rect from{};
     SDL_Rect to{};
-    if (!landing(c, top, bottom, image.width, image.height, from, to)) {
+    if (!landing(c, top, bottom, sourceW, sourceH, from, to)) {
         return;
     }
     SDL_RenderFlush(target_);
@@ -277,36 +278,29 @@ void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
     }
     auto* base = static_cast<std::uint8_t*>(surface_->pixels);
     for (int r = 0; r < to.h; ++r) {
-        const std::uint8_t* in =
-            image.rgba.data() + (static_cast<std::size_t>(from.y + r) * image.width + from.x) * 4;
         auto* out =
             reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(to.y + r) * surface_->pitch) +
             to.x;
-        copyOpaqueRow(in, out, to.w);
+        copyRow(from.y + r, from.x, out, to.w);
     }
+}
+
+void Renderer::copyOnSurface(const Command& c, int top, int bottom) {
+    const PixelImage& image = *c.pixels;
+    copyRowsOnSurface(
+        c, top, bottom, image.width, image.height, [&image](int y, int x, std::uint32_t* out, int count) {
+            copyOpaqueRow(image.rgba.data() + (static_cast<std::size_t>(y) * image.width + x) * 4, out,
+                          count);
+        });
 }
 
 void Renderer::copyRampOnSurface(const Command& c, int top, int bottom) {
     const ScaledCopyCache::Rows& rows = *c.rows;
-    SDL_Rect from{};
-    SDL_Rect to{};
-    if (!landing(c, top, bottom, rows.width, static_cast<int>(rows.start.size()), from, to)) {
-        return;
-    }
-    SDL_RenderFlush(target_);
-    const SurfaceLock lock(surface_);
-    if (!lock.ok) {
-        return;
-    }
-    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
-    for (int r = 0; r < to.h; ++r) {
-        const std::uint32_t* in =
-            rows.ramp.data() + rows.start[static_cast<std::size_t>(from.y + r)] + from.x;
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(to.y + r) * surface_->pitch) +
-            to.x;
-        std::copy_n(in, to.w, out);
-    }
+    copyRowsOnSurface(c, top, bottom, rows.width, static_cast<int>(rows.start.size()),
+                      [&rows](int y, int x, std::uint32_t* out, int count) {
+                          std::copy_n(rows.ramp.data() + rows.start[static_cast<std::size_t>(y)] + x, count,
+                                      out);
+                      });
 }
 
 void Renderer::render(Stage& stage) {

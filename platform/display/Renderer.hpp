@@ -153,6 +153,11 @@ private:
                  SDL_Rect& to) const;
     // Copies rows [top, bottom) of a kept stretch from its ramp.
     void copyRampOnSurface(const Command& c, int top, int bottom);
+    // The rows of a one-to-one copy that land on the surface, each handed to
+    // copyRow(sourceY, sourceX, out, count) with the surface locked.
+    template <class CopyRow>
+    void copyRowsOnSurface(const Command& c, int top, int bottom, int sourceW, int sourceH,
+                           CopyRow&& copyRow);
     // Plans an upright quad as copies; false when it is not one.
     bool copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void setScaleMode(TextureEntry& entry, bool smooth);
