@@ -217,13 +217,15 @@ bool Renderer::blendFillOnSurface(const SDL_Rect& rect, std::uint32_t rgb, std::
     const std::uint32_t sb = rgb & 0xFFU;
     const std::uint32_t addRB = ((sr * a256) << 16U) | (sb * a256);
     const std::uint32_t addAG = ((255U * a256) << 16U) | (sg * a256);
-    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
     for (int y = r.y; y < r.y + r.h; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) + r.x;
-        blendColourRow(row, r.w, addRB, addAG, keep);
+        blendColourRow(surfaceRow(y) + r.x, r.w, addRB, addAG, keep);
     }
     return true;
+}
+
+std::uint32_t* Renderer::surfaceRow(int y) const {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface_->pitch);
 }
 
 void Renderer::fillOnSurface(const SDL_Rect& rect, std::uint32_t rgb) {
@@ -239,11 +241,8 @@ void Renderer::fillOnSurface(const SDL_Rect& rect, std::uint32_t rgb) {
     }
     const Uint32 value = SDL_MapRGBA(surface_->format, static_cast<Uint8>(rgb >> 16U),
                                      static_cast<Uint8>(rgb >> 8U), static_cast<Uint8>(rgb), 255);
-    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
     for (int y = r.y; y < r.y + r.h; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch) + r.x;
-        std::fill_n(row, r.w, value);
+        std::fill_n(surfaceRow(y) + r.x, r.w, value);
     }
 }
 
@@ -276,12 +275,8 @@ void Renderer::copyRowsOnSurface(const Command& c, int top, int bottom, int sour
     if (!lock.ok) {
         return;
     }
-    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
     for (int r = 0; r < to.h; ++r) {
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(to.y + r) * surface_->pitch) +
-            to.x;
-        copyRow(from.y + r, from.x, out, to.w);
+        copyRow(from.y + r, from.x, surfaceRow(to.y + r) + to.x, to.w);
     }
 }
 
@@ -435,6 +430,15 @@ void Renderer::setScaleMode(TextureEntry& entry, bool smooth) {
     entry.scaleModeSet = true;
 }
 
+void Renderer::setScaleMode(TextureEntry& entry, bool smooth, SDL_Texture* drawn) {
+    setScaleMode(entry, smooth);
+    if (drawn == entry.faded.get() && entry.fadedScaleMode != entry.scaleMode) {
+        SDL_RenderFlush(target_);
+        SDL_SetTextureScaleMode(drawn, entry.scaleMode);
+        entry.fadedScaleMode = entry.scaleMode;
+    }
+}
+
 bool Renderer::copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture,
                         float alpha) {
     if (m.b != 0.0 || m.c != 0.0 || m.a <= 0.0 || m.d <= 0.0) {
@@ -586,11 +590,9 @@ void Renderer::drawAffine(const Command& c, int top, int bottom) {
         return;
     }
     // The band as a target of its own, its first row at the top: the map moves up with it.
-    auto* first =
-        static_cast<std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(top) * surface_->pitch;
     Affine m = c.transform;
     m.ty -= top;
-    AffineBlit::draw({reinterpret_cast<std::uint32_t*>(first), surface_->w, bottom - top, surface_->pitch},
+    AffineBlit::draw({surfaceRow(top), surface_->w, bottom - top, surface_->pitch},
                      {c.pixels, c.texelsWide, c.texelsHigh, &c.entry->blocks}, m, c.alpha, c.smooth);
 }
 
@@ -940,12 +942,7 @@ bool Renderer::resolve(Command& c) {
     }
     c.texture = texture;
     if (c.kind == CopyPlan::Kind::Scaled) {
-        setScaleMode(e, c.smooth);
-        if (texture == e.faded.get() && e.fadedScaleMode != e.scaleMode) {
-            SDL_RenderFlush(target_);
-            SDL_SetTextureScaleMode(texture, e.scaleMode);
-            e.fadedScaleMode = e.scaleMode;
-        }
+        setScaleMode(e, c.smooth, texture);
         // A stretch seen last frame too is drawn from its kept copy, one to one (an opaque one
         // by a plain copy, which is several times faster than SDL's stretch).
         SDL_Texture* kept =
@@ -1017,12 +1014,7 @@ void Renderer::run(const Command& c, int top, int bottom) {
         target = rows;
     } else if (e != nullptr && c.kind == CopyPlan::Kind::Scaled) {
         // Drawn whole; its texture may have been drawn with another filter since it was planned.
-        setScaleMode(*e, c.smooth);
-        if (c.texture == e->faded.get() && e->fadedScaleMode != e->scaleMode) {
-            SDL_RenderFlush(target_);
-            SDL_SetTextureScaleMode(c.texture, e->scaleMode);
-            e->fadedScaleMode = e->scaleMode;
-        }
+        setScaleMode(*e, c.smooth, c.texture);
     }
     SDL_SetTextureBlendMode(c.texture, c.opaqueSource ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(c.texture, c.alpha);

@@ -143,6 +143,8 @@ private:
     // Blends a one-to-one copy into the surface from the picture's own premultiplied pixels,
     // several times faster than SDL's blitter; false when there is no surface to draw into.
     bool blendOnSurface(const Command& c, int top, int bottom);
+    // Row y of the software surface's pixels (held locked by the caller where SDL asks for it).
+    [[nodiscard]] std::uint32_t* surfaceRow(int y) const;
     // Fills rows [top, bottom) of the rectangle with an opaque colour in the surface.
     void fillOnSurface(const SDL_Rect& rect, std::uint32_t rgb);
     // Copies an opaque one-to-one drawing's rows [top, bottom) from the picture's own pixels.
@@ -161,6 +163,8 @@ private:
     // Plans an upright quad as copies; false when it is not one.
     bool copyQuad(TextureEntry& entry, bool smooth, const Affine& m, const Picture& picture, float alpha);
     void setScaleMode(TextureEntry& entry, bool smooth);
+    // The same, and the entry's faded copy follows when that is what is drawn.
+    void setScaleMode(TextureEntry& entry, bool smooth, SDL_Texture* drawn);
     // Ends the pending geometry batch (as a command on the software path, else drawn now).
     void flush();
     // Draws the held commands, leaving out what later opaque ones cover.
