@@ -51,23 +51,20 @@ const ScaledCopyCache::Rows* ScaledCopyCache::rowsOf(SDL_Texture* kept) const {
 
 namespace {
 
-// The largest difference of one channel between two pixels, and whether they are that close.
-bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-        const int d = static_cast<int>((a >> shift) & 0xFFU) - static_cast<int>((b >> shift) & 0xFFU);
-        if (std::abs(d) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
-int distance(std::uint32_t a, std::uint32_t b) {
+// How two pixels differ, channel by channel: the largest difference and their sum.
+struct Difference {
+    int largest = 0;
     int sum = 0;
+};
+Difference difference(std::uint32_t a, std::uint32_t b) {
+    Difference d;
     for (unsigned shift = 0; shift < 32; shift += 8) {
-        sum += std::abs(static_cast<int>((a >> shift) & 0xFFU) - static_cast<int>((b >> shift) & 0xFFU));
+        const int one =
+            std::abs(static_cast<int>((a >> shift) & 0xFFU) - static_cast<int>((b >> shift) & 0xFFU));
+        d.largest = std::max(d.largest, one);
+        d.sum += one;
     }
-    return sum;
+    return d;
 }
 
 } // namespace
@@ -99,8 +96,9 @@ std::unique_ptr<ScaledCopyCache::Rows> ScaledCopyCache::rampRows(const std::uint
             for (int i = from; i < to && fits; ++i) {
                 const std::uint32_t was = ramp[static_cast<std::size_t>(i)];
                 const std::uint32_t is = row[i - s];
-                fits = near(was, is, tolerance);
-                error += distance(was, is);
+                const Difference d = difference(was, is);
+                fits = d.largest <= tolerance;
+                error += d.sum;
             }
             if (fits && (best < 0 || error < bestError)) {
                 best = s;
