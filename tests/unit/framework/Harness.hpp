@@ -1,49 +1,26 @@
 #pragma once
 
 #include "FrameworkTest.hpp"
-#include "framework/Core.hpp"
 #include "framework/templates/Game.hpp"
-#include "platform/core/Clock.hpp"
-#include "platform/core/FrameLoop.hpp"
-#include "platform/display/Stage.hpp"
-#include "platform/time/TimerScheduler.hpp"
-#include "platform/tween/TweenEngine.hpp"
-
-#include <memory>
+#include "tests/support/GameFrame.hpp"
 
 namespace halcyon::testing {
 
 // A whole framework on a virtual clock: stage, game, value animations and timers, one
-// frame of 1/60 s per step, in the runner's phase order.
+// frame of 1/60 s per step, in the runner's phase order. The stage is left unsized.
 class Harness : public FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
-        stage = std::make_shared<platform::Stage>();
-        tweens = std::make_shared<platform::TweenEngine>();
-        timers = std::make_shared<platform::TimerScheduler>(clock);
-        loop = std::make_unique<platform::FrameLoop>();
-        timers->install(*loop);
-        loop->add(platform::FramePhase::Tasks, [s = stage](double) { s->enterFrame(); });
-        tweens->install(*loop);
-        CoreContext context;
-        context.stage = stage;
-        context.tweens = tweens;
-        context.timers = timers;
-        context.frameLoop = loop.get();
-        context.osDescription = "Linux 6.1.0 x86_64";
-        context.runtimeVersion = "SDL 2.26.5";
-        game = std::make_shared<Game>(std::move(context));
-        stage->addChild(game);
+        keyrush::testing::FrameOptions options;
+        options.runtimeVersion = "SDL 2.26.5";
+        options.stage.reset();
+        launch.startFrame(options);
     }
 
     void TearDown() override {
+        launch.stopFrame();
         FrameworkTest::TearDown();
-        game.reset();
-        loop.reset();
-        timers.reset();
-        tweens.reset();
-        stage.reset();
     }
 
     void frames(int n) {
@@ -53,12 +30,13 @@ protected:
         }
     }
 
-    platform::VirtualClock clock;
-    std::shared_ptr<platform::Stage> stage;
-    std::shared_ptr<platform::TweenEngine> tweens;
-    std::shared_ptr<platform::TimerScheduler> timers;
-    std::unique_ptr<platform::FrameLoop> loop;
-    std::shared_ptr<Game> game;
+    keyrush::testing::GameFrame<Game> launch;
+    platform::VirtualClock& clock = launch.clock;
+    std::shared_ptr<platform::Stage>& stage = launch.stage;
+    std::shared_ptr<platform::TweenEngine>& tweens = launch.tweens;
+    std::shared_ptr<platform::TimerScheduler>& timers = launch.timers;
+    std::unique_ptr<platform::FrameLoop>& loop = launch.loop;
+    std::shared_ptr<Game>& game = launch.game;
 };
 
 } // namespace halcyon::testing
